@@ -1,0 +1,122 @@
+#include "platform/machine.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/graphics/png_writer.h"
+#include "platform/script.h"
+
+namespace platform {
+namespace {
+
+Machine* current_machine = nullptr;
+
+// How long an idle look for input gives the processor away, at most; input wakes it early.
+constexpr std::int64_t idle_wait_us = microseconds_per_tick;
+
+// A headless run whose script is done ends after waiting this long for input.
+constexpr std::int64_t headless_patience_us = 2'000'000;
+
+}  // namespace
+
+Machine::Machine(Options run_options, std::unique_ptr<Backend> backend,
+                 std::unique_ptr<ScriptPlayer> script)
+    : options(std::move(run_options)), backend_(std::move(backend)), script_(std::move(script)) {
+  if (!options.sound_log_path.empty()) sound_log_ = std::fopen(options.sound_log_path.c_str(), "a");
+  current_machine = this;
+}
+
+Machine::~Machine() {
+  if (sound_log_ != nullptr) std::fclose(sound_log_);
+  if (current_machine == this) current_machine = nullptr;
+}
+
+Machine& machine() { return *current_machine; }
+
+bool Machine::look_for_input() {
+  bool came = script_ != nullptr && script_->take_action(*this, rested_);
+  backend_->frame_changed(screen);
+  came = backend_->poll(input, came ? 0 : idle_wait_us) || came;
+  rested_ = !came;
+  if (came) {
+    last_input_us_ = now_us();
+  } else if (options.headless && (script_ == nullptr || script_->done()) &&
+             now_us() - last_input_us_ >= headless_patience_us) {
+    throw RunEnded{0};
+  }
+  return came;
+}
+
+std::optional<std::uint16_t> Machine::take_key() {
+  if (input.keys.empty()) look_for_input();
+  if (input.keys.empty()) return std::nullopt;
+  std::uint16_t word = input.keys.front();
+  input.keys.pop_front();
+  return word;
+}
+
+std::optional<ButtonPress> Machine::take_press() {
+  if (input.presses.empty()) look_for_input();
+  if (input.presses.empty()) return std::nullopt;
+  ButtonPress press = input.presses.front();
+  input.presses.pop_front();
+  return press;
+}
+
+ButtonPress Machine::read_mouse() {
+  look_for_input();
+  ButtonPress state{input.mouse_x, input.mouse_y, input.buttons_held | input.buttons_latched};
+  input.buttons_latched = 0;
+  return state;
+}
+
+void Machine::forget_presses() {
+  input.presses.clear();
+  input.buttons_latched = 0;
+}
+
+void Machine::sleep_until(std::int64_t until_us) {
+  backend_->frame_changed(screen);
+  backend_->sleep_until(until_us);
+}
+
+void Machine::tone(int frequency_hz, int duration_ticks) {
+  log_sound("tone", frequency_hz, duration_ticks);
+  std::int64_t now = now_us();
+  std::int64_t tick_now = now / microseconds_per_tick;
+  std::int64_t ticks = duration_ticks > 0 ? duration_ticks : 1;
+  std::int64_t end = (tick_now + ticks) * microseconds_per_tick;
+  backend_->start_tone(frequency_hz, end - now);
+  sleep_until(end);
+}
+
+void Machine::bell() {
+  constexpr int bell_hz = 800;
+  constexpr int bell_ticks = 2;
+  log_sound("bell", bell_hz, bell_ticks);
+  backend_->start_tone(bell_hz, bell_ticks * microseconds_per_tick);
+}
+
+void Machine::log_sound(const char* kind, int frequency_hz, int duration_ticks) {
+  if (sound_log_ == nullptr) return;
+  std::fprintf(sound_log_, "%lld %s %d %d\n", static_cast<long long>(now_ticks()), kind,
+               frequency_hz, duration_ticks);
+  std::fflush(sound_log_);
+}
+
+runtime::Rect Machine::work_area() const {
+  int bottom = screen.mode() == runtime::ScreenMode::graphics_640x350 ? 350 : 480;
+  return {0, menu_bar_height_px, 640, bottom - menu_bar_height_px};
+}
+
+void Machine::take_shot(const std::string& file, const Framebuffer& picture) {
+  if (options.on_shot) {
+    options.on_shot(file, picture);
+  } else if (!write_png(file, picture)) {
+    std::fprintf(stderr, "kelmar: cannot write the screenshot %s: %s\n", file.c_str(),
+                 std::strerror(errno));
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,198 @@
+#pragma once
+// The machine the program runs on: the screen, the input waiting to be read, the drawing
+// state of output window 0, the clock, and the backend (a window or a headless run) that
+// shows the picture and brings input in. One Machine exists while the program runs.
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/runtime.h"
+#include "platform/graphics/framebuffer.h"
+
+namespace platform {
+
+class ScriptPlayer;
+
+inline constexpr double ticks_per_second = 1193182.0 / 65536.0;  // 18.2065
+inline constexpr std::int64_t microseconds_per_tick = 54925;     // 65536 / 1193182 s, rounded
+inline constexpr int menu_bar_height_px = 20;
+
+// The command line. Every option works with a window as well as headless.
+struct Options {
+  bool headless = false;
+  std::string script_path;       // --script
+  std::string script_text;       // a script given directly (tests)
+  std::string screenshot_path;   // --screenshot: written when the program ends
+  std::string sound_log_path;    // --sound-log
+  std::string printer_target;    // --printer
+  std::optional<std::int64_t> memory_bytes;  // --memory
+  int adapter_class = 3;         // --adapter CLASS (tests: see the refusal)
+  bool mouse = true;             // --no-mouse (tests: see the mouse question)
+
+  // Tests take the shots of a script here instead of as PNG files.
+  std::function<void(const std::string& file, const Framebuffer& screen)> on_shot;
+};
+
+// Parses the command line; on a mistake returns nothing and fills `error`.
+std::optional<Options> parse_options(const std::vector<std::string>& arguments,
+                                     std::string& error);
+
+struct ButtonPress {
+  int x = 0;  // screen pixels
+  int y = 0;
+  int buttons = 0;
+};
+
+// Input that has come in and not yet been read by the program.
+struct InputState {
+  std::deque<std::uint16_t> keys;  // BIOS key words: scan code x 256 + character code
+  int mouse_x = 0;                 // screen pixels
+  int mouse_y = 0;
+  int buttons_held = 0;            // 1 left, 2 right
+  int buttons_latched = 0;         // pressed since the state was last read
+  std::deque<ButtonPress> presses; // presses the event step has not taken yet
+
+  void press(int x, int y, int buttons) {
+    mouse_x = x;
+    mouse_y = y;
+    buttons_held |= buttons;
+    buttons_latched |= buttons;
+    presses.push_back({x, y, buttons});
+  }
+  void release(int buttons) { buttons_held &= ~buttons; }
+};
+
+// The end of a run from inside the program's loops: a headless script that is done, or a
+// script line that cannot be understood. Caught where the run started.
+struct RunEnded {
+  int exit_status = 0;
+};
+
+// What a backend does: keep time, bring input in, show the picture, sound tones.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Microseconds on this backend's clock since the run began (virtual when headless).
+  virtual std::int64_t now_us() = 0;
+
+  // The program looks for input. New input goes into `input`; the result says whether any
+  // came. When none is waiting the backend lets a moment pass: a window sleeps on its event
+  // queue for at most `idle_wait_us`, a headless run moves its virtual clock on by as much.
+  virtual bool poll(InputState& input, std::int64_t idle_wait_us) = 0;
+
+  // Time passes without input being taken (a pause, a tone).
+  virtual void sleep_until(std::int64_t until_us) = 0;
+
+  // The picture may have changed; a window shows it when the display is ready for a frame.
+  // Called often: it must be cheap when nothing is to be done.
+  virtual void frame_changed(const Framebuffer& screen) = 0;
+
+  // Starts a square-wave tone that lasts the given time; the call does not wait.
+  virtual void start_tone(int frequency_hz, std::int64_t duration_us) = 0;
+
+  // The pointer shape and whether it is shown (drawn over the picture, never into it).
+  virtual void pointer_changed(runtime::PointerShape shape, bool visible) = 0;
+};
+
+// The drawing state of output window 0.
+struct GraphicState {
+  TextStyle text;
+  bool automatic_height = true;
+  LinePen pen;
+  runtime::FillPattern fill = runtime::FillPattern::solid;
+  struct ColourPair {
+    int first = 0;
+    int second = 0;
+  };
+  ColourPair slots[9] = {};
+};
+
+class Machine {
+ public:
+  // The script, when there is one, is played into the input as the program looks for it.
+  Machine(Options options, std::unique_ptr<Backend> backend,
+          std::unique_ptr<ScriptPlayer> script = nullptr);
+  ~Machine();
+
+  Options options;
+  Framebuffer screen;
+  InputState input;
+  GraphicState graphics;
+  runtime::PointerShape pointer_shape = runtime::PointerShape::arrow;
+  bool pointer_visible = true;
+
+  Backend& backend() { return *backend_; }
+
+  // Every read of input comes through here: the backend is asked for new input and the
+  // picture shown. Returns whether new input came.
+  bool look_for_input();
+
+  // The reads of input that the services and dialogs share; each looks for input first.
+  // take_key: the next key word, if one is waiting.
+  std::optional<std::uint16_t> take_key();
+  // take_press: the next button press not yet taken (for the event step and the dialogs).
+  std::optional<ButtonPress> take_press();
+  // read_mouse: position in screen pixels and the buttons held or pressed since the last
+  // read; clears what was latched.
+  ButtonPress read_mouse();
+  // Forgets what is latched and pending of the mouse (after a press has been dealt with).
+  void forget_presses();
+
+  // The installed menu bar's entry list (see runtime::install_menu_bar).
+  std::vector<std::string> menu_entries;
+
+  // After drawing: lets a window show the picture during long runs of drawing.
+  void drawn() { backend_->frame_changed(screen); }
+
+  std::int64_t now_us() { return backend_->now_us(); }
+  std::int64_t now_ticks() { return now_us() / microseconds_per_tick; }
+  void sleep_until(std::int64_t until_us);
+
+  // A tone of the given length in ticks (0: to the next tick); waits until it ends.
+  void tone(int frequency_hz, int duration_ticks);
+  void bell();
+
+  // The work area of output window 0 in screen pixels.
+  runtime::Rect work_area() const;
+
+  // A shot of the screen: to the test's hook when there is one, else a PNG file.
+  void take_shot(const std::string& file, const Framebuffer& picture);
+
+  // The graphics picture as it was when the program last left a graphics mode: what the
+  // screenshot of a run that quit shows, rather than the blank text screen of the shutdown.
+  std::optional<Framebuffer> last_graphics_picture;
+
+  // Handlers of the event step.
+  runtime::MenuHandler on_menu = nullptr;
+  runtime::KeyHandler on_key = nullptr;
+  runtime::ButtonHandler on_button = nullptr;
+
+ private:
+  void log_sound(const char* kind, int frequency_hz, int duration_ticks);
+
+  std::unique_ptr<Backend> backend_;
+  std::unique_ptr<ScriptPlayer> script_;
+  bool rested_ = false;
+  std::int64_t last_input_us_ = 0;
+  std::FILE* sound_log_ = nullptr;
+};
+
+// The machine of the run under way.
+Machine& machine();
+
+// Runs the program on a machine made from the options: a window, or headless. Catches the end
+// of a headless run, writes the screenshot, and returns the exit status.
+int run_program(const Options& options, const std::function<int()>& program);
+
+// The entry point of the executable: parses the command line and runs.
+int run_main(int argc, char** argv, const std::function<int()>& program);
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+// Scripts: input for a run, one action a line, taken when the program looks for input.
+//
+//   key NAME          one key press (see key_word_of_name)
+//   type TEXT         the rest of the line (UTF-8), each character one key press
+//   click X Y         left button pressed and let go at screen pixel (X, Y)
+//   rclick X Y        the same with the right button
+//   press X Y [right] a button held down at (X, Y)
+//   move X Y          the pointer moved (a drag when a button is held)
+//   release           the held buttons let go
+//   wait N            N clock ticks pass with no input
+//   shot FILE         a PNG of the screen at this point
+//
+// Blank lines and lines starting with "#" are skipped.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace platform {
+
+struct ScriptAction {
+  enum class Kind { key, click, press, move, release, wait, shot };
+  Kind kind = Kind::key;
+  std::uint16_t key_word = 0;  // key
+  int x = 0;                   // click, press, move
+  int y = 0;
+  int buttons = 1;             // click, press: 1 left, 2 right
+  std::int64_t ticks = 0;      // wait
+  std::string file;            // shot
+  int line = 0;                // where it stands in the script
+};
+
+// Parses a whole script. A line that cannot be understood gives nothing, with `error` saying
+// "line N: " and what is wrong. A typed character that CP437 lacks becomes a bell action
+// (key_word 0), as the keyboard refuses it.
+std::optional<std::vector<ScriptAction>> parse_script(std::string_view text, std::string& error);
+
+// Plays a script into a machine's input, at the pace of a user: an action is taken only by a
+// look for input that follows one which found nothing new, so that each comes when the
+// program has come to rest and waits.
+class ScriptPlayer {
+ public:
+  explicit ScriptPlayer(std::vector<ScriptAction> actions);
+
+  // At a look for input: takes the next action if its time has come. `rested` says the
+  // previous look found nothing new. Returns whether an action was taken.
+  bool take_action(Machine& machine, bool rested);
+
+  bool done() const { return next_ >= actions_.size(); }
+
+ private:
+  std::vector<ScriptAction> actions_;
+  std::size_t next_ = 0;
+  std::optional<std::int64_t> wait_until_us_;
+};
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+// The program's own drawing and signalling routines, used by nearly every command.
+// Coordinates are pixels of output window 0.
+
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+// Set by the callers of show_status and prompt_input.
+struct ScreenTexts {
+  std::string status_line1;
+  std::string status_line2;
+  std::string prompt_line3;
+};
+extern ScreenTexts texts;
+
+// Three tones of 3000 Hz, each to the next clock tick.
+void sound_attention();
+// Alert colours white on black, window colours black on light grey, and the work area cleared.
+void reset_work_area();
+// Graphic text centred on the 640-pixel screen at y.
+void centre_text(int y, std::string_view text);
+void bevel_frame(int x1, int y1, int x2, int y2);
+void raised_panel(int x1, int y1, int x2, int y2, int face);
+void button_panel(int x1, int y1, int x2, int y2, int face);
+// The status box with texts.status_line1 and texts.status_line2; without its panel the two
+// lines are drawn again over what is there.
+void show_status(bool draw_panel);
+// Inverts the rectangle until the mouse buttons are let go, then a moment more.
+void press_feedback(int x1, int y1, int x2, int y2);
+
+}  // namespace ui
