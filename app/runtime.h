@@ -164,6 +164,13 @@ void event_step();
 // under the box is restored when it closes.
 int alert(int icon, std::string_view text, int default_button, std::string_view buttons);
 
+// The file selector: a dialog titled `title` on the directory and mask of `path_with_mask`
+// (such as "/home/ann/recipes/*.idx"), its name field holding `default_name`, selected.
+// Returns the full path chosen; "" when cancelled; a path ending in "/" when no file name was
+// given.
+std::string select_file(std::string_view title, std::string_view path_with_mask,
+                        std::string_view default_name);
+
 // ---------------------------------------------------------------------------------------------
 // Keyboard, mouse, bell
 

@@ -1,0 +1,22 @@
+#pragma once
+// The index file on disk: read by the Read command, the start-up load and the reload of the
+// default index, written by the Write command with its backup.
+
+namespace store {
+
+// browse_path becomes its directory part followed by "*.idx".
+void set_browse_mask();
+
+// The Read command (only while the store is empty).
+void read_index();
+
+// The load of kelmar.idx at start-up (only when it exists in the current directory).
+void startup_load();
+
+// The store emptied and kelmar.idx of the start directory loaded again.
+void reload_default_index();
+
+// The Write command (only while the store holds records).
+void write_index();
+
+}  // namespace store
