@@ -1,6 +1,7 @@
 #include "platform/machine.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -23,7 +24,12 @@ constexpr std::int64_t headless_patience_us = 2'000'000;
 Machine::Machine(Options run_options, std::unique_ptr<Backend> backend,
                  std::unique_ptr<ScriptPlayer> script)
     : options(std::move(run_options)), backend_(std::move(backend)), script_(std::move(script)) {
+  wall_clock_start_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
   if (!options.sound_log_path.empty()) sound_log_ = std::fopen(options.sound_log_path.c_str(), "a");
+  // The machine comes up on the text screen, as a PC does before a program sets its mode.
+  screen.set_mode(runtime::ScreenMode::text_80x25);
   current_machine = this;
 }
 

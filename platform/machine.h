@@ -127,6 +127,8 @@ class Machine {
   InputState input;
   GraphicState graphics;
   runtime::PointerShape pointer_shape = runtime::PointerShape::arrow;
+  // The wall clock when the run began, in microseconds since the epoch.
+  std::int64_t wall_clock_start_us = 0;
   bool pointer_visible = true;
 
   Backend& backend() { return *backend_; }

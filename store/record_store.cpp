@@ -1,0 +1,52 @@
+#include "store/record_store.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace store {
+
+RecordStore records;
+
+std::int32_t capacity_for(std::int64_t free_memory_bytes) {
+  std::int64_t capacity = free_memory_bytes / record_length - 1;
+  constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max() - 1;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(capacity, -1, highest));
+}
+
+void create_store(std::int64_t free_memory_bytes) {
+  records = RecordStore{};
+  records.record_capacity = capacity_for(free_memory_bytes);
+}
+
+void empty_store() {
+  records.record_count = 0;
+  // The memory of the old slots goes back at once, as a list made again would give it.
+  std::vector<std::string>().swap(records.slots);
+}
+
+std::string_view record_line(std::int32_t slot) {
+  if (slot < 0 || static_cast<std::size_t>(slot) >= records.slots.size()) return {};
+  return records.slots[static_cast<std::size_t>(slot)];
+}
+
+void set_record_line(std::int32_t slot, std::string_view line) {
+  if (slot < 0 || slot > records.record_capacity) return;
+  auto index = static_cast<std::size_t>(slot);
+  if (index >= records.slots.size()) records.slots.resize(index + 1);
+  records.slots[index] = line;
+}
+
+void write_field(std::string& line, int first_column, std::string_view text) {
+  auto start = static_cast<std::size_t>(first_column - 1);
+  if (start >= line.size()) return;
+  std::size_t count = std::min(text.size(), line.size() - start);
+  line.replace(start, count, text.substr(0, count));
+}
+
+std::string_view field_text(std::string_view line, Field field) {
+  auto start = static_cast<std::size_t>(field.first_column - 1);
+  if (start >= line.size()) return {};
+  return line.substr(start, static_cast<std::size_t>(field.width));
+}
+
+}  // namespace store

@@ -1,0 +1,189 @@
+#include "app/commands.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/runtime.h"
+#include "app/settings.h"
+#include "edit/record_form.h"
+#include "store/index_file.h"
+#include "store/record_store.h"
+#include "ui/about.h"
+#include "ui/screen.h"
+
+namespace app {
+namespace {
+
+constexpr std::array<std::string_view, 33> menu_definition = {
+    " File ",      "<_R>ead",        "<_W>rite",        "<_V>iew",          "<_P>rint",
+    "si<_Z>e",     "<_C>lear",       "~",               "<_Q>uit",          "",
+    " Data ",      "<_I>nput",       "<_M>odify",       "<_F>ind",          "<_S>ort",
+    "",            " Utilities ",    "Free <_B>ytes",   "Re<_N>ame File",   "<_E>rase File",
+    "<_K>opy File", "crea<_T>e folder", "de<_L>ete folder", "<_D>irectory",   "",
+    "   Help ",    "<_A>bout",       "D<_O>S",          "<_H>elp",          "~",
+    "e<_X>it",     "",               "***"};
+
+constexpr int menu_entry_slots = 61;
+
+enum class Guard {
+  none,
+  no_data,      // refused while records are held: refusal A
+  data_needed,  // refused while the store is empty: refusal B
+};
+
+struct Command {
+  std::array<int, 2> menu_indices;
+  std::array<std::int32_t, 4> key_codes;
+  std::string_view name;
+  Guard guard;
+  void (*body)();
+};
+
+void refuse_data_in_memory() {
+  runtime::bell();
+  runtime::alert(2,
+                 settings.program_title + " - " + settings.command_name +
+                     "||Data already in memory!|CLEAR first!",
+                 1, "_Cancel");
+}
+
+void refuse_no_data() {
+  runtime::bell();
+  runtime::alert(3, settings.program_title + " - " + settings.command_name + "||No data in memory!",
+                 1, "_Cancel");
+}
+
+void size_command() {
+  ui::sound_attention();
+  const store::RecordStore& records = store::records;
+  runtime::alert(1,
+                 settings.program_title + " - Size||Files in memory: " +
+                     std::to_string(records.record_count) + " |      Room left: " +
+                     std::to_string(records.record_capacity - records.record_count),
+                 1, "_OK!");
+}
+
+void clear_command() {
+  ui::sound_attention();
+  int answer =
+      runtime::alert(2, settings.program_title + " - Clear||Clear file in memory?", 1, "_Yes|_No");
+  if (answer != 1) return;
+  store::records.current_file_name.clear();
+  store::empty_store();
+}
+
+void quit_command() {
+  settings.quit = true;
+  if (!store::records.modified) return;
+  ui::sound_attention();
+  int answer = runtime::alert(2,
+                              settings.program_title +
+                                  "||You have modified the file|in memory without saving it!|"
+                                  "Quit anyways?",
+                              1, "_Yes|_No");
+  if (answer == 2) settings.quit = false;
+}
+
+void input_command() {
+  if (store::records.record_count != 0) {
+    edit::enter_record();
+    return;
+  }
+  ui::sound_attention();
+  int answer = runtime::alert(
+      2, settings.program_title + " - Input||No data in memory;|start new file?", 1, "_Yes|_No");
+  if (answer == 1) edit::enter_record();
+}
+
+// Commands whose bodies are still to come pass their guard and return.
+void not_yet_built() {}
+
+constexpr std::int32_t no_key = -1;
+
+// clang-format off
+const std::array<Command, 21> commands = {{
+    {{1, 0},   {0x1300, no_key, no_key, no_key}, "Read",   Guard::no_data,     store::read_index},
+    {{2, 0},   {0x1100, no_key, no_key, no_key}, "Write",  Guard::data_needed, store::write_index},
+    {{3, 0},   {0x2F00, no_key, no_key, no_key}, "View",   Guard::data_needed, not_yet_built},
+    {{4, 0},   {0x1900, no_key, no_key, no_key}, "print",  Guard::data_needed, not_yet_built},
+    {{5, 0},   {0x2C00, no_key, no_key, no_key}, "Size",   Guard::data_needed, size_command},
+    {{6, 0},   {0x2E00, no_key, no_key, no_key}, "Clear",  Guard::data_needed, clear_command},
+    {{8, 30},  {0x1000, 0x2D00, 0x0100, 0x6B00}, "",       Guard::none,        quit_command},
+    {{11, 0},  {0x1700, no_key, no_key, no_key}, "Input",  Guard::none,        input_command},
+    {{12, 0},  {0x3200, no_key, no_key, no_key}, "Modify", Guard::data_needed, not_yet_built},
+    {{13, 0},  {0x2100, no_key, no_key, no_key}, "Find",   Guard::data_needed, not_yet_built},
+    {{14, 0},  {0x1F00, no_key, no_key, no_key}, "Sort",   Guard::data_needed, not_yet_built},
+    {{17, 0},  {0x3000, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
+    {{18, 0},  {0x3100, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
+    {{19, 0},  {0x1200, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
+    {{20, 0},  {0x2500, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
+    {{21, 0},  {0x1400, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
+    {{22, 0},  {0x2600, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
+    {{23, 0},  {0x2000, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
+    {{26, 0},  {0x1E00, no_key, no_key, no_key}, "",       Guard::none,        ui::show_about},
+    {{27, 0},  {0x1800, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
+    {{28, 0},  {0x2300, no_key, no_key, no_key}, "Help",   Guard::none,        not_yet_built},
+}};
+// clang-format on
+
+const Command* find_command(std::int32_t choice) {
+  for (const Command& command : commands) {
+    for (int index : command.menu_indices) {
+      if (index != 0 && index == choice) return &command;
+    }
+    for (std::int32_t code : command.key_codes) {
+      if (code != no_key && code == choice) return &command;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void build_menu() {
+  std::vector<std::string> entries(menu_entry_slots);
+  std::size_t i = 0;
+  for (std::string_view item : menu_definition) {
+    if (item == "***") break;
+    entries[i++] = item;
+  }
+  entries[i] = "";
+  runtime::install_menu_bar(entries);
+}
+
+void register_handlers() { runtime::set_event_handlers(on_menu, on_key, on_button); }
+
+void on_menu(int entry_index) { dispatch_command(entry_index); }
+
+void on_key(int key_code) { dispatch_command(key_code & ~0xFF); }
+
+// The right button alone quits, but like Quit it asks first when there are unsaved changes,
+// so that a stray click cannot throw records away.
+void on_button() {
+  settings.quit = false;
+  if (runtime::mouse_state().buttons == 2) quit_command();
+}
+
+void dispatch_command(std::int32_t command_choice) {
+  settings.quit = false;
+  const Command* command = find_command(command_choice);
+  if (command == nullptr || command_choice == 0) {
+    runtime::bell();
+    return;
+  }
+  if (!command->name.empty()) settings.command_name = command->name;
+  bool has_data = store::records.record_count != 0;
+  if (command->guard == Guard::no_data && has_data) {
+    refuse_data_in_memory();
+    return;
+  }
+  if (command->guard == Guard::data_needed && !has_data) {
+    refuse_no_data();
+    return;
+  }
+  command->body();
+}
+
+}  // namespace app

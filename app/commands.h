@@ -1,0 +1,20 @@
+#pragma once
+// The menu bar and the command dispatcher: every command reaches the program through here.
+
+#include <cstdint>
+
+namespace app {
+
+// Fills the menu entry list from the menu definition and installs the menu bar.
+void build_menu();
+// Registers on_menu, on_key and on_button with the event step.
+void register_handlers();
+
+void on_menu(int entry_index);
+void on_key(int key_code);
+void on_button();
+
+// A menu entry index (1 to 30), or a key code with its character part cleared.
+void dispatch_command(std::int32_t command_choice);
+
+}  // namespace app

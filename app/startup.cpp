@@ -1,0 +1,112 @@
+#include "app/startup.h"
+
+#include "app/commands.h"
+#include "app/runtime.h"
+#include "app/settings.h"
+#include "store/index_file.h"
+#include "store/record_store.h"
+#include "ui/about.h"
+#include "ui/screen.h"
+
+namespace app {
+namespace {
+
+using namespace runtime::colour;
+
+constexpr int config_channel = 2;
+
+// Whether start-up got as far as the shared variables, which shutdown then puts back.
+bool adapter_and_mouse_accepted() {
+  if (runtime::display_adapter_class() != 3) {
+    runtime::bell();
+    runtime::alert(3, settings.program_title + "|| requires at least EGA! ", 1, "_Cancel");
+    return false;
+  }
+  if (!runtime::mouse_installed()) {
+    runtime::bell();
+    int answer =
+        runtime::alert(2, settings.program_title + "|| works best with a mouse! ", 2, "_Cont|_Abort");
+    if (answer == 2) return false;
+  }
+  return true;
+}
+
+void save_palette() {
+  for (int i = 0; i < 16; ++i) settings.saved_palette[i] = runtime::colour_register(i);
+  settings.palette_saved = true;
+}
+
+void set_interface_colour_slots() {
+  runtime::set_interface_colours(0, yellow, blue);
+  runtime::set_interface_colours(1, yellow, blue);
+  runtime::set_interface_colours(3, dark_grey, light_blue);
+  runtime::set_interface_colours(4, white, black);
+  runtime::set_interface_colours(5, yellow, red);
+  runtime::set_interface_colours(6, black, dark_grey);
+  runtime::set_interface_colours(8, yellow, red);
+}
+
+void set_up_shared_variables() {
+  save_palette();
+  set_interface_colour_slots();
+  settings.start_directory = start_directory_of(runtime::current_directory());
+  settings.browse_path = settings.start_directory;
+  store::create_store(runtime::free_memory_bytes());
+}
+
+void read_configuration() {
+  settings.tools_directory = settings.start_directory;
+  if (!runtime::file_exists(settings.config_file_name)) return;
+  if (!runtime::open_file(config_channel, settings.config_file_name, runtime::FileMode::input)
+           .ok()) {
+    return;
+  }
+  std::string field = runtime::read_field(config_channel);
+  runtime::close_file(config_channel);
+  settings.tools_directory = tools_directory_from(field, settings.start_directory);
+}
+
+int shutdown() {
+  if (settings.palette_saved) {
+    for (int i = 0; i < 16; ++i) runtime::set_colour_register(i, settings.saved_palette[i]);
+  }
+  runtime::set_pointer_shape(runtime::PointerShape::arrow);
+  runtime::set_screen_mode(runtime::ScreenMode::text_80x25);
+  if (!settings.start_directory.empty()) runtime::change_directory(settings.start_directory);
+  return 0;
+}
+
+}  // namespace
+
+std::string start_directory_of(std::string_view current_directory) {
+  std::string directory(current_directory);
+  if (directory.empty() || directory.back() != '/') directory += '/';
+  return directory;
+}
+
+std::string tools_directory_from(std::string_view field, std::string_view start_directory) {
+  if (field.empty()) return std::string(start_directory);
+  return std::string(field);
+}
+
+int run_kelmar() {
+  reset_settings();
+  if (!adapter_and_mouse_accepted()) return shutdown();
+  runtime::set_screen_mode(runtime::ScreenMode::graphics_640x480);
+  set_up_shared_variables();
+  read_configuration();
+  build_menu();
+  runtime::select_output_window_0();
+  runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
+  if (runtime::file_exists(settings.index_file_name)) store::startup_load();
+  register_handlers();
+  settings.work_area = runtime::work_area();
+  ui::reset_work_area();
+  ui::show_about();
+  do {
+    runtime::event_step();
+  } while (!settings.quit);
+  return shutdown();
+}
+
+}  // namespace app

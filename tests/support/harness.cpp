@@ -1,0 +1,79 @@
+#include "tests/support/harness.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
+#include "app/startup.h"
+
+namespace testing_support {
+namespace {
+
+std::atomic<int> scratch_count{0};
+
+}  // namespace
+
+ScratchDirectory::ScratchDirectory() : previous_(std::filesystem::current_path()) {
+  path_ = std::filesystem::temp_directory_path() /
+          ("kelmar-test-" + std::to_string(getpid()) + "-" + std::to_string(scratch_count++));
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+  std::filesystem::current_path(path_);
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void ScratchDirectory::write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(path_ / name, std::ios::binary);
+  out << bytes;
+}
+
+std::string ScratchDirectory::read(const std::string& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+int RunResult::bells() const {
+  int count = 0;
+  for (const std::string& line : sounds) {
+    if (line.find(" bell ") != std::string::npos) ++count;
+  }
+  return count;
+}
+
+RunResult run_kelmar(const std::string& script,
+                     const std::function<void(platform::Options&)>& adjust) {
+  RunResult result;
+  platform::Options options;
+  options.headless = true;
+  options.script_text = script.empty() ? "# nothing\n" : script;
+  options.screenshot_path = "(last screen)";
+  std::filesystem::path sound_log =
+      std::filesystem::temp_directory_path() /
+      ("kelmar-sounds-" + std::to_string(getpid()) + "-" + std::to_string(scratch_count++));
+  options.sound_log_path = sound_log.string();
+  options.on_shot = [&result](const std::string& file, const platform::Framebuffer& screen) {
+    if (file == "(last screen)") {
+      result.last_screen = screen;
+    } else {
+      result.shots.insert_or_assign(file, screen);
+    }
+  };
+  if (adjust) adjust(options);
+  result.exit_status = platform::run_program(options, app::run_kelmar);
+  std::ifstream log(sound_log);
+  for (std::string line; std::getline(log, line);) result.sounds.push_back(line);
+  log.close();
+  std::filesystem::remove(sound_log);
+  return result;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,48 @@
+#pragma once
+// Runs the whole program headless in this process, from a script, in a fresh directory, and
+// gives back what the user would see and keep: the shots, the last screen, the sounds, the
+// exit status. The program's own state (the record store, the settings) stays readable after
+// the run.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/framebuffer.h"
+#include "platform/machine.h"
+
+namespace testing_support {
+
+// A fresh directory that is current while the object lives.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Writes a file (bytes as given) under the directory.
+  void write(const std::string& name, const std::string& bytes) const;
+  std::string read(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+struct RunResult {
+  int exit_status = 0;
+  std::map<std::string, platform::Framebuffer> shots;  // by the name given to `shot`
+  platform::Framebuffer last_screen;                   // when the run ended
+  std::vector<std::string> sounds;                     // lines of the sound log
+  int bells() const;                                   // bell lines among them
+};
+
+// Runs the program with the script in the current directory. `adjust` may change the
+// options (memory figure, adapter class, ...) before the run.
+RunResult run_kelmar(const std::string& script,
+                     const std::function<void(platform::Options&)>& adjust = {});
+
+}  // namespace testing_support

@@ -1,0 +1,74 @@
+#include "ui/screen.h"
+
+#include <algorithm>
+
+#include "app/runtime.h"
+
+namespace ui {
+
+using namespace runtime::colour;
+
+ScreenTexts texts;
+
+void sound_attention() {
+  for (int i = 0; i < 3; ++i) runtime::tone(3000, 0);
+}
+
+void reset_work_area() {
+  runtime::set_interface_colours(4, white, black);
+  runtime::set_interface_colours(6, black, light_grey);
+  runtime::clear_output_window();
+}
+
+void centre_text(int y, std::string_view text) {
+  runtime::draw_text(320 - 4 * static_cast<int>(text.size()), y, text);
+}
+
+void bevel_frame(int x1, int y1, int x2, int y2) {
+  runtime::set_line_style(runtime::LineStyle::solid, 1);
+  runtime::set_fill_pattern(runtime::FillPattern::solid);
+  runtime::fill_rect(x1, y1, x2, y2, light_grey);
+  runtime::draw_line(x1, y1, x2, y1, white);
+  runtime::draw_line(x1, y1 + 1, x2, y1 + 1, white);
+  runtime::draw_line(x1, y1, x1, y2, white);
+  runtime::draw_line(x1 + 1, y1, x1 + 1, y2, white);
+  runtime::draw_line(x1, y2, x2, y2, dark_grey);
+  runtime::draw_line(x1, y2 + 1, x2, y2 + 1, dark_grey);
+  runtime::draw_line(x2, y1, x2, y2, dark_grey);
+  runtime::draw_line(x2 + 1, y1, x2 + 1, y2, dark_grey);
+}
+
+void raised_panel(int x1, int y1, int x2, int y2, int face) {
+  bevel_frame(x1, y1, x2, y2);
+  runtime::fill_rect(x1 + 2, y1 + 2, x2 - 2, y2 - 2, face);
+}
+
+void button_panel(int x1, int y1, int x2, int y2, int face) {
+  bevel_frame(x1, y1, x2, y2);
+  runtime::fill_rect(x1 + 3, y1 + 3, x2 - 3, y2 - 3, face);
+}
+
+void show_status(bool draw_panel) {
+  int w = static_cast<int>(std::max(texts.status_line1.size(), texts.status_line2.size()));
+  if (draw_panel) raised_panel(312 - 4 * w, 70, 328 + 4 * w, 120, light_grey);
+  runtime::set_text_colours(black, light_grey);
+  centre_text(92, texts.status_line1);
+  runtime::set_text_colour(red);
+  std::string second;
+  second.reserve(texts.status_line2.size() + 1);
+  second += ' ';
+  second += texts.status_line2;
+  centre_text(114, second);
+}
+
+void press_feedback(int x1, int y1, int x2, int y2) {
+  runtime::set_draw_mode(runtime::DrawMode::exclusive_or);
+  runtime::fill_rect(x1, y1, x2, y2, white);
+  while (runtime::mouse_state().buttons != 0) {
+  }
+  runtime::pause(3);
+  runtime::fill_rect(x1, y1, x2, y2, white);
+  runtime::set_draw_mode(runtime::DrawMode::replace);
+}
+
+}  // namespace ui
