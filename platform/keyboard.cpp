@@ -38,8 +38,8 @@ constexpr KeyTable make_key_table() {
     for (int i = 0; letter_rows[row][i] != '\0'; ++i) {
       int scan = letter_row_starts[row] + i;
       int letter = letter_rows[row][i];
-      table[scan] = {word(scan, letter), word(scan, letter - 'a' + 'A'), word(scan, letter - 'a' + 1),
-                     word(scan, 0)};
+      table[scan] = {word(scan, letter), word(scan, letter - 'a' + 'A'),
+                     word(scan, letter - 'a' + 1), word(scan, 0)};
     }
   }
   constexpr char digits[] = "1234567890";
@@ -83,9 +83,9 @@ constexpr KeyTable key_table = make_key_table();
 // The keypad's digit keys, which are also the cursor keys, and their grey duplicates.
 struct CursorKey {
   int scan_code;
-  char digit;                // with Num Lock
-  std::uint16_t ctrl;        // Ctrl, Num Lock or not
-  std::uint16_t grey_alt;    // Alt with the grey key (Alt with the keypad key composes a code)
+  char digit;              // with Num Lock
+  std::uint16_t ctrl;      // Ctrl, Num Lock or not
+  std::uint16_t grey_alt;  // Alt with the grey key (Alt with the keypad key composes a code)
 };
 
 constexpr CursorKey cursor_keys[] = {
@@ -130,10 +130,12 @@ std::optional<KeyPlace> place_of_character(char character) {
     // The keypad's * - + duplicate main-block characters; the main block is the typist's key.
     if (scan == 0x37 || scan == 0x4A || scan == 0x4E) continue;
     const KeyWords& words = key_table[scan];
-    if ((words.plain >> 8) == scan && (words.plain & 0xFF) == static_cast<unsigned char>(character)) {
+    if ((words.plain >> 8) == scan &&
+        (words.plain & 0xFF) == static_cast<unsigned char>(character)) {
       return KeyPlace{scan, false};
     }
-    if ((words.shift >> 8) == scan && (words.shift & 0xFF) == static_cast<unsigned char>(character)) {
+    if ((words.shift >> 8) == scan &&
+        (words.shift & 0xFF) == static_cast<unsigned char>(character)) {
       return KeyPlace{scan, true};
     }
   }
@@ -146,11 +148,11 @@ struct NamedKey {
 };
 
 constexpr NamedKey named_keys[] = {
-    {"Enter", 0x1C}, {"Esc", 0x01},  {"Tab", 0x0F},   {"Backspace", 0x0E}, {"Space", 0x39},
-    {"Up", 0x48},    {"Down", 0x50}, {"Left", 0x4B},  {"Right", 0x4D},     {"Home", 0x47},
-    {"End", 0x4F},   {"PgUp", 0x49}, {"PgDn", 0x51},  {"Ins", 0x52},       {"Del", 0x53},
-    {"F1", 0x3B},    {"F2", 0x3C},   {"F3", 0x3D},    {"F4", 0x3E},        {"F5", 0x3F},
-    {"F6", 0x40},    {"F7", 0x41},   {"F8", 0x42},    {"F9", 0x43},        {"F10", 0x44},
+    {"Enter", 0x1C}, {"Esc", 0x01},  {"Tab", 0x0F},  {"Backspace", 0x0E}, {"Space", 0x39},
+    {"Up", 0x48},    {"Down", 0x50}, {"Left", 0x4B}, {"Right", 0x4D},     {"Home", 0x47},
+    {"End", 0x4F},   {"PgUp", 0x49}, {"PgDn", 0x51}, {"Ins", 0x52},       {"Del", 0x53},
+    {"F1", 0x3B},    {"F2", 0x3C},   {"F3", 0x3D},   {"F4", 0x3E},        {"F5", 0x3F},
+    {"F6", 0x40},    {"F7", 0x41},   {"F8", 0x42},   {"F9", 0x43},        {"F10", 0x44},
     {"F11", 0x57},   {"F12", 0x58},
 };
 
@@ -213,11 +215,16 @@ std::optional<std::uint16_t> key_word_of_name(std::string_view name) {
 
 std::uint16_t key_word_of_character(std::uint8_t cp437) {
   switch (cp437) {
-    case 0x08: return bios_key_word(0x0E, {});
-    case 0x09: return bios_key_word(0x0F, {});
-    case 0x0D: return bios_key_word(0x1C, {});
-    case 0x1B: return bios_key_word(0x01, {});
-    default: break;
+    case 0x08:
+      return bios_key_word(0x0E, {});
+    case 0x09:
+      return bios_key_word(0x0F, {});
+    case 0x0D:
+      return bios_key_word(0x1C, {});
+    case 0x1B:
+      return bios_key_word(0x01, {});
+    default:
+      break;
   }
   if (cp437 >= 0x20 && cp437 < 0x7F) {
     if (std::optional<KeyPlace> place = place_of_character(static_cast<char>(cp437))) {

@@ -1,0 +1,277 @@
+#include "platform/script.h"
+
+#include <charconv>
+#include <utility>
+
+#include "platform/graphics/cp437.h"
+#include "platform/keyboard.h"
+
+namespace platform {
+namespace {
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::vector<std::string_view> split_words(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && is_blank(text[i])) ++i;
+    std::size_t start = i;
+    while (i < text.size() && !is_blank(text[i])) ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+template <typename Number>
+std::optional<Number> whole_number(std::string_view text) {
+  Number value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// Decodes UTF-8, refusing overlong forms, surrogates and truncated sequences.
+std::optional<std::vector<char32_t>> decode_utf8(std::string_view text) {
+  std::vector<char32_t> code_points;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    int length = 0;
+    char32_t code_point = 0;
+    char32_t smallest = 0;
+    if (byte < 0x80) {
+      length = 1;
+      code_point = byte;
+    } else if ((byte & 0xE0) == 0xC0) {
+      length = 2;
+      code_point = byte & 0x1Fu;
+      smallest = 0x80;
+    } else if ((byte & 0xF0) == 0xE0) {
+      length = 3;
+      code_point = byte & 0x0Fu;
+      smallest = 0x800;
+    } else if ((byte & 0xF8) == 0xF0) {
+      length = 4;
+      code_point = byte & 0x07u;
+      smallest = 0x10000;
+    } else {
+      return std::nullopt;
+    }
+    if (i + length > text.size()) return std::nullopt;
+    for (int k = 1; k < length; ++k) {
+      auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      code_point = code_point << 6 | (next & 0x3Fu);
+    }
+    if (code_point < smallest || code_point > 0x10FFFF ||
+        (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+      return std::nullopt;
+    }
+    code_points.push_back(code_point);
+    i += length;
+  }
+  return code_points;
+}
+
+// One line of a script, which may give several actions (type) or none.
+class LineParser {
+ public:
+  LineParser(std::string_view line, int number, std::vector<ScriptAction>& actions)
+      : line_(line), number_(number), actions_(actions) {}
+
+  // Returns what is wrong with the line, or "" when it was understood.
+  std::string parse() {
+    std::string_view text = line_;
+    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+    if (trim(text).empty() || text.front() == '#') return "";
+
+    std::size_t verb_end = 0;
+    while (verb_end < text.size() && !is_blank(text[verb_end])) ++verb_end;
+    std::string_view verb = text.substr(0, verb_end);
+    // After the verb and the one blank that ends it: what type takes as it stands.
+    std::string_view rest = verb_end < text.size() ? text.substr(verb_end + 1) : std::string_view{};
+    std::vector<std::string_view> arguments = split_words(rest);
+
+    if (verb == "key") return parse_key(arguments);
+    if (verb == "type") return parse_type(rest);
+    if (verb == "click") return parse_point(ScriptAction::Kind::click, 1, arguments);
+    if (verb == "rclick") return parse_point(ScriptAction::Kind::click, 2, arguments);
+    if (verb == "press") return parse_press(arguments);
+    if (verb == "move") return parse_point(ScriptAction::Kind::move, 0, arguments);
+    if (verb == "release") {
+      if (!arguments.empty()) return "release takes nothing after it";
+      add(ScriptAction::Kind::release);
+      return "";
+    }
+    if (verb == "wait") return parse_wait(arguments);
+    if (verb == "shot") return parse_shot(rest);
+    return "unknown action \"" + std::string(verb) + "\"";
+  }
+
+ private:
+  ScriptAction& add(ScriptAction::Kind kind) {
+    ScriptAction& action = actions_.emplace_back();
+    action.kind = kind;
+    action.line = number_;
+    return action;
+  }
+
+  std::string parse_key(const std::vector<std::string_view>& arguments) {
+    if (arguments.size() != 1) return "key needs one key name";
+    std::optional<std::uint16_t> key_word = key_word_of_name(arguments[0]);
+    if (!key_word) return "unknown key \"" + std::string(arguments[0]) + "\"";
+    add(ScriptAction::Kind::key).key_word = *key_word;
+    return "";
+  }
+
+  std::string parse_type(std::string_view text) {
+    if (text.empty()) return "type needs text";
+    std::optional<std::vector<char32_t>> code_points = decode_utf8(text);
+    if (!code_points) return "the text to type is not UTF-8";
+    for (char32_t code_point : *code_points) {
+      int byte = cp437_of_unicode(code_point);
+      // A word of 0 is a character the keyboard refuses: the player rings the bell.
+      add(ScriptAction::Kind::key).key_word =
+          byte < 0 ? 0 : key_word_of_character(static_cast<std::uint8_t>(byte));
+    }
+    return "";
+  }
+
+  std::string parse_point(ScriptAction::Kind kind, int buttons,
+                          const std::vector<std::string_view>& arguments) {
+    std::string verb(line_verb());
+    if (arguments.size() != 2) return verb + " needs X and Y";
+    std::optional<int> x = whole_number<int>(arguments[0]);
+    std::optional<int> y = whole_number<int>(arguments[1]);
+    if (!x || !y) return verb + " needs X and Y as whole numbers";
+    ScriptAction& action = add(kind);
+    action.x = *x;
+    action.y = *y;
+    action.buttons = buttons;
+    return "";
+  }
+
+  std::string parse_press(std::vector<std::string_view> arguments) {
+    int buttons = 1;
+    if (arguments.size() == 3) {
+      if (arguments[2] == "right") {
+        buttons = 2;
+      } else if (arguments[2] != "left") {
+        return "press takes \"right\" or \"left\" after X and Y, not \"" +
+               std::string(arguments[2]) + "\"";
+      }
+      arguments.pop_back();
+    }
+    return parse_point(ScriptAction::Kind::press, buttons, arguments);
+  }
+
+  std::string parse_wait(const std::vector<std::string_view>& arguments) {
+    if (arguments.size() != 1) return "wait needs a number of ticks";
+    std::optional<std::int64_t> ticks = whole_number<std::int64_t>(arguments[0]);
+    if (!ticks || *ticks < 0) return "wait needs a whole number of ticks, 0 or more";
+    add(ScriptAction::Kind::wait).ticks = *ticks;
+    return "";
+  }
+
+  std::string parse_shot(std::string_view rest) {
+    std::string_view file = trim(rest);
+    if (file.empty()) return "shot needs a file name";
+    add(ScriptAction::Kind::shot).file = std::string(file);
+    return "";
+  }
+
+  std::string_view line_verb() const { return split_words(line_).front(); }
+
+  std::string_view line_;
+  int number_;
+  std::vector<ScriptAction>& actions_;
+};
+
+bool on_screen(const Machine& machine, int x, int y) {
+  return x >= 0 && y >= 0 && x < machine.screen.width() && y < machine.screen.height();
+}
+
+void play(Machine& machine, const ScriptAction& action) {
+  InputState& input = machine.input;
+  switch (action.kind) {
+    case ScriptAction::Kind::key:
+      if (action.key_word == 0) {
+        machine.bell();
+      } else {
+        input.keys.push_back(action.key_word);
+      }
+      break;
+    case ScriptAction::Kind::click:
+      if (on_screen(machine, action.x, action.y)) {
+        input.press(action.x, action.y, action.buttons);
+        input.release(action.buttons);
+      }
+      break;
+    case ScriptAction::Kind::press:
+      if (on_screen(machine, action.x, action.y)) input.press(action.x, action.y, action.buttons);
+      break;
+    case ScriptAction::Kind::move:
+      if (on_screen(machine, action.x, action.y)) {
+        input.mouse_x = action.x;
+        input.mouse_y = action.y;
+      }
+      break;
+    case ScriptAction::Kind::release:
+      input.release(input.buttons_held);
+      break;
+    case ScriptAction::Kind::shot:
+      machine.take_shot(action.file, machine.screen);
+      break;
+    case ScriptAction::Kind::wait:
+      break;  // counted by the player
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<ScriptAction>> parse_script(std::string_view text, std::string& error) {
+  std::vector<ScriptAction> actions;
+  int number = 0;
+  while (!text.empty()) {
+    ++number;
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string problem = LineParser(line, number, actions).parse();
+    if (!problem.empty()) {
+      error = "line " + std::to_string(number) + ": " + problem;
+      return std::nullopt;
+    }
+  }
+  return actions;
+}
+
+ScriptPlayer::ScriptPlayer(std::vector<ScriptAction> actions) : actions_(std::move(actions)) {}
+
+bool ScriptPlayer::take_action(Machine& machine, bool rested) {
+  if (!rested) return false;
+  // A wait stays the next action until its time is up, so that the script is not done before.
+  while (!done() && actions_[next_].kind == ScriptAction::Kind::wait) {
+    if (!wait_until_us_) {
+      wait_until_us_ = machine.now_us() + actions_[next_].ticks * microseconds_per_tick;
+    }
+    if (machine.now_us() < *wait_until_us_) return false;
+    wait_until_us_.reset();
+    ++next_;
+  }
+  if (done()) return false;
+  play(machine, actions_[next_++]);
+  return true;
+}
+
+}  // namespace platform
