@@ -240,7 +240,14 @@ FileStatus rename_file(std::string_view from, std::string_view to);
 // Opens a channel (1 to 9). Output to an existing regular file goes to a new file beside it,
 // which close_file puts in its place, so that the old file stays whole until the new one is.
 FileStatus open_file(int channel, std::string_view path, FileMode mode);
+// Opens an output channel as open_file does; its close_file keeps the file that the new one
+// replaces under backup_path (which it takes over from any file of that name), and only once
+// the new file is whole. Refused when backup_path names the file itself, a directory, or when
+// the old file is not a regular file. Whatever fails, both old files stay as they were.
+FileStatus open_file_keeping_backup(int channel, std::string_view path,
+                                    std::string_view backup_path);
 // Closes a channel, putting an output file in place; a channel that is not open is left alone.
+// When a write or the close fails, the new file is removed and nothing on disk has changed.
 FileStatus close_file(int channel);
 
 // One field of an input channel: up to the next comma outside double quotes or the line end;

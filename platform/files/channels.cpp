@@ -1,0 +1,439 @@
+// The numbered file channels of app/runtime.h on the file service.
+//
+// Output never writes over the file it replaces: the bytes go to a new file beside it, which
+// is synced and renamed into place when the channel closes, so that a full disk or a failing
+// write leaves the old file whole. Devices are written directly; append channels append.
+
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/runtime.h"
+#include "platform/files/file_service.h"
+#include "platform/files/line_splitter.h"
+
+namespace runtime {
+namespace {
+
+using platform::files::FileInfo;
+using platform::files::FileKind;
+using platform::files::FileService;
+using platform::files::FollowLinks;
+using platform::files::OpenKind;
+
+constexpr int first_channel = 1;
+constexpr int last_channel = 9;
+constexpr std::size_t read_block_bytes = 256 * 1024;
+constexpr std::size_t write_block_bytes = 256 * 1024;
+constexpr int max_link_hops = 40;
+constexpr std::size_t max_field_length = 256;
+constexpr unsigned new_file_permission_bits = 0666;  // less the umask
+constexpr unsigned private_permission_bits = 0600;
+
+struct Channel {
+  bool open = false;
+  FileMode mode = FileMode::input;
+  int handle = -1;
+
+  // Input: bytes read and not yet taken.
+  std::vector<char> buffer;
+  std::size_t taken = 0;
+  bool at_end = false;
+
+  // Output: bytes not yet handed to the file, and the first failure, which every later write
+  // and the close report.
+  std::string unwritten;
+  int failure = 0;
+  std::string target_path;     // the file that close puts in place (symbolic links followed)
+  std::string temporary_path;  // "" when writing straight to the target
+  bool target_existed = false;
+  std::string backup_path;     // "" when no backup is kept
+};
+
+std::array<Channel, last_channel + 1> channels;
+unsigned temporary_serial = 0;
+
+FileService& service() { return platform::files::file_service(); }
+
+FileStatus status_of(int error_number) {
+  if (error_number == 0) return {};
+  return {error_number, platform::files::error_text(error_number)};
+}
+
+Channel* channel_at(int number) {
+  if (number < first_channel || number > last_channel) return nullptr;
+  return &channels[static_cast<std::size_t>(number)];
+}
+
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return path.substr(0, slash + 1);
+}
+
+std::string directory_to_sync(const std::string& path) {
+  std::string directory = directory_of(path);
+  return directory.empty() ? "." : directory;
+}
+
+// The file a path ends up at once its symbolic links are followed; the link itself stays.
+int follow_links(const std::string& path, std::string& target) {
+  target = path;
+  for (int hop = 0; hop < max_link_hops; ++hop) {
+    FileInfo info;
+    if (int error = service().inspect(target, FollowLinks::no, info)) return error;
+    if (info.kind != FileKind::symbolic_link) return 0;
+    std::string points_to;
+    if (int error = service().read_link(target, points_to)) return error;
+    target = !points_to.empty() && points_to.front() == '/' ? points_to
+                                                             : directory_of(target) + points_to;
+  }
+  return ELOOP;
+}
+
+// A name for a new file in the directory of `beside`, not used by anything yet.
+std::string temporary_name(const std::string& beside) {
+  std::string directory = directory_of(beside);
+  std::string name = beside.substr(directory.size());
+  constexpr std::size_t kept_name_length = 200;  // room for the suffix within a name's limit
+  if (name.size() > kept_name_length) name.resize(kept_name_length);
+  return directory + "." + name + ".kelmar-" + std::to_string(::getpid()) + "-" +
+         std::to_string(++temporary_serial);
+}
+
+// Makes a new file beside `beside`; retries with another name while the name is taken.
+int create_temporary(const std::string& beside, unsigned permission_bits, std::string& path,
+                     int& handle) {
+  constexpr int attempts = 100;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    path = temporary_name(beside);
+    int error = service().open(path, OpenKind::create_new, permission_bits, handle);
+    if (error != EEXIST) return error;
+  }
+  return EEXIST;
+}
+
+int flush(Channel& channel) {
+  if (channel.failure == 0 && !channel.unwritten.empty()) {
+    channel.failure =
+        service().write(channel.handle, channel.unwritten.data(), channel.unwritten.size());
+  }
+  channel.unwritten.clear();
+  return channel.failure;
+}
+
+// A copy of a file's bytes and permission bits under a new name beside `beside`, for file
+// systems where the old file cannot be given a second name.
+int copy_beside(const std::string& source, const std::string& beside, std::string& copy_path) {
+  FileInfo info;
+  if (int error = service().inspect(source, FollowLinks::yes, info)) return error;
+  int input = -1;
+  if (int error = service().open(source, OpenKind::read, 0, input)) return error;
+  int output = -1;
+  int error = create_temporary(beside, private_permission_bits, copy_path, output);
+  if (error != 0) {
+    service().close(input);
+    return error;
+  }
+  std::vector<char> block(read_block_bytes);
+  while (error == 0) {
+    std::size_t got = 0;
+    error = service().read(input, block.data(), block.size(), got);
+    if (error != 0 || got == 0) break;
+    error = service().write(output, block.data(), got);
+  }
+  service().close(input);
+  if (error == 0) error = service().set_permissions(output, info.permission_bits);
+  if (error == 0) error = service().sync(output);
+  int close_error = service().close(output);
+  if (error == 0) error = close_error;
+  if (error != 0) service().remove(copy_path);
+  return error;
+}
+
+// The old file under a second, temporary name beside the backup: a hard link where the file
+// system allows one, else a copy.
+int keep_old_file(const std::string& old_path, const std::string& backup_path,
+                  std::string& kept_path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    kept_path = temporary_name(backup_path);
+    int error = service().link(old_path, kept_path);
+    if (error == 0) return 0;
+    if (error == EEXIST) continue;
+    if (error == EXDEV || error == EPERM || error == EMLINK || error == ENOTSUP ||
+        error == ENOSYS) {
+      return copy_beside(old_path, backup_path, kept_path);
+    }
+    return error;
+  }
+  return EEXIST;
+}
+
+// The new file in place of the old one, and with a backup the old one under the backup name;
+// on any failure the old file and the old backup are as they were and the new file is gone.
+int put_in_place(Channel& channel) {
+  std::string kept_path;
+  if (!channel.backup_path.empty() && channel.target_existed) {
+    if (int error = keep_old_file(channel.target_path, channel.backup_path, kept_path)) {
+      return error;
+    }
+  }
+  if (int error = service().rename(channel.temporary_path, channel.target_path)) {
+    if (!kept_path.empty()) service().remove(kept_path);
+    return error;
+  }
+  if (!kept_path.empty()) {
+    if (int error = service().rename(kept_path, channel.backup_path)) {
+      // The old file goes back under its own name; should even that fail, its bytes stay
+      // under the temporary name rather than being thrown away.
+      service().rename(kept_path, channel.target_path);
+      return error;
+    }
+    service().sync_directory(directory_to_sync(channel.backup_path));
+  }
+  service().sync_directory(directory_to_sync(channel.target_path));
+  return 0;
+}
+
+int close_output(Channel& channel) {
+  int error = flush(channel);
+  if (error == 0 && !channel.temporary_path.empty()) error = service().sync(channel.handle);
+  int close_error = service().close(channel.handle);
+  if (error == 0) error = close_error;
+  if (channel.temporary_path.empty()) return error;
+  if (error == 0) error = put_in_place(channel);
+  if (error != 0) service().remove(channel.temporary_path);
+  return error;
+}
+
+int open_input(Channel& channel, const std::string& path) {
+  FileInfo info;
+  if (int error = service().inspect(path, FollowLinks::yes, info)) return error;
+  if (info.kind == FileKind::directory) return EISDIR;
+  if (int error = service().open(path, OpenKind::read, 0, channel.handle)) return error;
+  channel.buffer.clear();
+  channel.taken = 0;
+  channel.at_end = false;
+  return 0;
+}
+
+int open_output(Channel& channel, const std::string& path, const std::string& backup_path) {
+  if (int error = follow_links(path, channel.target_path)) return error;
+  FileInfo target;
+  if (int error = service().inspect(channel.target_path, FollowLinks::no, target)) return error;
+  channel.target_existed = target.kind != FileKind::missing;
+  if (target.kind == FileKind::directory) return EISDIR;
+  if (target.kind == FileKind::other) {
+    // A device or a pipe takes the bytes as they come; it has no old contents to keep.
+    if (!backup_path.empty()) return ENOTSUP;
+    return service().open(channel.target_path, OpenKind::write, new_file_permission_bits,
+                          channel.handle);
+  }
+  if (channel.target_existed) {
+    // A file the user may not write stays unwritten, although its directory would allow a
+    // new file in its place.
+    if (int error = service().can_write(channel.target_path)) return error;
+  }
+  if (!backup_path.empty() && channel.target_existed) {
+    FileInfo backup;
+    if (int error = service().inspect(backup_path, FollowLinks::no, backup)) return error;
+    if (backup.kind == FileKind::directory) return EISDIR;
+    if (backup.kind != FileKind::missing && backup.device == target.device &&
+        backup.inode == target.inode) {
+      return EINVAL;
+    }
+    channel.backup_path = backup_path;
+  }
+  unsigned permission_bits =
+      channel.target_existed ? private_permission_bits : new_file_permission_bits;
+  if (int error = create_temporary(channel.target_path, permission_bits, channel.temporary_path,
+                                   channel.handle)) {
+    return error;
+  }
+  if (channel.target_existed) {
+    // The owner first: changing it may clear the set-user bits that the permissions restore.
+    service().set_owner(channel.handle, target.owner, target.group);
+    if (int error = service().set_permissions(channel.handle, target.permission_bits)) {
+      service().close(channel.handle);
+      service().remove(channel.temporary_path);
+      return error;
+    }
+  }
+  return 0;
+}
+
+FileStatus open_channel(int number, std::string_view path, FileMode mode,
+                        std::string_view backup_path) {
+  Channel* channel = channel_at(number);
+  if (channel == nullptr) return status_of(EBADF);
+  if (channel->open) return status_of(EBUSY);
+  Channel fresh;
+  fresh.mode = mode;
+  std::string native_path(path);
+  int error = 0;
+  switch (mode) {
+    case FileMode::input:
+      error = open_input(fresh, native_path);
+      break;
+    case FileMode::output:
+      error = open_output(fresh, native_path, std::string(backup_path));
+      break;
+    case FileMode::append:
+      error = service().open(native_path, OpenKind::append, new_file_permission_bits,
+                             fresh.handle);
+      break;
+  }
+  if (error != 0) return status_of(error);
+  fresh.open = true;
+  *channel = std::move(fresh);
+  return {};
+}
+
+Channel* open_channel_for(int number, FileMode first, FileMode second) {
+  Channel* channel = channel_at(number);
+  if (channel == nullptr || !channel->open) return nullptr;
+  if (channel->mode != first && channel->mode != second) return nullptr;
+  return channel;
+}
+
+// The next byte of an input channel, or -1 at the end of the file or after a failed read.
+int next_byte(Channel& channel) {
+  if (channel.taken >= channel.buffer.size()) {
+    if (channel.at_end) return -1;
+    channel.buffer.resize(read_block_bytes);
+    std::size_t got = 0;
+    int error = service().read(channel.handle, channel.buffer.data(), channel.buffer.size(), got);
+    channel.buffer.resize(error == 0 ? got : 0);
+    channel.taken = 0;
+    if (channel.buffer.empty()) {
+      channel.at_end = true;
+      channel.failure = error;
+      return -1;
+    }
+  }
+  return static_cast<unsigned char>(channel.buffer[channel.taken++]);
+}
+
+FileStatus write_bytes(int number, std::string_view text, std::string_view line_end) {
+  Channel* channel = open_channel_for(number, FileMode::output, FileMode::append);
+  if (channel == nullptr) return status_of(EBADF);
+  if (channel->failure == 0) {
+    channel->unwritten.append(text);
+    channel->unwritten.append(line_end);
+    if (channel->unwritten.size() >= write_block_bytes) flush(*channel);
+  }
+  return status_of(channel->failure);
+}
+
+}  // namespace
+
+bool file_exists(std::string_view path) {
+  FileInfo info;
+  if (service().inspect(std::string(path), FollowLinks::yes, info) != 0) return false;
+  return info.kind != FileKind::missing && info.kind != FileKind::directory;
+}
+
+FileStatus delete_file(std::string_view path) {
+  return status_of(service().remove(std::string(path)));
+}
+
+FileStatus rename_file(std::string_view from, std::string_view to) {
+  return status_of(service().rename(std::string(from), std::string(to)));
+}
+
+FileStatus open_file(int channel, std::string_view path, FileMode mode) {
+  return open_channel(channel, path, mode, "");
+}
+
+FileStatus open_file_keeping_backup(int channel, std::string_view path,
+                                    std::string_view backup_path) {
+  if (backup_path.empty()) return status_of(EINVAL);
+  return open_channel(channel, path, FileMode::output, backup_path);
+}
+
+FileStatus close_file(int number) {
+  Channel* channel = channel_at(number);
+  if (channel == nullptr || !channel->open) return {};
+  int error = 0;
+  if (channel->mode == FileMode::input) {
+    error = service().close(channel->handle);
+  } else {
+    error = close_output(*channel);
+  }
+  *channel = Channel{};
+  return status_of(error);
+}
+
+std::string read_field(int number) {
+  Channel* channel = open_channel_for(number, FileMode::input, FileMode::input);
+  if (channel == nullptr) return "";
+  std::string field;
+  auto keep = [&field](int byte) {
+    if (field.size() < max_field_length) field.push_back(static_cast<char>(byte));
+  };
+  int byte = next_byte(*channel);
+  bool quoted = byte == '"';
+  if (quoted) {
+    for (byte = next_byte(*channel); byte >= 0 && byte != '"'; byte = next_byte(*channel)) {
+      keep(byte);
+    }
+    // What follows the closing quote up to the end of the field is dropped.
+    if (byte == '"') byte = next_byte(*channel);
+    while (byte >= 0 && byte != ',' && byte != '\n') byte = next_byte(*channel);
+    return field;
+  }
+  bool carriage_return_held = false;
+  for (; byte >= 0 && byte != ',' && byte != '\n'; byte = next_byte(*channel)) {
+    if (carriage_return_held) keep('\r');
+    carriage_return_held = byte == '\r';
+    if (!carriage_return_held) keep(byte);
+  }
+  // A CR ends the field only when a line end follows it.
+  if (carriage_return_held && byte != '\n') keep('\r');
+  return field;
+}
+
+FileStatus write_text(int channel, std::string_view text) {
+  return write_bytes(channel, text, "");
+}
+
+FileStatus write_line(int channel, std::string_view text) {
+  return write_bytes(channel, text, "\r\n");
+}
+
+LineLoad load_lines(int number, std::int64_t max_lines, LineSink& sink) {
+  LineLoad load;
+  Channel* channel = open_channel_for(number, FileMode::input, FileMode::input);
+  if (channel == nullptr) {
+    load.status = status_of(EBADF);
+    return load;
+  }
+  platform::files::LineSplitter splitter(max_lines);
+  // Bytes that a read of fields left in the buffer come first.
+  bool room_left = splitter.feed(
+      std::string_view(channel->buffer.data() + channel->taken,
+                       channel->buffer.size() - channel->taken),
+      sink);
+  channel->buffer.clear();
+  channel->taken = 0;
+  std::vector<char> block(read_block_bytes);
+  int error = 0;
+  while (room_left && !channel->at_end) {
+    std::size_t got = 0;
+    error = service().read(channel->handle, block.data(), block.size(), got);
+    if (error != 0 || got == 0) {
+      channel->at_end = true;
+      break;
+    }
+    room_left = splitter.feed(std::string_view(block.data(), got), sink);
+  }
+  load.count = splitter.count();
+  load.status = status_of(error);
+  return load;
+}
+
+}  // namespace runtime

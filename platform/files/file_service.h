@@ -1,0 +1,106 @@
+#pragma once
+// The file system as the file channels and the file selector see it: a few POSIX calls behind
+// an interface, so that tests can put a service in front of the real one that fails chosen
+// calls (a full disk, a refused rename) and show that no data is lost.
+//
+// Every call returns 0 or the errno value of the failure.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::files {
+
+enum class FileKind { missing, regular, directory, symbolic_link, other };
+
+struct FileInfo {
+  FileKind kind = FileKind::missing;
+  unsigned permission_bits = 0;  // the low twelve mode bits
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size_bytes = 0;
+  unsigned owner = 0;
+  unsigned group = 0;
+};
+
+enum class FollowLinks { yes, no };
+
+enum class OpenKind {
+  read,
+  create_new,  // a file that must not exist yet, for writing
+  write,       // an existing file or device, for writing (created when missing)
+  append,      // written at its end, created when missing
+};
+
+struct DirectoryEntry {
+  std::string name;
+  FileKind kind = FileKind::missing;  // links followed: a link to a directory is a directory
+};
+
+class FileService {
+ public:
+  virtual ~FileService() = default;
+
+  // `info.kind` is missing (and the result 0) when nothing of that name exists.
+  virtual int inspect(const std::string& path, FollowLinks follow, FileInfo& info) = 0;
+  virtual int read_link(const std::string& path, std::string& target) = 0;
+  virtual int can_write(const std::string& path) = 0;
+
+  // New files get `permission_bits` less the process's umask.
+  virtual int open(const std::string& path, OpenKind kind, unsigned permission_bits,
+                   int& handle) = 0;
+  // Reads up to `size` bytes; `got` 0 at the end of the file.
+  virtual int read(int handle, char* buffer, std::size_t size, std::size_t& got) = 0;
+  // Writes all the bytes or fails.
+  virtual int write(int handle, const char* data, std::size_t size) = 0;
+  virtual int sync(int handle) = 0;
+  virtual int set_permissions(int handle, unsigned permission_bits) = 0;
+  virtual int set_owner(int handle, unsigned owner, unsigned group) = 0;
+  virtual int close(int handle) = 0;
+
+  virtual int rename(const std::string& from, const std::string& to) = 0;
+  virtual int link(const std::string& existing, const std::string& new_name) = 0;
+  virtual int remove(const std::string& path) = 0;
+  virtual int sync_directory(const std::string& directory) = 0;
+
+  // The entries of a directory, "." and ".." left out, in no particular order.
+  virtual int list_directory(const std::string& directory,
+                             std::vector<DirectoryEntry>& entries) = 0;
+  virtual int current_directory(std::string& path) = 0;
+};
+
+// The service on the real file system.
+class PosixFileService : public FileService {
+ public:
+  int inspect(const std::string& path, FollowLinks follow, FileInfo& info) override;
+  int read_link(const std::string& path, std::string& target) override;
+  int can_write(const std::string& path) override;
+  int open(const std::string& path, OpenKind kind, unsigned permission_bits,
+           int& handle) override;
+  int read(int handle, char* buffer, std::size_t size, std::size_t& got) override;
+  int write(int handle, const char* data, std::size_t size) override;
+  int sync(int handle) override;
+  int set_permissions(int handle, unsigned permission_bits) override;
+  int set_owner(int handle, unsigned owner, unsigned group) override;
+  int close(int handle) override;
+  int rename(const std::string& from, const std::string& to) override;
+  int link(const std::string& existing, const std::string& new_name) override;
+  int remove(const std::string& path) override;
+  int sync_directory(const std::string& directory) override;
+  int list_directory(const std::string& directory,
+                     std::vector<DirectoryEntry>& entries) override;
+  int current_directory(std::string& path) override;
+};
+
+// The service in use: the real one unless a test installed another.
+FileService& file_service();
+
+// Puts a service in place (nullptr: the real one again) and gives back the one it replaces.
+// The caller keeps ownership.
+FileService* install_file_service(FileService* service);
+
+// The system's text for an error number.
+std::string error_text(int error_number);
+
+}  // namespace platform::files
