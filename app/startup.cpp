@@ -3,6 +3,7 @@
 #include "app/commands.h"
 #include "app/runtime.h"
 #include "app/settings.h"
+#include "edit/line_editor.h"
 #include "store/index_file.h"
 #include "store/record_store.h"
 #include "ui/about.h"
@@ -52,6 +53,7 @@ void set_up_shared_variables() {
   settings.start_directory = start_directory_of(runtime::current_directory());
   settings.browse_path = settings.start_directory;
   store::create_store(runtime::free_memory_bytes());
+  edit::reset_editor_settings();
 }
 
 void read_configuration() {

@@ -1,9 +1,126 @@
 #include "edit/record_form.h"
 
+#include <string>
+
+#include "app/runtime.h"
+#include "app/settings.h"
+#include "edit/line_editor.h"
+#include "edit/numeric_entry.h"
+#include "store/record_store.h"
+#include "ui/screen.h"
+
 namespace edit {
+namespace {
 
-void draw_record_form(std::string_view, std::int32_t) {}
+using namespace runtime::colour;
 
-void enter_record() {}
+constexpr int form_label_x = 168;
+constexpr int form_value_x = 248;
+
+struct FormLine {
+  std::string_view label;
+  int y;
+  store::Field field;
+};
+
+constexpr FormLine recipe_line{"  Recipe: ", 130, store::recipe_field};
+constexpr FormLine category_line{"Category: ", 150, store::category_field};
+constexpr FormLine source_line{"  Source: ", 170, store::source_field};
+constexpr FormLine page_line{"    Page #", 190, store::page_field};
+
+constexpr std::int32_t lowest_page = 1;
+constexpr std::int32_t highest_page = 999;
+
+enum class Entry { accepted, abandoned };
+
+// The typed text of one field, "" when the user gave none.
+std::string typed_field(const FormLine& line, CharFilter filter) {
+  editor.edit_text.clear();
+  editor.edit_y = line.y;
+  editor.max_len = line.field.width;
+  editor.char_filter = filter;
+  return edit_line();
+}
+
+// The page right-aligned in its columns: page 7 is two blanks and the 7.
+std::string page_text(std::int32_t page) {
+  std::string digits = std::to_string(page);
+  auto width = static_cast<std::size_t>(store::page_field.width);
+  return std::string(width - digits.size(), ' ') + digits;
+}
+
+// The four fields typed into the form, into the first free slot as they are given.
+Entry type_fields(std::int32_t slot) {
+  std::string line(store::record_length, ' ');
+  store::set_record_line(slot, line);
+  runtime::set_text_colour(black);
+  editor.edit_prefix.clear();
+  editor.edit_x = form_value_x;
+  for (const FormLine* text_line : {&recipe_line, &category_line, &source_line}) {
+    std::string text = typed_field(*text_line, filter_any);
+    if (text.empty()) return Entry::abandoned;
+    store::write_field(line, text_line->field.first_column, text);
+    store::set_record_line(slot, line);
+  }
+  std::int32_t page =
+      check_number(typed_field(page_line, filter_digits), lowest_page, highest_page);
+  if (page == no_number) return Entry::abandoned;
+  store::write_field(line, page_line.field.first_column, page_text(page));
+  store::set_record_line(slot, line);
+  return Entry::accepted;
+}
+
+enum class Answer { keep, again };
+
+Answer ask_whether_data_is_ok() {
+  ui::raised_panel(160, 196, 480, 220, light_grey);
+  runtime::set_text_colour(white);
+  ui::centre_text(214, "Is this data OK? <Y/N>");
+  std::string key;
+  while (key.empty()) key = runtime::read_key();
+  return runtime::to_upper(key) == "N" ? Answer::again : Answer::keep;
+}
+
+bool store_is_full() {
+  const store::RecordStore& records = store::records;
+  return records.record_count > records.record_capacity;
+}
+
+}  // namespace
+
+void draw_record_form(std::string_view title, std::int32_t number) {
+  ui::raised_panel(160, 80, 480, 194, light_grey);
+  runtime::set_text_colours(red, light_grey);
+  runtime::set_text_bold(true);
+  ui::centre_text(110, title);
+  runtime::set_text_bold(false);
+  runtime::set_text_colour(yellow);
+  runtime::draw_text(form_label_x, 96, "#" + std::to_string(number));
+  runtime::set_text_colour(blue);
+  for (const FormLine* line : {&recipe_line, &category_line, &source_line, &page_line}) {
+    runtime::draw_text(form_label_x, line->y, line->label);
+  }
+}
+
+void enter_record() {
+  // Every slot holds a record: the form would have nowhere to put another.
+  if (store_is_full()) {
+    runtime::bell();
+    runtime::alert(3, app::settings.program_title + "||Memory is full:|no room for another record!",
+                   1, "_Cancel");
+    return;
+  }
+  std::int32_t slot = store::records.record_count;
+  for (;;) {
+    draw_record_form("DATA ENTRY", slot + 1);
+    if (type_fields(slot) == Entry::abandoned) break;
+    // Any answer but N keeps the record, Esc and Enter included.
+    if (ask_whether_data_is_ok() == Answer::again) continue;
+    store::records.record_count = slot + 1;
+    store::records.modified = true;
+    break;
+  }
+  ui::reset_work_area();
+}
 
 }  // namespace edit

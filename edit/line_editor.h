@@ -1,0 +1,54 @@
+#pragma once
+// The one-line text editor behind everything the user types: the record form's fields, the
+// fields of Modify and the prompt box.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace edit {
+
+enum class CharFilter {
+  filter_digits,  // "0" to "9" only
+  filter_any,     // every character as typed, control characters and 128-255 included
+};
+using enum CharFilter;
+
+// The editor's settings. The caller fills them in before each edit_line; they keep their
+// values after it. insert_mode and cursor_char belong to the whole run: the Insert key is the
+// only thing that changes them, and the next field, in any command, starts as it left them.
+struct EditorSettings {
+  // On entry the initial text, never longer than max_len; on return the final text.
+  std::string edit_text;
+  std::int32_t max_len = 0;
+  CharFilter char_filter = filter_any;
+  std::string edit_prefix;  // the label drawn in front of the text
+  std::int32_t edit_x = 0;  // where the line begins, y the bottom row of its cells
+  std::int32_t edit_y = 0;
+  std::int32_t cursor_pos = 1;  // 1-based; LEN(edit_text) + 1 is the place after the text
+  bool insert_mode = true;
+  char cursor_char = '_';
+};
+extern EditorSettings editor;
+
+// The extended keys the editor handles, as their scan codes: Left, Right, Insert, Home, Up,
+// Down, End, Delete.
+inline constexpr std::string_view edit_keys = "KMRGHPOS";
+
+// The cursor marks for inserting and for overwriting (the full block of the PC character set).
+inline constexpr char insert_cursor = '_';
+inline constexpr char overwrite_cursor = static_cast<char>(219);
+
+// The fill mark shown in the free places of the field.
+inline constexpr char fill_mark = static_cast<char>(249);
+
+// Every setting as at the start of a run: insert mode, the "_" cursor, no text.
+void reset_editor_settings();
+
+// Edits editor.edit_text in place at (edit_x, edit_y) in the current text colours until the
+// user presses Enter, and returns the final text (also left in editor.edit_text). Keys it
+// cannot carry out are refused with the bell, extended keys it does not know with the
+// attention signal. The cell under the cursor is left blank when it returns.
+std::string edit_line();
+
+}  // namespace edit
