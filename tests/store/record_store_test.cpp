@@ -1,0 +1,64 @@
+// The record store's own rules: its capacity, the slots it will and will not write, fields.
+
+#include "store/record_store.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+namespace {
+
+TEST(RecordStore, CapacityIsTheLinesThatFitLessOne) {
+  const std::pair<std::int64_t, std::int32_t> cases[] = {
+      {375075, 5000}, {375149, 5000}, {375000, 4999}, {75, 0}, {74, -1}, {0, -1}};
+  for (auto [bytes, capacity] : cases) EXPECT_EQ(store::capacity_for(bytes), capacity) << bytes;
+}
+
+TEST(RecordStore, NothingIsWrittenBeyondTheLastSlot) {
+  store::create_store(3 * 75);  // slots 0 to 1
+  store::set_record_line(1, "second");
+  store::set_record_line(2, "beyond");
+  store::set_record_line(-1, "before");
+  EXPECT_EQ(store::record_line(1), "second");
+  EXPECT_EQ(store::record_line(2), "");
+  EXPECT_EQ(store::records.slots.size(), 2u);
+}
+
+TEST(RecordStore, EmptyingKeepsTheCapacityAndTheModifiedFlag) {
+  store::create_store(100 * 75);
+  store::set_record_line(0, "a");
+  store::records.record_count = 1;
+  store::records.modified = true;
+  store::empty_store();
+  EXPECT_EQ(store::records.record_count, 0);
+  EXPECT_EQ(store::records.record_capacity, 99);
+  EXPECT_TRUE(store::records.modified);
+  EXPECT_EQ(store::record_line(0), "");
+}
+
+TEST(RecordStore, FieldsAreWrittenInPlaceAndNeverLengthenTheLine) {
+  std::string line(75, ' ');
+  store::write_field(line, 73, "12345");
+  EXPECT_EQ(line.size(), 75u);
+  EXPECT_EQ(line.substr(72), "123");
+  store::write_field(line, 1, std::string(28, 'R'));
+  EXPECT_EQ(line[27], 'R');
+  EXPECT_EQ(line[28], ' ');
+  EXPECT_EQ(store::field_text("short", store::category_field), "");
+  EXPECT_EQ(store::field_text(line, store::page_field), "123");
+}
+
+// The free-memory figure of a run without --memory counts 200 bytes for each record line held;
+// a line really costs at most 160, which leaves room for the slot list to grow.
+TEST(RecordStore, ARecordLineHeldCostsAtMost160Bytes) {
+  constexpr int lines = 20000;
+  store::create_store(std::int64_t{lines + 1} * 75);
+  std::size_t before = mallinfo2().uordblks;
+  std::string line(75, 'x');
+  for (int slot = 0; slot < lines; ++slot) store::set_record_line(slot, line);
+  std::size_t after = mallinfo2().uordblks;
+  EXPECT_LE((after - before) / lines, 160u);
+  store::empty_store();
+}
+
+}  // namespace
