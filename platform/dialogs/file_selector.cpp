@@ -1,0 +1,684 @@
+#include "platform/dialogs/file_selector.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "app/runtime.h"
+#include "platform/files/file_service.h"
+#include "platform/graphics/cp437.h"
+
+namespace platform {
+namespace {
+
+using namespace runtime::colour;
+namespace layout = selector_layout;
+using platform::files::DirectoryEntry;
+using platform::files::FileInfo;
+using platform::files::FileKind;
+using platform::files::FollowLinks;
+
+constexpr std::uint16_t esc_key = 0x011B;
+constexpr std::uint16_t enter_key = 0x1C0D;
+constexpr std::uint16_t tab_key = 0x0F09;
+constexpr std::uint16_t shift_tab_key = 0x0F00;
+constexpr std::uint16_t backspace_key = 0x0E08;
+constexpr int up_scan = 0x48;
+constexpr int down_scan = 0x50;
+constexpr int left_scan = 0x4B;
+constexpr int right_scan = 0x4D;
+constexpr int home_scan = 0x47;
+constexpr int end_scan = 0x4F;
+constexpr int page_up_scan = 0x49;
+constexpr int page_down_scan = 0x51;
+constexpr int delete_scan = 0x53;
+constexpr std::int64_t double_click_us = 500'000;
+
+bool contains(runtime::Rect area, int x, int y) {
+  return x >= area.left && x < area.left + area.width && y >= area.top &&
+         y < area.top + area.height;
+}
+
+// --- Names and paths
+
+std::string lower_case(std::string_view text) {
+  std::string lower(text);
+  for (char& character : lower) {
+    character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+  }
+  return lower;
+}
+
+// "/a/b/../c/./" as "/a/c/": always absolute, always ending in "/".
+std::string normalized_directory(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    std::string_view part = path.substr(start, slash - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = slash + 1;
+  }
+  std::string normal = "/";
+  for (std::string_view part : parts) {
+    normal += part;
+    normal += '/';
+  }
+  return normal;
+}
+
+std::string current_directory() {
+  std::string path;
+  if (files::file_service().current_directory(path) != 0) return "/";
+  return path;
+}
+
+std::string absolute(std::string_view path, std::string_view base_directory) {
+  if (!path.empty() && path.front() == '/') return std::string(path);
+  return std::string(base_directory) + std::string(path);
+}
+
+bool is_directory(const std::string& path) {
+  FileInfo info;
+  return files::file_service().inspect(path, FollowLinks::yes, info) == 0 &&
+         info.kind == FileKind::directory;
+}
+
+std::string trimmed(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  std::size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// --- UTF-8 in the name field, CP437 on the screen
+
+bool continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+std::string utf8_of(char32_t code_point) {
+  std::string bytes;
+  if (code_point < 0x80) {
+    bytes += static_cast<char>(code_point);
+  } else if (code_point < 0x800) {
+    bytes += static_cast<char>(0xC0 | (code_point >> 6));
+    bytes += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    bytes += static_cast<char>(0xE0 | (code_point >> 12));
+    bytes += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    bytes += static_cast<char>(0x80 | (code_point & 0x3F));
+  }
+  return bytes;
+}
+
+// The characters of a file-system name as CP437 cells: "?" for what CP437 cannot show.
+std::string cp437_of_utf8(std::string_view text) {
+  std::string cells;
+  for (std::size_t index = 0; index < text.size();) {
+    auto lead = static_cast<unsigned char>(text[index]);
+    int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+    char32_t code_point = extra == 0 ? lead : extra == 1 ? lead & 0x1F : lead & 0x0F;
+    bool valid = extra >= 0 && index + static_cast<std::size_t>(extra) < text.size();
+    for (int follow = 1; valid && follow <= extra; ++follow) {
+      char byte = text[index + static_cast<std::size_t>(follow)];
+      valid = continuation_byte(byte);
+      code_point = (code_point << 6) | (static_cast<unsigned char>(byte) & 0x3F);
+    }
+    int cell = valid ? cp437_of_unicode(code_point) : -1;
+    cells += cell > 0 && cell != '\n' ? static_cast<char>(cell) : '?';
+    index += valid ? static_cast<std::size_t>(extra) + 1 : 1;
+  }
+  return cells;
+}
+
+// Cut to `width` cells, the last one showing that there is more.
+std::string cut_to(std::string cells, std::size_t width) {
+  constexpr char more = static_cast<char>(175);  // >>
+  if (cells.size() > width) {
+    cells.resize(width);
+    cells.back() = more;
+  }
+  return cells;
+}
+
+// The end of a path, when the whole would not fit.
+std::string tail_of(std::string cells, std::size_t width) {
+  constexpr char more = static_cast<char>(174);  // <<
+  if (cells.size() > width) {
+    cells.erase(0, cells.size() - width);
+    cells.front() = more;
+  }
+  return cells;
+}
+
+// --- The state
+
+void set_name(FileSelector& selector, std::string name, bool selected) {
+  selector.name = std::move(name);
+  selector.cursor = selector.name.size();
+  selector.name_selected = selected;
+}
+
+void show_highlighted(FileSelector& selector) {
+  int count = static_cast<int>(selector.entries.size());
+  selector.highlighted = std::clamp(selector.highlighted, 0, std::max(0, count - 1));
+  if (selector.highlighted < selector.first_shown) selector.first_shown = selector.highlighted;
+  if (selector.highlighted >= selector.first_shown + layout::visible_rows) {
+    selector.first_shown = selector.highlighted - layout::visible_rows + 1;
+  }
+  selector.first_shown =
+      std::clamp(selector.first_shown, 0, std::max(0, count - layout::visible_rows));
+}
+
+void list_directory(FileSelector& selector) {
+  selector.entries.clear();
+  selector.listing_error.clear();
+  if (selector.directory != "/") selector.entries.push_back({"..", EntryKind::parent});
+  std::vector<DirectoryEntry> found;
+  if (int error = files::file_service().list_directory(selector.directory, found)) {
+    selector.listing_error = files::error_text(error);
+  }
+  std::vector<SelectorEntry> directories;
+  std::vector<SelectorEntry> matching_files;
+  for (DirectoryEntry& entry : found) {
+    if (entry.name.empty() || entry.name.front() == '.') continue;
+    if (entry.kind == FileKind::directory) {
+      directories.push_back({std::move(entry.name), EntryKind::directory});
+    } else if (mask_matches(selector.mask, entry.name)) {
+      matching_files.push_back({std::move(entry.name), EntryKind::file});
+    }
+  }
+  auto by_name = [](const SelectorEntry& a, const SelectorEntry& b) {
+    std::string lower_a = lower_case(a.name);
+    std::string lower_b = lower_case(b.name);
+    return lower_a != lower_b ? lower_a < lower_b : a.name < b.name;
+  };
+  std::sort(directories.begin(), directories.end(), by_name);
+  std::sort(matching_files.begin(), matching_files.end(), by_name);
+  for (SelectorEntry& entry : directories) selector.entries.push_back(std::move(entry));
+  for (SelectorEntry& entry : matching_files) selector.entries.push_back(std::move(entry));
+  selector.highlighted = 0;
+  selector.first_shown = 0;
+  selector.last_clicked = -1;
+}
+
+void change_directory(FileSelector& selector, const std::string& directory,
+                      std::string_view highlight) {
+  selector.directory = normalized_directory(directory);
+  list_directory(selector);
+  for (std::size_t index = 0; index < selector.entries.size(); ++index) {
+    if (selector.entries[index].name == highlight) selector.highlighted = static_cast<int>(index);
+  }
+  show_highlighted(selector);
+  set_name(selector, selector.default_name, true);
+}
+
+void go_up(FileSelector& selector) {
+  if (selector.directory == "/") return;
+  std::string directory = selector.directory.substr(0, selector.directory.size() - 1);
+  std::string left = directory.substr(directory.rfind('/') + 1);
+  change_directory(selector, directory + "/..", left);
+}
+
+void accept(FileSelector& selector, std::string path) {
+  selector.result = std::move(path);
+  selector.outcome = SelectorOutcome::accepted;
+}
+
+void open_entry(FileSelector& selector, int index) {
+  if (index < 0 || index >= static_cast<int>(selector.entries.size())) return;
+  const SelectorEntry& entry = selector.entries[static_cast<std::size_t>(index)];
+  switch (entry.kind) {
+    case EntryKind::parent:
+      go_up(selector);
+      break;
+    case EntryKind::directory:
+      change_directory(selector, selector.directory + entry.name, "");
+      break;
+    case EntryKind::file:
+      accept(selector, selector.directory + entry.name);
+      break;
+  }
+}
+
+void accept_name(FileSelector& selector) {
+  std::string name = trimmed(selector.name);
+  if (name.empty()) {
+    accept(selector, selector.directory);
+    return;
+  }
+  std::string path = absolute(name, selector.directory);
+  std::size_t slash = path.rfind('/');
+  std::string last_part = path.substr(slash + 1);
+  if (last_part.find_first_of("*?") != std::string::npos) {
+    selector.mask = last_part;
+    selector.default_name = last_part;
+    change_directory(selector, path.substr(0, slash + 1), "");
+    return;
+  }
+  if (is_directory(path)) {
+    change_directory(selector, path, "");
+    return;
+  }
+  accept(selector, path);
+}
+
+void highlight(FileSelector& selector, int index) {
+  selector.highlighted = index;
+  show_highlighted(selector);
+  if (selector.entries.empty()) return;
+  const SelectorEntry& entry = selector.entries[static_cast<std::size_t>(selector.highlighted)];
+  if (entry.kind == EntryKind::file) set_name(selector, entry.name, true);
+}
+
+void insert_character(FileSelector& selector, std::uint8_t cp437) {
+  if (selector.name_selected) set_name(selector, "", false);
+  std::string bytes = utf8_of(unicode_of_cp437(cp437));
+  selector.name.insert(selector.cursor, bytes);
+  selector.cursor += bytes.size();
+}
+
+std::size_t previous_character(const std::string& text, std::size_t at) {
+  if (at == 0) return 0;
+  do {
+    --at;
+  } while (at > 0 && continuation_byte(text[at]));
+  return at;
+}
+
+std::size_t next_character(const std::string& text, std::size_t at) {
+  if (at >= text.size()) return text.size();
+  do {
+    ++at;
+  } while (at < text.size() && continuation_byte(text[at]));
+  return at;
+}
+
+void name_field_key(FileSelector& selector, std::uint16_t key_word) {
+  auto character = static_cast<std::uint8_t>(key_word & 0xFF);
+  int scan = key_word >> 8;
+  if (key_word == backspace_key) {
+    if (selector.name_selected) {
+      set_name(selector, "", false);
+    } else {
+      std::size_t from = previous_character(selector.name, selector.cursor);
+      selector.name.erase(from, selector.cursor - from);
+      selector.cursor = from;
+    }
+  } else if (character >= 0x20 && character != 0x7F) {
+    insert_character(selector, character);
+  } else if (character == 0 && scan == delete_scan) {
+    if (selector.name_selected) {
+      set_name(selector, "", false);
+    } else {
+      std::size_t to = next_character(selector.name, selector.cursor);
+      selector.name.erase(selector.cursor, to - selector.cursor);
+    }
+  } else if (character == 0 && scan == left_scan) {
+    selector.cursor = selector.name_selected ? 0 : previous_character(selector.name, selector.cursor);
+    selector.name_selected = false;
+  } else if (character == 0 && scan == right_scan) {
+    selector.cursor = next_character(selector.name, selector.cursor);
+    selector.name_selected = false;
+  } else if (character == 0 && scan == home_scan) {
+    selector.cursor = 0;
+    selector.name_selected = false;
+  } else if (character == 0 && scan == end_scan) {
+    selector.cursor = selector.name.size();
+    selector.name_selected = false;
+  } else if (character == 0 && scan == down_scan) {
+    selector.focus = SelectorFocus::list;
+  }
+}
+
+void list_key(FileSelector& selector, std::uint16_t key_word) {
+  auto character = static_cast<std::uint8_t>(key_word & 0xFF);
+  int scan = key_word >> 8;
+  int last = static_cast<int>(selector.entries.size()) - 1;
+  if (key_word == backspace_key) {
+    go_up(selector);
+  } else if (character >= 0x20 && character != 0x7F) {
+    // Typing goes to the name, wherever the focus was.
+    selector.focus = SelectorFocus::name_field;
+    name_field_key(selector, key_word);
+  } else if (character == 0) {
+    switch (scan) {
+      case up_scan:
+        highlight(selector, selector.highlighted - 1);
+        break;
+      case down_scan:
+        highlight(selector, selector.highlighted + 1);
+        break;
+      case page_up_scan:
+        highlight(selector, selector.highlighted - layout::visible_rows);
+        break;
+      case page_down_scan:
+        highlight(selector, selector.highlighted + layout::visible_rows);
+        break;
+      case home_scan:
+        highlight(selector, 0);
+        break;
+      case end_scan:
+        highlight(selector, last);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void scroll_by(FileSelector& selector, int rows) {
+  selector.first_shown += rows;
+  int count = static_cast<int>(selector.entries.size());
+  selector.first_shown =
+      std::clamp(selector.first_shown, 0, std::max(0, count - layout::visible_rows));
+}
+
+// --- Drawing
+
+TextStyle text_style(int foreground, int background) {
+  TextStyle style;
+  style.foreground = foreground;
+  style.background = background;
+  style.mode = runtime::DrawMode::replace;
+  style.height_px = 16;
+  return style;
+}
+
+void fill(Framebuffer& screen, runtime::Rect area, int colour) {
+  screen.fill_rect(area.left, area.top, area.left + area.width - 1, area.top + area.height - 1,
+                   colour, runtime::DrawMode::replace);
+}
+
+// Light above and left, shadow below and right; sunken swaps them.
+enum class Relief { raised, sunken };
+
+void bevel(Framebuffer& screen, runtime::Rect area, Relief relief) {
+  LinePen pen;
+  int right = area.left + area.width - 1;
+  int bottom = area.top + area.height - 1;
+  int light = relief == Relief::raised ? white : dark_grey;
+  int shadow = relief == Relief::raised ? dark_grey : white;
+  screen.draw_line(area.left, area.top, right, area.top, light, pen);
+  screen.draw_line(area.left, area.top, area.left, bottom, light, pen);
+  screen.draw_line(area.left, bottom, right, bottom, shadow, pen);
+  screen.draw_line(right, area.top, right, bottom, shadow, pen);
+}
+
+void frame(Framebuffer& screen, runtime::Rect area, int colour) {
+  LinePen pen;
+  int right = area.left + area.width - 1;
+  int bottom = area.top + area.height - 1;
+  screen.draw_line(area.left, area.top, right, area.top, colour, pen);
+  screen.draw_line(area.left, bottom, right, bottom, colour, pen);
+  screen.draw_line(area.left, area.top, area.left, bottom, colour, pen);
+  screen.draw_line(right, area.top, right, bottom, colour, pen);
+}
+
+void draw_button(Framebuffer& screen, runtime::Rect area, std::string_view label) {
+  fill(screen, area, light_grey);
+  frame(screen, area, black);
+  bevel(screen, {area.left + 1, area.top + 1, area.width - 2, area.height - 2}, Relief::raised);
+  int x = area.left + (area.width - 8 * static_cast<int>(label.size())) / 2;
+  screen.draw_text(x, area.top + area.height / 2 + 7, label, text_style(black, light_grey));
+}
+
+void draw_name_field(Framebuffer& screen, const FileSelector& selector) {
+  runtime::Rect field = layout::name_field;
+  bool focused = selector.focus == SelectorFocus::name_field;
+  fill(screen, field, white);
+  frame(screen, field, focused ? black : dark_grey);
+  std::string cells = cp437_of_utf8(selector.name);
+  std::size_t cursor_cell = cp437_of_utf8(std::string_view(selector.name).substr(0, selector.cursor)).size();
+  // The part of a long name around the cursor.
+  std::size_t first = cursor_cell >= layout::name_field_chars
+                          ? cursor_cell - layout::name_field_chars + 1
+                          : 0;
+  std::string shown = cells.substr(first, layout::name_field_chars);
+  int x = field.left + 4;
+  int y_bottom = field.top + 17;
+  if (selector.name_selected && !shown.empty()) {
+    screen.draw_text(x, y_bottom, shown, text_style(white, focused ? blue : dark_grey));
+  } else {
+    screen.draw_text(x, y_bottom, shown, text_style(black, white));
+    if (focused) {
+      int cursor_x = x + 8 * static_cast<int>(cursor_cell - first);
+      screen.fill_rect(cursor_x, field.top + 3, cursor_x + 1, field.top + field.height - 4, black,
+                       runtime::DrawMode::replace);
+    }
+  }
+}
+
+void draw_list(Framebuffer& screen, const FileSelector& selector) {
+  runtime::Rect list = layout::list;
+  bool focused = selector.focus == SelectorFocus::list;
+  fill(screen, list, white);
+  frame(screen, list, focused ? black : dark_grey);
+  for (int row = 0; row < layout::visible_rows; ++row) {
+    int index = selector.first_shown + row;
+    if (index >= static_cast<int>(selector.entries.size())) break;
+    const SelectorEntry& entry = selector.entries[static_cast<std::size_t>(index)];
+    std::string cells = cp437_of_utf8(entry.name);
+    if (entry.kind != EntryKind::file) cells += '/';
+    cells = cut_to(cells, layout::list_chars);
+    int top = layout::list_first_row_top + row * layout::row_height_px;
+    int foreground = black;
+    int background = white;
+    if (index == selector.highlighted) {
+      foreground = white;
+      background = focused ? blue : dark_grey;
+      screen.fill_rect(list.left + 2, top, list.left + list.width - 3,
+                       top + layout::row_height_px - 1, background, runtime::DrawMode::replace);
+    }
+    screen.draw_text(layout::list_text_left, top + layout::row_height_px - 1, cells,
+                     text_style(foreground, background));
+  }
+  if (!selector.listing_error.empty()) {
+    int row = static_cast<int>(selector.entries.size()) - selector.first_shown;
+    if (row < layout::visible_rows) {
+      int top = layout::list_first_row_top + row * layout::row_height_px;
+      screen.draw_text(layout::list_text_left, top + layout::row_height_px - 1,
+                       cut_to("(" + selector.listing_error + ")", layout::list_chars),
+                       text_style(red, white));
+    }
+  }
+
+  // The scroll bar: arrows at both ends, the thumb showing which part of the list is seen.
+  runtime::Rect bar = layout::scroll_bar;
+  fill(screen, bar, light_grey);
+  frame(screen, bar, dark_grey);
+  constexpr char up_arrow = 30;
+  constexpr char down_arrow = 31;
+  screen.draw_text(bar.left + 4, bar.top + 16, std::string(1, up_arrow), text_style(black, light_grey));
+  screen.draw_text(bar.left + 4, bar.top + bar.height - 2, std::string(1, down_arrow),
+                   text_style(black, light_grey));
+  int count = static_cast<int>(selector.entries.size());
+  if (count > layout::visible_rows) {
+    int track_top = bar.top + 18;
+    int track_height = bar.height - 36;
+    int thumb_height = std::max(8, track_height * layout::visible_rows / count);
+    int thumb_top =
+        track_top + (track_height - thumb_height) * selector.first_shown / (count - layout::visible_rows);
+    runtime::Rect thumb{bar.left + 2, thumb_top, bar.width - 4, thumb_height};
+    fill(screen, thumb, dark_grey);
+    bevel(screen, thumb, Relief::raised);
+  }
+}
+
+void draw_selector(Framebuffer& screen, const FileSelector& selector, std::string_view title) {
+  runtime::Rect box = layout::dialog;
+  fill(screen, box, light_grey);
+  frame(screen, box, black);
+  bevel(screen, {box.left + 1, box.top + 1, box.width - 2, box.height - 2}, Relief::raised);
+
+  runtime::Rect title_bar{box.left + 2, box.top + 2, box.width - 4, 20};
+  fill(screen, title_bar, blue);
+  std::string title_cells = cut_to(std::string(title), static_cast<std::size_t>(title_bar.width / 8 - 2));
+  int title_x = box.left + (box.width - 8 * static_cast<int>(title_cells.size())) / 2;
+  screen.draw_text(title_x, title_bar.top + 17, title_cells, text_style(white, blue));
+
+  constexpr std::size_t directory_chars = 42;
+  TextStyle label = text_style(black, light_grey);
+  screen.draw_text(112, 98, "Folder:", label);
+  screen.draw_text(176, 98, tail_of(cp437_of_utf8(selector.directory), directory_chars),
+                   text_style(blue, light_grey));
+  screen.draw_text(112, 124, "Name:", label);
+  draw_name_field(screen, selector);
+  screen.draw_text(112, 148, "Files: " + cut_to(cp437_of_utf8(selector.mask), 20), label);
+  draw_list(screen, selector);
+  draw_button(screen, layout::ok_button, "OK");
+  draw_button(screen, layout::cancel_button, "Cancel");
+}
+
+}  // namespace
+
+bool mask_matches(std::string_view mask, std::string_view name) {
+  // The usual backtracking match: a "*" remembers where it stood and gives up one more
+  // character each time what follows fails.
+  std::size_t m = 0;
+  std::size_t n = 0;
+  std::size_t star = std::string_view::npos;
+  std::size_t star_n = 0;
+  auto same = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  };
+  while (n < name.size()) {
+    if (m < mask.size() && mask[m] == '*') {
+      star = m++;
+      star_n = n;
+    } else if (m < mask.size() && (mask[m] == '?' || same(mask[m], name[n]))) {
+      ++m;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      m = star + 1;
+      n = ++star_n;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+FileSelector open_file_selector(std::string_view path_with_mask, std::string_view default_name) {
+  FileSelector selector;
+  std::string path = absolute(path_with_mask, current_directory() + "/");
+  std::size_t slash = path.rfind('/');
+  std::string directory = path.substr(0, slash + 1);
+  selector.mask = path.substr(slash + 1);
+  if (selector.mask.empty()) selector.mask = "*";
+  if (!is_directory(directory)) directory = current_directory() + "/";
+  selector.default_name = std::string(default_name);
+  change_directory(selector, directory, "");
+  return selector;
+}
+
+void selector_key(FileSelector& selector, std::uint16_t key_word) {
+  if (key_word == esc_key) {
+    selector.outcome = SelectorOutcome::cancelled;
+    selector.result.clear();
+  } else if (key_word == tab_key || key_word == shift_tab_key) {
+    selector.focus = selector.focus == SelectorFocus::name_field ? SelectorFocus::list
+                                                                 : SelectorFocus::name_field;
+  } else if (key_word == enter_key) {
+    if (selector.focus == SelectorFocus::list) {
+      open_entry(selector, selector.highlighted);
+    } else {
+      accept_name(selector);
+    }
+  } else if (selector.focus == SelectorFocus::name_field) {
+    name_field_key(selector, key_word);
+  } else {
+    list_key(selector, key_word);
+  }
+}
+
+void selector_click(FileSelector& selector, int x, int y, std::int64_t now_us) {
+  runtime::Rect bar = layout::scroll_bar;
+  if (contains(layout::ok_button, x, y)) {
+    accept_name(selector);
+  } else if (contains(layout::cancel_button, x, y)) {
+    selector.outcome = SelectorOutcome::cancelled;
+    selector.result.clear();
+  } else if (contains(layout::name_field, x, y)) {
+    selector.focus = SelectorFocus::name_field;
+  } else if (contains(bar, x, y)) {
+    if (y < bar.top + 18) {
+      scroll_by(selector, -1);
+    } else if (y >= bar.top + bar.height - 18) {
+      scroll_by(selector, 1);
+    } else {
+      int middle = bar.top + bar.height / 2;
+      scroll_by(selector, y < middle ? -layout::visible_rows : layout::visible_rows);
+    }
+  } else if (contains(layout::list, x, y) && y >= layout::list_first_row_top) {
+    int row = (y - layout::list_first_row_top) / layout::row_height_px;
+    int index = selector.first_shown + row;
+    if (row >= layout::visible_rows || index >= static_cast<int>(selector.entries.size())) return;
+    selector.focus = SelectorFocus::list;
+    bool twice = index == selector.last_clicked && now_us - selector.last_click_us <= double_click_us;
+    selector.last_clicked = index;
+    selector.last_click_us = now_us;
+    if (twice) {
+      selector.last_clicked = -1;
+      open_entry(selector, index);
+    } else {
+      int first_shown = selector.first_shown;
+      highlight(selector, index);
+      selector.first_shown = first_shown;
+    }
+  }
+}
+
+std::string run_file_selector(Machine& machine, std::string_view title,
+                              std::string_view path_with_mask, std::string_view default_name) {
+  FileSelector selector = open_file_selector(path_with_mask, default_name);
+  Framebuffer& screen = machine.screen;
+  runtime::Rect clip = screen.clip();
+  screen.reset_clip();
+  SavedArea under = screen.save(layout::dialog);
+  draw_selector(screen, selector, title);
+  machine.drawn();
+  while (selector.outcome == SelectorOutcome::open) {
+    InputState& input = machine.input;
+    // Waits for input without spinning: an empty look gives the processor away a moment.
+    if (input.keys.empty() && input.presses.empty()) machine.look_for_input();
+    bool changed = false;
+    while (!input.keys.empty() && selector.outcome == SelectorOutcome::open) {
+      std::uint16_t key_word = input.keys.front();
+      input.keys.pop_front();
+      selector_key(selector, key_word);
+      changed = true;
+    }
+    while (!input.presses.empty() && selector.outcome == SelectorOutcome::open) {
+      ButtonPress press = input.presses.front();
+      input.presses.pop_front();
+      if ((press.buttons & 1) == 0) continue;
+      selector_click(selector, press.x, press.y, machine.now_us());
+      changed = true;
+    }
+    if (changed && selector.outcome == SelectorOutcome::open) {
+      draw_selector(screen, selector, title);
+      machine.drawn();
+    }
+  }
+  screen.restore(under);
+  screen.set_clip(clip);
+  machine.forget_presses();
+  machine.drawn();
+  return selector.result;
+}
+
+}  // namespace platform
+
+namespace runtime {
+
+std::string select_file(std::string_view title, std::string_view path_with_mask,
+                        std::string_view default_name) {
+  return platform::run_file_selector(platform::machine(), title, path_with_mask, default_name);
+}
+
+}  // namespace runtime
