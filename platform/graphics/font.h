@@ -7,8 +7,12 @@
 
 namespace platform {
 
-// The glyph of a CP437 byte in a cell height of 8, 14 or 16 pixels: `height` bytes, top row
-// first. Byte 0 is blank.
+// The glyph of a CP437 byte in a cell height of 8, 14 or 16 pixels (any other height is taken
+// as 16): `height` bytes, top row first. Byte 0 is blank.
 std::span<const std::uint8_t> glyph(int height_px, std::uint8_t character);
+
+// Where a glyph comes from: the console font, our own supplement, or nowhere (blank).
+enum class GlyphSource { console_font, supplement, missing };
+GlyphSource glyph_source(int height_px, std::uint8_t character);
 
 }  // namespace platform

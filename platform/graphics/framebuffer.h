@@ -58,7 +58,8 @@ class Framebuffer {
   runtime::Rect clip() const { return clip_; }
 
   // Corners included, given in any order. In exclusive-or mode every covered pixel c becomes
-  // c XOR 15, whatever the colour; in reverse mode a pattern's unset pixels are left alone.
+  // c XOR 15, whatever the colour; in reverse mode a pattern's unset pixels are left alone, in
+  // replace mode they take colour 0.
   void fill_rect(int x1, int y1, int x2, int y2, int colour, runtime::DrawMode mode,
                  runtime::FillPattern pattern = runtime::FillPattern::solid);
   // Both ends included; a width above 1 thickens the line around its centre.
