@@ -1,0 +1,218 @@
+#include "tests/support/screen_text.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+#include "platform/graphics/font.h"
+
+namespace testing_support {
+namespace {
+
+constexpr int cell_width_px = 8;
+constexpr int max_height_px = 16;
+
+using Rows = std::array<std::uint8_t, max_height_px>;
+
+int valid_height(int height_px) { return height_px == 8 || height_px == 14 ? height_px : 16; }
+
+Rows glyph_rows(int height, std::uint8_t character, bool bold) {
+  Rows rows{};
+  const auto glyph = platform::glyph(height, character);
+  for (int row = 0; row < height; ++row) {
+    rows[row] = glyph[row];
+    if (bold) rows[row] = static_cast<std::uint8_t>(rows[row] | rows[row] >> 1);
+  }
+  return rows;
+}
+
+std::string key_of(const Rows& rows, int height) {
+  return std::string(reinterpret_cast<const char*>(rows.data()), static_cast<std::size_t>(height));
+}
+
+int set_pixels(const Rows& rows) {
+  int count = 0;
+  for (const std::uint8_t row : rows) count += std::popcount(row);
+  return count;
+}
+
+// Every glyph by its picture, plain and bold; for equal pictures the lower byte.
+struct GlyphIndex {
+  std::unordered_map<std::string, std::uint8_t> plain;
+  std::unordered_map<std::string, std::uint8_t> bold;
+
+  explicit GlyphIndex(int height) {
+    for (int character = 1; character < 256; ++character) {
+      const auto byte = static_cast<std::uint8_t>(character);
+      plain.emplace(key_of(glyph_rows(height, byte, false), height), byte);
+      bold.emplace(key_of(glyph_rows(height, byte, true), height), byte);
+    }
+  }
+};
+
+const GlyphIndex& index_for(int height) {
+  static const std::map<int, GlyphIndex> indexes = [] {
+    std::map<int, GlyphIndex> made;
+    for (const int h : {8, 14, 16}) made.emplace(h, GlyphIndex(h));
+    return made;
+  }();
+  return indexes.at(height);
+}
+
+bool cell_on_screen(const platform::Framebuffer& screen, int x, int top, int height) {
+  return x >= 0 && top >= 0 && x + cell_width_px <= screen.width() && top + height <= screen.height();
+}
+
+// The cell's rows with the pixels of colour `ink` set; false when it has a third colour.
+bool cell_bits(const platform::Framebuffer& screen, int x, int top, int height,
+               std::uint8_t ink, std::uint8_t other, Rows& rows) {
+  rows = {};
+  for (int row = 0; row < height; ++row) {
+    const std::uint8_t* pixel = screen.row(top + row) + x;
+    for (int column = 0; column < cell_width_px; ++column) {
+      if (pixel[column] == ink) {
+        rows[row] = static_cast<std::uint8_t>(rows[row] | 0x80 >> column);
+      } else if (pixel[column] != other) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+char read_cell(const platform::Framebuffer& screen, int x, int top, int height) {
+  if (!cell_on_screen(screen, x, top, height)) return '?';
+  const std::uint8_t first = screen.at(x, top);
+  std::optional<std::uint8_t> second;
+  for (int row = 0; row < height && !second; ++row) {
+    for (int column = 0; column < cell_width_px; ++column) {
+      if (screen.at(x + column, top + row) != first) {
+        second = screen.at(x + column, top + row);
+        break;
+      }
+    }
+  }
+  if (!second) return ' ';
+  Rows first_set;
+  if (!cell_bits(screen, x, top, height, first, *second, first_set)) return '?';
+  Rows second_set{};
+  for (int row = 0; row < height; ++row) second_set[row] = static_cast<std::uint8_t>(~first_set[row]);
+
+  const GlyphIndex& index = index_for(height);
+  for (const auto* pictures : {&index.plain, &index.bold}) {
+    const auto as_first = pictures->find(key_of(first_set, height));
+    const auto as_second = pictures->find(key_of(second_set, height));
+    const bool first_fits = as_first != pictures->end();
+    const bool second_fits = as_second != pictures->end();
+    if (first_fits && second_fits) {
+      const int first_count = set_pixels(first_set);
+      const int second_count = set_pixels(second_set);
+      if (first_count != second_count) {
+        return static_cast<char>(first_count < second_count ? as_first->second : as_second->second);
+      }
+      return static_cast<char>(std::min(as_first->second, as_second->second));
+    }
+    if (first_fits) return static_cast<char>(as_first->second);
+    if (second_fits) return static_cast<char>(as_second->second);
+  }
+  return '?';
+}
+
+// Whether the cell shows the glyph in some pair of colours (one colour for a blank glyph).
+bool cell_shows(const platform::Framebuffer& screen, int x, int top, int height,
+                const Rows& glyph) {
+  std::optional<std::uint8_t> ink;
+  std::optional<std::uint8_t> paper;
+  for (int row = 0; row < height; ++row) {
+    const std::uint8_t* pixel = screen.row(top + row) + x;
+    for (int column = 0; column < cell_width_px; ++column) {
+      const bool set = glyph[row] & (0x80 >> column);
+      auto& colour = set ? ink : paper;
+      if (!colour) {
+        colour = pixel[column];
+        if (ink && paper && *ink == *paper) return false;
+      } else if (*colour != pixel[column]) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool cell_shows_character(const platform::Framebuffer& screen, int x, int top, int height,
+                          std::uint8_t character) {
+  return cell_shows(screen, x, top, height, glyph_rows(height, character, false)) ||
+         cell_shows(screen, x, top, height, glyph_rows(height, character, true));
+}
+
+}  // namespace
+
+std::string read_text(const platform::Framebuffer& screen, int x, int y_bottom, int count,
+                      int height_px) {
+  const int height = valid_height(height_px);
+  std::string text;
+  for (int cell = 0; cell < count; ++cell) {
+    text += read_cell(screen, x + cell * cell_width_px, y_bottom - height + 1, height);
+  }
+  return text;
+}
+
+std::optional<Point> find_text(const platform::Framebuffer& screen, std::string_view text,
+                               int height_px) {
+  const int height = valid_height(height_px);
+  const int length = static_cast<int>(text.size());
+
+  // The first cell with both set and unset pixels is tried first, at one pixel of each: most
+  // places fail there.
+  int key = -1;
+  int set_row = 0, set_column = 0, unset_row = 0, unset_column = 0;
+  for (int cell = 0; cell < length && key < 0; ++cell) {
+    const Rows rows = glyph_rows(height, static_cast<std::uint8_t>(text[cell]), false);
+    bool has_set = false, has_unset = false;
+    for (int row = 0; row < height; ++row) {
+      for (int column = 0; column < cell_width_px; ++column) {
+        const bool set = rows[row] & (0x80 >> column);
+        if (set && !has_set) {
+          has_set = true;
+          set_row = row;
+          set_column = column;
+        } else if (!set && !has_unset) {
+          has_unset = true;
+          unset_row = row;
+          unset_column = column;
+        }
+      }
+    }
+    if (has_set && has_unset) key = cell;
+  }
+  if (key < 0) return std::nullopt;
+
+  for (int top = 0; top + height <= screen.height(); ++top) {
+    for (int x = 0; x + length * cell_width_px <= screen.width(); ++x) {
+      const int key_x = x + key * cell_width_px;
+      if (screen.at(key_x + set_column, top + set_row) ==
+          screen.at(key_x + unset_column, top + unset_row)) {
+        continue;
+      }
+      bool shown = true;
+      for (int cell = 0; cell < length && shown; ++cell) {
+        const int order = (key + cell) % length;  // the key cell first
+        shown = cell_shows_character(screen, x + order * cell_width_px, top, height,
+                                     static_cast<std::uint8_t>(text[order]));
+      }
+      if (shown) return Point{x, top + height - 1};
+    }
+  }
+  return std::nullopt;
+}
+
+bool screen_shows(const platform::Framebuffer& screen, std::string_view text) {
+  const int own_height = screen.mode() == runtime::ScreenMode::graphics_640x350 ? 14 : 16;
+  return find_text(screen, text, own_height).has_value() || find_text(screen, text, 8).has_value();
+}
+
+}  // namespace testing_support

@@ -1,0 +1,38 @@
+#pragma once
+// Reading text back from the picture itself: character cells of the screen are matched
+// against our own font, so a test sees what a user would see, not what the program meant.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/graphics/framebuffer.h"
+
+namespace testing_support {
+
+struct Point {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+// Reads `count` cells 8 pixels wide side by side from screen pixel x (any x), with y_bottom
+// the bottom row of the cells, as CP437 bytes. A cell reads as the glyph whose set pixels are
+// one colour and the rest another (plain or bold); a cell of one colour reads as ' '; a cell
+// that matches no glyph, or lies partly off the screen, reads as '?'. Where two glyphs fit
+// with their colours swapped (the half blocks, 07 and 08), the one with fewer set pixels wins,
+// then the lower byte.
+std::string read_text(const platform::Framebuffer& screen, int x, int y_bottom, int count,
+                      int height_px = 16);
+
+// Where the text is shown: the x of its first cell and the bottom row of its cells, the first
+// place from the top left. A blank in the text matches a cell of one colour. A text of blanks
+// alone is never found.
+std::optional<Point> find_text(const platform::Framebuffer& screen, std::string_view text,
+                               int height_px = 16);
+
+// Whether the text is anywhere on the screen in the mode's own character height (16, or 14 in
+// the 640 x 350 mode) or in the 8-pixel one.
+bool screen_shows(const platform::Framebuffer& screen, std::string_view text);
+
+}  // namespace testing_support
