@@ -1,0 +1,282 @@
+#include "store/index_file.h"
+
+#include <cerrno>
+#include <string>
+
+#include "app/runtime.h"
+#include "app/settings.h"
+#include "store/index_file_names.h"
+#include "store/record_store.h"
+#include "ui/screen.h"
+
+namespace store {
+namespace {
+
+using app::settings;
+using runtime::FileMode;
+using runtime::FileStatus;
+
+constexpr int index_channel = 3;
+constexpr int startup_pause_ticks = 35;
+constexpr std::string_view index_mask = "*.idx";
+
+enum class KeepBackup { no, yes };
+
+// Text as an alert shows it character for character: its "|", "_" and "\" made literal.
+std::string literal(std::string_view text) {
+  std::string shown;
+  for (char character : text) {
+    if (character == '|' || character == '_' || character == '\\') shown += '\\';
+    shown += character;
+  }
+  return shown;
+}
+
+// A file name for an alert line: cut when it would run past the box.
+std::string shown_name(std::string_view name) {
+  constexpr std::size_t longest = 48;
+  if (name.size() <= longest) return literal(name);
+  return literal(name.substr(0, longest - 3)) + "...";
+}
+
+// Fills the slots from 0 with the lines of the file, as the loader hands them over.
+class StoreFiller : public runtime::LineSink {
+ public:
+  void add_line(std::string_view line) override {
+    std::vector<std::string>& slots = records.slots;
+    if (next_slot_ < slots.size()) {
+      slots[next_slot_].assign(line);
+    } else {
+      slots.emplace_back(line);
+    }
+    ++next_slot_;
+  }
+
+ private:
+  std::size_t next_slot_ = 0;
+};
+
+// Reads an index file into the store. The record count is set only when the whole file has
+// been read, so that a failed read leaves it as it was.
+FileStatus load_index(const std::string& path) {
+  FileStatus status = runtime::open_file(index_channel, path, FileMode::input);
+  if (!status.ok()) return status;
+  StoreFiller filler;
+  std::int64_t slot_count = static_cast<std::int64_t>(records.record_capacity) + 1;
+  runtime::LineLoad load = runtime::load_lines(index_channel, slot_count, filler);
+  runtime::close_file(index_channel);
+  if (!load.status.ok()) return load.status;
+  records.record_count = static_cast<std::int32_t>(load.count);
+  return {};
+}
+
+// Writes the records to the file, keeping the old file under backup_path when it is given.
+FileStatus save_index(const std::string& path, const std::string& backup_path) {
+  FileStatus status = backup_path.empty()
+                          ? runtime::open_file(index_channel, path, FileMode::output)
+                          : runtime::open_file_keeping_backup(index_channel, path, backup_path);
+  if (!status.ok()) return status;
+  for (std::int32_t slot = 0; slot < records.record_count && status.ok(); ++slot) {
+    status = runtime::write_line(index_channel, record_line(slot));
+  }
+  // After a failed write the close throws the new file away and reports the failure again.
+  FileStatus closed = runtime::close_file(index_channel);
+  return status.ok() ? closed : status;
+}
+
+bool passes_file_type_check() {
+  return records.record_count > 0 &&
+         record_line(0).size() == static_cast<std::size_t>(record_length);
+}
+
+void show_incorrect_file_type() {
+  runtime::bell();
+  runtime::alert(3, settings.program_title + "||Incorrect file type!", 1, "_Cancel");
+}
+
+void show_error(const FileStatus& status) {
+  runtime::alert(3,
+                 settings.program_title + "||Error #" + std::to_string(status.error_number) + "|" +
+                     literal(status.error_text),
+                 1, "_Cancel");
+}
+
+void show_status_box(std::string line1, std::string line2) {
+  ui::texts.status_line1 = std::move(line1);
+  ui::texts.status_line2 = std::move(line2);
+  ui::show_status(true);
+}
+
+void end_command() {
+  ui::reset_work_area();
+  runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
+}
+
+// Read of a name that is not there as a file: missing, or there but not readable as one (a
+// directory, say), which is an error of its own.
+void refuse_missing_file(const std::string& path) {
+  FileStatus opened = runtime::open_file(index_channel, path, FileMode::input);
+  runtime::close_file(index_channel);
+  runtime::bell();
+  if (opened.ok() || opened.error_number == ENOENT || opened.error_number == ENOTDIR) {
+    runtime::alert(3, settings.program_title + "||File does not exist!", 1, "_Cancel");
+  } else {
+    show_error(opened);
+  }
+}
+
+}  // namespace
+
+std::string_view file_name_part(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string with_index_extension(std::string_view path) {
+  std::string result(path);
+  if (file_name_part(path).find('.') == std::string_view::npos) result += ".idx";
+  return result;
+}
+
+std::string backup_name(std::string_view path) {
+  std::string_view name = file_name_part(path);
+  std::string_view directory = path.substr(0, path.size() - name.size());
+  std::size_t dot = name.find('.');
+  std::string_view stem = dot == std::string_view::npos ? name : name.substr(0, dot + 1);
+  return std::string(directory) + std::string(stem) + "bak";
+}
+
+void set_browse_mask() {
+  std::string& path = settings.browse_path;
+  std::size_t slash = path.rfind('/');
+  path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
+         std::string(index_mask);
+}
+
+void read_index() {
+  set_browse_mask();
+  std::string chosen = runtime::select_file(settings.program_title + " - READ",
+                                            settings.browse_path, settings.browse_default);
+  records.current_file_name = chosen;
+  if (chosen.empty() || chosen.back() == '/') {
+    end_command();
+    return;
+  }
+  settings.browse_default = std::string(file_name_part(chosen));
+  settings.browse_path = chosen;
+  if (!runtime::file_exists(chosen)) {
+    refuse_missing_file(chosen);
+    end_command();
+    return;
+  }
+  runtime::set_pointer_shape(runtime::PointerShape::busy);
+  show_status_box("READing ... ", settings.browse_default);
+  FileStatus status = load_index(chosen);
+  records.modified = false;
+  if (!status.ok()) {
+    runtime::bell();
+    show_error(status);
+    empty_store();
+  } else if (!passes_file_type_check()) {
+    show_incorrect_file_type();
+    empty_store();
+  }
+  end_command();
+}
+
+void startup_load() {
+  ui::reset_work_area();
+  show_status_box("READing ... ", " " + settings.index_file_name);
+  runtime::set_pointer_shape(runtime::PointerShape::busy);
+  FileStatus status = load_index(settings.index_file_name);
+  runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
+  if (!status.ok()) {
+    // The error part of the protected block: report, and let start-up go on.
+    show_error(status);
+    return;
+  }
+  if (!passes_file_type_check()) {
+    show_incorrect_file_type();
+    empty_store();
+  }
+  records.modified = false;
+  runtime::pause(startup_pause_ticks);
+  ui::reset_work_area();
+}
+
+void reload_default_index() {
+  records.record_count = 0;
+  records.modified = false;
+  empty_store();
+  show_status_box("RELOADing ... ", settings.index_file_name);
+  std::string path = settings.start_directory + settings.index_file_name;
+  if (runtime::file_exists(path)) {
+    FileStatus status = load_index(path);
+    if (!status.ok()) {
+      runtime::bell();
+      show_error(status);
+      empty_store();
+    }
+  }
+  end_command();
+}
+
+void write_index() {
+  ui::sound_attention();
+  set_browse_mask();
+  std::string chosen = runtime::select_file(settings.program_title + " - WRITE",
+                                            settings.browse_path, settings.browse_default);
+  records.current_file_name = chosen;
+  if (chosen.empty() || chosen.back() == '/') {
+    end_command();
+    return;
+  }
+  chosen = with_index_extension(chosen);
+  records.current_file_name = chosen;
+  std::string_view name = file_name_part(chosen);
+
+  KeepBackup keep_backup = KeepBackup::no;
+  if (runtime::file_exists(chosen)) {
+    runtime::bell();
+    int answer = runtime::alert(2, settings.program_title + "||File already exists!", 1,
+                                "_Backup|_Replace|_Cancel");
+    // Esc (0) ends the command as Cancel does.
+    if (answer != 1 && answer != 2) {
+      end_command();
+      return;
+    }
+    if (answer == 1) keep_backup = KeepBackup::yes;
+  }
+  std::string backup_path = keep_backup == KeepBackup::yes ? backup_name(chosen) : "";
+  if (keep_backup == KeepBackup::yes && backup_path == chosen) {
+    // The old file would be its own backup and the new file would take both places.
+    runtime::bell();
+    runtime::alert(
+        3,
+        settings.program_title + "||No backup can be made|under the name " + shown_name(name) + "!",
+        1, "_Cancel");
+    end_command();
+    return;
+  }
+
+  bool was_modified = records.modified;
+  records.modified = false;
+  settings.browse_default = std::string(name);
+  settings.browse_path = chosen;
+  runtime::set_pointer_shape(runtime::PointerShape::busy);
+  show_status_box("WRITing ... ", settings.browse_default);
+  FileStatus status = save_index(chosen, backup_path);
+  if (!status.ok()) {
+    // Nothing was saved, so the records in memory still differ from the disk as before.
+    records.modified = was_modified;
+    runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
+    runtime::bell();
+    runtime::alert(3,
+                   settings.program_title + "||Writing " + shown_name(settings.browse_default) +
+                       " failed:|" + literal(status.error_text) + "||Nothing on disk was changed.",
+                   1, "_Cancel");
+  }
+  end_command();
+}
+
+}  // namespace store

@@ -97,7 +97,9 @@ std::string trimmed(std::string_view text) {
 
 // --- UTF-8 in the name field, CP437 on the screen
 
-bool continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+bool continuation_byte(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
 
 std::string utf8_of(char32_t code_point) {
   std::string bytes;
@@ -318,7 +320,8 @@ void name_field_key(FileSelector& selector, std::uint16_t key_word) {
       selector.name.erase(selector.cursor, to - selector.cursor);
     }
   } else if (character == 0 && scan == left_scan) {
-    selector.cursor = selector.name_selected ? 0 : previous_character(selector.name, selector.cursor);
+    selector.cursor =
+        selector.name_selected ? 0 : previous_character(selector.name, selector.cursor);
     selector.name_selected = false;
   } else if (character == 0 && scan == right_scan) {
     selector.cursor = next_character(selector.name, selector.cursor);
@@ -432,11 +435,11 @@ void draw_name_field(Framebuffer& screen, const FileSelector& selector) {
   fill(screen, field, white);
   frame(screen, field, focused ? black : dark_grey);
   std::string cells = cp437_of_utf8(selector.name);
-  std::size_t cursor_cell = cp437_of_utf8(std::string_view(selector.name).substr(0, selector.cursor)).size();
+  std::size_t cursor_cell =
+      cp437_of_utf8(std::string_view(selector.name).substr(0, selector.cursor)).size();
   // The part of a long name around the cursor.
-  std::size_t first = cursor_cell >= layout::name_field_chars
-                          ? cursor_cell - layout::name_field_chars + 1
-                          : 0;
+  std::size_t first =
+      cursor_cell >= layout::name_field_chars ? cursor_cell - layout::name_field_chars + 1 : 0;
   std::string shown = cells.substr(first, layout::name_field_chars);
   int x = field.left + 4;
   int y_bottom = field.top + 17;
@@ -492,7 +495,8 @@ void draw_list(Framebuffer& screen, const FileSelector& selector) {
   frame(screen, bar, dark_grey);
   constexpr char up_arrow = 30;
   constexpr char down_arrow = 31;
-  screen.draw_text(bar.left + 4, bar.top + 16, std::string(1, up_arrow), text_style(black, light_grey));
+  screen.draw_text(bar.left + 4, bar.top + 16, std::string(1, up_arrow),
+                   text_style(black, light_grey));
   screen.draw_text(bar.left + 4, bar.top + bar.height - 2, std::string(1, down_arrow),
                    text_style(black, light_grey));
   int count = static_cast<int>(selector.entries.size());
@@ -500,8 +504,8 @@ void draw_list(Framebuffer& screen, const FileSelector& selector) {
     int track_top = bar.top + 18;
     int track_height = bar.height - 36;
     int thumb_height = std::max(8, track_height * layout::visible_rows / count);
-    int thumb_top =
-        track_top + (track_height - thumb_height) * selector.first_shown / (count - layout::visible_rows);
+    int thumb_top = track_top + (track_height - thumb_height) * selector.first_shown /
+                                    (count - layout::visible_rows);
     runtime::Rect thumb{bar.left + 2, thumb_top, bar.width - 4, thumb_height};
     fill(screen, thumb, dark_grey);
     bevel(screen, thumb, Relief::raised);
@@ -516,7 +520,8 @@ void draw_selector(Framebuffer& screen, const FileSelector& selector, std::strin
 
   runtime::Rect title_bar{box.left + 2, box.top + 2, box.width - 4, 20};
   fill(screen, title_bar, blue);
-  std::string title_cells = cut_to(std::string(title), static_cast<std::size_t>(title_bar.width / 8 - 2));
+  std::string title_cells =
+      cut_to(std::string(title), static_cast<std::size_t>(title_bar.width / 8 - 2));
   int title_x = box.left + (box.width - 8 * static_cast<int>(title_cells.size())) / 2;
   screen.draw_text(title_x, title_bar.top + 17, title_cells, text_style(white, blue));
 
@@ -543,7 +548,8 @@ bool mask_matches(std::string_view mask, std::string_view name) {
   std::size_t star = std::string_view::npos;
   std::size_t star_n = 0;
   auto same = [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
   };
   while (n < name.size()) {
     if (m < mask.size() && mask[m] == '*') {
@@ -619,7 +625,8 @@ void selector_click(FileSelector& selector, int x, int y, std::int64_t now_us) {
     int index = selector.first_shown + row;
     if (row >= layout::visible_rows || index >= static_cast<int>(selector.entries.size())) return;
     selector.focus = SelectorFocus::list;
-    bool twice = index == selector.last_clicked && now_us - selector.last_click_us <= double_click_us;
+    bool twice =
+        index == selector.last_clicked && now_us - selector.last_click_us <= double_click_us;
     selector.last_clicked = index;
     selector.last_click_us = now_us;
     if (twice) {

@@ -57,12 +57,12 @@ struct FileSelector {
   std::vector<SelectorEntry> entries;
   std::string listing_error;  // why the directory could not be read, or ""
 
-  std::string name;          // the name field, in the file system's encoding (UTF-8)
-  std::size_t cursor = 0;    // a byte offset in `name`, on a character's first byte
+  std::string name;        // the name field, in the file system's encoding (UTF-8)
+  std::size_t cursor = 0;  // a byte offset in `name`, on a character's first byte
   bool name_selected = true;
   SelectorFocus focus = SelectorFocus::name_field;
-  int highlighted = 0;       // in entries
-  int first_shown = 0;       // the entry in the list's top row
+  int highlighted = 0;  // in entries
+  int first_shown = 0;  // the entry in the list's top row
 
   // Where the last click on the list fell, for telling a double click.
   int last_clicked = -1;

@@ -51,13 +51,15 @@ struct Channel {
   std::string target_path;     // the file that close puts in place (symbolic links followed)
   std::string temporary_path;  // "" when writing straight to the target
   bool target_existed = false;
-  std::string backup_path;     // "" when no backup is kept
+  std::string backup_path;  // "" when no backup is kept
 };
 
 std::array<Channel, last_channel + 1> channels;
 unsigned temporary_serial = 0;
 
-FileService& service() { return platform::files::file_service(); }
+FileService& service() {
+  return platform::files::file_service();
+}
 
 FileStatus status_of(int error_number) {
   if (error_number == 0) return {};
@@ -90,7 +92,7 @@ int follow_links(const std::string& path, std::string& target) {
     std::string points_to;
     if (int error = service().read_link(target, points_to)) return error;
     target = !points_to.empty() && points_to.front() == '/' ? points_to
-                                                             : directory_of(target) + points_to;
+                                                            : directory_of(target) + points_to;
   }
   return ELOOP;
 }
@@ -283,8 +285,7 @@ FileStatus open_channel(int number, std::string_view path, FileMode mode,
       error = open_output(fresh, native_path, std::string(backup_path));
       break;
     case FileMode::append:
-      error = service().open(native_path, OpenKind::append, new_file_permission_bits,
-                             fresh.handle);
+      error = service().open(native_path, OpenKind::append, new_file_permission_bits, fresh.handle);
       break;
   }
   if (error != 0) return status_of(error);
@@ -414,10 +415,9 @@ LineLoad load_lines(int number, std::int64_t max_lines, LineSink& sink) {
   }
   platform::files::LineSplitter splitter(max_lines);
   // Bytes that a read of fields left in the buffer come first.
-  bool room_left = splitter.feed(
-      std::string_view(channel->buffer.data() + channel->taken,
-                       channel->buffer.size() - channel->taken),
-      sink);
+  bool room_left = splitter.feed(std::string_view(channel->buffer.data() + channel->taken,
+                                                  channel->buffer.size() - channel->taken),
+                                 sink);
   channel->buffer.clear();
   channel->taken = 0;
   std::vector<char> block(read_block_bytes);

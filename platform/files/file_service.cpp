@@ -39,9 +39,9 @@ FileService* current_service = &real_service;
 }  // namespace
 
 int PosixFileService::inspect(const std::string& path, FollowLinks follow, FileInfo& info) {
-  struct stat status{};
-  int result = follow == FollowLinks::yes ? ::stat(path.c_str(), &status)
-                                          : ::lstat(path.c_str(), &status);
+  struct stat status {};
+  int result =
+      follow == FollowLinks::yes ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
   info = FileInfo{};
   if (result != 0) return errno == ENOENT ? 0 : errno;
   info.kind = kind_of(status.st_mode);
@@ -151,9 +151,9 @@ int PosixFileService::list_directory(const std::string& directory,
   while (dirent* entry = ::readdir(stream)) {
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    struct stat status{};
-    FileKind kind = ::stat((prefix + name).c_str(), &status) == 0 ? kind_of(status.st_mode)
-                                                                    : FileKind::other;
+    struct stat status {};
+    FileKind kind =
+        ::stat((prefix + name).c_str(), &status) == 0 ? kind_of(status.st_mode) : FileKind::other;
     entries.push_back({std::move(name), kind});
   }
   ::closedir(stream);
@@ -168,7 +168,9 @@ int PosixFileService::current_directory(std::string& path) {
   return 0;
 }
 
-FileService& file_service() { return *current_service; }
+FileService& file_service() {
+  return *current_service;
+}
 
 FileService* install_file_service(FileService* service) {
   FileService* previous = current_service;

@@ -76,8 +76,7 @@ class PosixFileService : public FileService {
   int inspect(const std::string& path, FollowLinks follow, FileInfo& info) override;
   int read_link(const std::string& path, std::string& target) override;
   int can_write(const std::string& path) override;
-  int open(const std::string& path, OpenKind kind, unsigned permission_bits,
-           int& handle) override;
+  int open(const std::string& path, OpenKind kind, unsigned permission_bits, int& handle) override;
   int read(int handle, char* buffer, std::size_t size, std::size_t& got) override;
   int write(int handle, const char* data, std::size_t size) override;
   int sync(int handle) override;
@@ -88,8 +87,7 @@ class PosixFileService : public FileService {
   int link(const std::string& existing, const std::string& new_name) override;
   int remove(const std::string& path) override;
   int sync_directory(const std::string& directory) override;
-  int list_directory(const std::string& directory,
-                     std::vector<DirectoryEntry>& entries) override;
+  int list_directory(const std::string& directory, std::vector<DirectoryEntry>& entries) override;
   int current_directory(std::string& path) override;
 };
 

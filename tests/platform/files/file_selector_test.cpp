@@ -20,10 +20,13 @@ namespace {
 namespace fs = std::filesystem;
 namespace layout = selector_layout;
 
-std::uint16_t key(std::string_view name) { return key_word_of_name(name).value(); }
+std::uint16_t key(std::string_view name) {
+  return key_word_of_name(name).value();
+}
 
 void type(FileSelector& selector, std::string_view text) {
-  for (char character : text) selector_key(selector, key_word_of_character(static_cast<std::uint8_t>(character)));
+  for (char character : text)
+    selector_key(selector, key_word_of_character(static_cast<std::uint8_t>(character)));
 }
 
 std::vector<std::string> names(const FileSelector& selector) {
@@ -33,19 +36,22 @@ std::vector<std::string> names(const FileSelector& selector) {
 }
 
 // A list row's middle, in screen pixels.
-int row_y(int row) { return layout::list_first_row_top + row * layout::row_height_px + 8; }
+int row_y(int row) {
+  return layout::list_first_row_top + row * layout::row_height_px + 8;
+}
 constexpr int row_x = layout::list_text_left + 10;
 
 bool contains_point(runtime::Rect area, int x, int y) {
-  return x >= area.left && x < area.left + area.width && y >= area.top && y < area.top + area.height;
+  return x >= area.left && x < area.left + area.width && y >= area.top &&
+         y < area.top + area.height;
 }
 
 class FileSelectorTest : public testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("kelmar-selector-" + std::to_string(::getpid()) + "-" +
-             testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ =
+        fs::temp_directory_path() / ("kelmar-selector-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_ / "recipes" / "old");
     fs::create_directories(root_ / "recipes" / "Bakery");
@@ -80,7 +86,7 @@ TEST_F(FileSelectorTest, ResultsOfTheNameField) {
     const char* name;
     std::vector<std::string> keys;  // "type:" text or a key name
     SelectorOutcome outcome;
-    std::string result;             // relative to the directory unless it starts with "/"
+    std::string result;  // relative to the directory unless it starts with "/"
   };
   const std::vector<Case> cases = {
       {"typing replaces the default", {"type:test", "Enter"}, SelectorOutcome::accepted, "test"},
@@ -92,9 +98,12 @@ TEST_F(FileSelectorTest, ResultsOfTheNameField) {
       {"a path elsewhere", {"type:/tmp/x.idx", "Enter"}, SelectorOutcome::accepted, "/tmp/x.idx"},
       {"editing with the arrows",
        {"type:tst", "Left", "Left", "type:e", "End", "Backspace", "type:t", "Enter"},
-       SelectorOutcome::accepted, "test"},
+       SelectorOutcome::accepted,
+       "test"},
       {"Home and Del", {"type:xtest", "Home", "Del", "Enter"}, SelectorOutcome::accepted, "test"},
-      {"a missing directory ends in /", {"type:none/", "Enter"}, SelectorOutcome::accepted,
+      {"a missing directory ends in /",
+       {"type:none/", "Enter"},
+       SelectorOutcome::accepted,
        "none/"},
   };
   for (const Case& test : cases) {
@@ -229,10 +238,10 @@ TEST(MaskMatches, Wildcards) {
     bool matches;
   };
   const Case cases[] = {
-      {"*.idx", "main.idx", true},    {"*.idx", "MAIN.IDX", true},  {"*.idx", "main.idx.bak", false},
-      {"*.idx", ".idx", true},        {"*.idx", "mainidx", false},  {"?.idx", "a.idx", true},
-      {"?.idx", "ab.idx", false},     {"*", "anything", true},      {"a*b*c", "aXXbYYc", true},
-      {"a*b*c", "aXXcYYb", false},    {"*.*", "noext", false},      {"**x", "x", true},
+      {"*.idx", "main.idx", true}, {"*.idx", "MAIN.IDX", true}, {"*.idx", "main.idx.bak", false},
+      {"*.idx", ".idx", true},     {"*.idx", "mainidx", false}, {"?.idx", "a.idx", true},
+      {"?.idx", "ab.idx", false},  {"*", "anything", true},     {"a*b*c", "aXXbYYc", true},
+      {"a*b*c", "aXXcYYb", false}, {"*.*", "noext", false},     {"**x", "x", true},
   };
   for (const Case& test : cases) {
     EXPECT_EQ(mask_matches(test.mask, test.name), test.matches) << test.mask << " " << test.name;
@@ -254,7 +263,8 @@ class FileSelectorDialog : public FileSelectorTest {
     Machine machine(options, make_headless_backend(),
                     std::make_unique<ScriptPlayer>(std::move(*actions)));
     machine.screen.set_mode(runtime::ScreenMode::graphics_640x480);
-    machine.screen.fill_rect(0, 0, 639, 479, runtime::colour::light_grey, runtime::DrawMode::replace);
+    machine.screen.fill_rect(0, 0, 639, 479, runtime::colour::light_grey,
+                             runtime::DrawMode::replace);
     before_ = machine.screen;
     std::string result = run_file_selector(machine, title, directory_ + "*.idx", "kelmar.idx");
     after_ = machine.screen;

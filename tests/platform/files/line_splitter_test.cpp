@@ -15,7 +15,9 @@ struct Collected : runtime::LineSink {
   void add_line(std::string_view line) override { lines.emplace_back(line); }
 };
 
-std::string repeated(char character, std::size_t count) { return std::string(count, character); }
+std::string repeated(char character, std::size_t count) {
+  return std::string(count, character);
+}
 
 struct Case {
   const char* name;
@@ -33,14 +35,20 @@ std::vector<Case> cases() {
       {"a short second line", record + "\r\n0123456789\r\n", 100, {record, "0123456789"}},
       {"empty file", "", 100, {}},
       {"empty lines", "\r\n\n", 100, {"", ""}},
-      {"300 characters", repeated('x', 300) + "\r\n", 100,
-       {repeated('x', 261), repeated('x', 39)}},
+      {"300 characters", repeated('x', 300) + "\r\n", 100, {repeated('x', 261), repeated('x', 39)}},
       {"261 and CR LF", repeated('x', 261) + "\r\n", 100, {repeated('x', 261)}},
       {"262 and CR LF", repeated('x', 262) + "\r\n", 100, {repeated('x', 261), "x"}},
-      {"two whole pieces", repeated('x', 522) + "\n", 100,
+      {"two whole pieces",
+       repeated('x', 522) + "\n",
+       100,
        {repeated('x', 261), repeated('x', 261)}},
       {"a CR of its own stays", "a\rb\r\r\n", 100, {"a\rb\r"}},
-      {"Ctrl+Z inside a line stays", "a\x1a" "b\r\n", 100, {"a\x1a" "b"}},
+      {"Ctrl+Z inside a line stays",
+       "a\x1a"
+       "b\r\n",
+       100,
+       {"a\x1a"
+        "b"}},
       {"Ctrl+Z after the last line", record + "\r\n\x1a", 100, {record}},
       {"more lines than slots", "1\n2\n3\n4\n", 3, {"1", "2", "3"}},
       {"pieces use slots", repeated('x', 300) + "\n2\n", 1, {repeated('x', 261)}},

@@ -1,0 +1,400 @@
+// The index file on disk as the user meets it: the start-up load, Read, the reload and Write
+// with its backup, run in the whole program from scripts; and the file-name rules alone.
+
+#include "store/index_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/runtime.h"
+#include "app/settings.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/machine.h"
+#include "platform/script.h"
+#include "store/index_file_names.h"
+#include "store/record_store.h"
+#include "tests/platform/files/faulty_file_service.h"
+#include "tests/support/harness.h"
+#include "tests/support/screen_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::FaultyFileService;
+using testing_support::FileCall;
+using testing_support::InstalledFileService;
+using testing_support::run_kelmar;
+using testing_support::RunResult;
+using testing_support::ScratchDirectory;
+using testing_support::screen_shows;
+
+// A record line of exactly 75 characters, without its line end.
+std::string record(const std::string& recipe, const std::string& category = "Dessert",
+                   const std::string& source = "Kitchen Notes", int page = 12) {
+  std::string line(75, ' ');
+  line.replace(0, recipe.size(), recipe);
+  line.replace(29, category.size(), category);
+  line.replace(46, source.size(), source);
+  std::string number = std::to_string(page);
+  line.replace(75 - number.size(), number.size(), number);
+  return line;
+}
+
+std::string index_of(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+const std::vector<std::string> three_records = {record("Apple pie"), record("Onion soup", "Soup"),
+                                                record("Bread", "Baking", "Flour & Water", 7)};
+
+std::string after_about(const std::string& script) {
+  return "key Space\n" + script;
+}
+
+std::vector<std::string> stored_lines() {
+  const store::RecordStore& records = store::records;
+  return {records.slots.begin(), records.slots.begin() + records.record_count};
+}
+
+void memory_for_capacity_4(platform::Options& options) {
+  options.memory_bytes = 5 * 75;
+}
+
+class IndexFiles : public testing::Test {
+ protected:
+  std::string path(const std::string& name) const { return (directory.path() / name).string(); }
+  std::set<std::string> names() const {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(directory.path())) {
+      found.insert(entry.path().filename().string());
+    }
+    return found;
+  }
+
+  ScratchDirectory directory;
+};
+
+// --- The file-name rules
+
+TEST(IndexFileNames, IndexExtensionAndBackupName) {
+  struct Case {
+    const char* chosen;
+    const char* written;
+    const char* backup;
+  };
+  const Case cases[] = {
+      {"/r/RECIPES", "/r/RECIPES.idx", "/r/RECIPES.bak"},
+      {"/r/RECIPES.TXT", "/r/RECIPES.TXT", "/r/RECIPES.bak"},
+      {"/r/RECIPES.IDX", "/r/RECIPES.IDX", "/r/RECIPES.bak"},
+      {"/old.dir/RECIPES", "/old.dir/RECIPES.idx", "/old.dir/RECIPES.bak"},
+      {"/r/a.b.c", "/r/a.b.c", "/r/a.bak"},
+      {"test", "test.idx", "test.bak"},
+      {"/r/x.bak", "/r/x.bak", "/r/x.bak"},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(store::with_index_extension(test.chosen), test.written) << test.chosen;
+    EXPECT_EQ(store::backup_name(store::with_index_extension(test.chosen)), test.backup)
+        << test.chosen;
+  }
+  EXPECT_EQ(store::file_name_part("/home/ann/MAIN.IDX"), "MAIN.IDX");
+  EXPECT_EQ(store::file_name_part("MAIN.IDX"), "MAIN.IDX");
+}
+
+TEST(IndexFileNames, BrowseMaskKeepsTheDirectory) {
+  app::settings.browse_path = "/home/ann/recipes/MAIN.IDX";
+  store::set_browse_mask();
+  EXPECT_EQ(app::settings.browse_path, "/home/ann/recipes/*.idx");
+  app::settings.browse_path = "MAIN.IDX";
+  store::set_browse_mask();
+  EXPECT_EQ(app::settings.browse_path, "*.idx");
+}
+
+// --- Loading at start-up: the loader's rules and the file type check
+
+TEST_F(IndexFiles, StartUpLoadCases) {
+  std::string r = record("Apple pie");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> records;
+    bool incorrect_type;
+  };
+  const std::vector<Case> cases = {
+      {"three records", index_of(three_records), three_records, false},
+      {"LF only", r + "\n" + r + "\n", {r, r}, false},
+      {"no final line end", r + "\r\n" + r, {r}, false},
+      {"a 10-character second line", r + "\r\n0123456789\r\n", {r, "0123456789"}, false},
+      {"a 300-character line",
+       r + "\r\n" + std::string(300, 'x') + "\r\n",
+       {r, std::string(261, 'x'), std::string(39, 'x')},
+       false},
+      {"DOS bytes and a final Ctrl+Z",
+       "Cr\x82me br\x81l\x82" + r.substr(11) + "\r\n\x1a",
+       {"Cr\x82me br\x81l\x82" + r.substr(11)},
+       false},
+      {"empty file", "", {}, true},
+      {"a short first line", "short\r\n" + r + "\r\n", {}, true},
+      {"a 300-character first line", std::string(300, 'x') + "\r\n", {}, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    directory.write("kelmar.idx", test.bytes);
+    RunResult run = run_kelmar("shot start\nkey Enter\nkey Space\n");
+    EXPECT_EQ(stored_lines(), test.records);
+    EXPECT_FALSE(store::records.modified);
+    EXPECT_EQ(screen_shows(run.shots.at("start"), "Incorrect file type!"), test.incorrect_type);
+    EXPECT_EQ(store::records.current_file_name, "");
+  }
+}
+
+TEST_F(IndexFiles, StartUpLoadFillsNoMoreThanTheSlots) {
+  directory.write("kelmar.idx", index_of(std::vector<std::string>(9, record("Pie"))));
+  RunResult run = run_kelmar(after_about("key Alt+Z\nshot size\n"), memory_for_capacity_4);
+  EXPECT_EQ(store::records.record_count, 5);
+  EXPECT_TRUE(screen_shows(run.shots.at("size"), "Room left: -1"));
+}
+
+TEST_F(IndexFiles, SizeAfterStartUpShowsTheRecordsLoaded) {
+  directory.write("kelmar.idx", index_of(three_records));
+  RunResult run = run_kelmar(after_about("key Alt+Z\nshot size\n"));
+  EXPECT_TRUE(screen_shows(run.shots.at("size"), "Files in memory: 3 "));
+}
+
+TEST_F(IndexFiles, AStartUpLoadThatFailsReportsAndStartUpGoesOn) {
+  directory.write("kelmar.idx", index_of(three_records));
+  FaultyFileService faulty;
+  InstalledFileService installed(faulty);
+  faulty.fail(FileCall::read, EIO);
+  RunResult run = run_kelmar("shot error\nkey Enter\nshot about\n");
+  EXPECT_TRUE(screen_shows(run.shots.at("error"), "Error #5"));
+  EXPECT_TRUE(screen_shows(run.shots.at("error"), "Input/output error"));
+  EXPECT_TRUE(screen_shows(run.shots.at("about"), "Kelmar v3.3"));
+  EXPECT_EQ(store::records.record_count, 0);
+}
+
+// --- Read
+
+TEST_F(IndexFiles, ReadOfABareNameInTheSelectorsDirectory) {
+  directory.write("main.idx", index_of(three_records));
+  RunResult run = run_kelmar(after_about("key Alt+R\nshot selector\ntype main.idx\nkey Enter\n"));
+  EXPECT_TRUE(screen_shows(run.shots.at("selector"), "Kelmar v3.3 - READ"));
+  EXPECT_EQ(stored_lines(), three_records);
+  EXPECT_FALSE(store::records.modified);
+  EXPECT_EQ(store::records.current_file_name, path("main.idx"));
+  EXPECT_EQ(app::settings.browse_path, path("main.idx"));
+  EXPECT_EQ(app::settings.browse_default, "main.idx");
+}
+
+TEST_F(IndexFiles, ReadThatChoosesNoFile) {
+  directory.write("main.idx", index_of(three_records));
+  struct Case {
+    const char* name;
+    const char* keys;
+    std::string current_file_name;
+  };
+  const Case cases[] = {
+      {"cancelled", "key Esc\n", ""},
+      {"no name, only the directory", "key Backspace\nkey Enter\n",
+       directory.path().string() + "/"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    run_kelmar(after_about(std::string("key Alt+R\n") + test.keys));
+    EXPECT_EQ(store::records.record_count, 0);
+    EXPECT_EQ(store::records.current_file_name, test.current_file_name);
+    EXPECT_EQ(app::settings.browse_default, "*.idx");
+    EXPECT_EQ(app::settings.browse_path, directory.path().string() + "/*.idx");
+  }
+}
+
+TEST_F(IndexFiles, ReadRefusals) {
+  directory.write("short.idx", "short\r\n");
+  struct Case {
+    const char* file;
+    std::vector<const char*> texts;
+  };
+  const Case cases[] = {
+      {"none.idx", {"File does not exist!"}},
+      {"short.idx", {"Incorrect file type!"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.file);
+    RunResult run = run_kelmar(after_about(std::string("key Alt+R\ntype ") + test.file +
+                                           "\nkey Enter\nshot alert\nkey Enter\n"));
+    for (const char* text : test.texts) EXPECT_TRUE(screen_shows(run.shots.at("alert"), text));
+    EXPECT_EQ(run.bells(), static_cast<int>(test.texts.size()));
+    EXPECT_EQ(store::records.record_count, 0);
+    EXPECT_FALSE(store::records.modified);
+  }
+}
+
+TEST_F(IndexFiles, AReadThatFailsShowsTheErrorAndLeavesTheStoreEmpty) {
+  directory.write("main.idx", index_of(three_records));
+  FaultyFileService faulty;
+  InstalledFileService installed(faulty);
+  faulty.fail(FileCall::read, EIO);
+  RunResult run =
+      run_kelmar(after_about("key Alt+R\ntype main.idx\nkey Enter\nshot alert\nkey Enter\n"));
+  EXPECT_TRUE(screen_shows(run.shots.at("alert"), "Error #5"));
+  EXPECT_EQ(store::records.record_count, 0);
+}
+
+// --- Write
+
+// The records of kelmar.idx, loaded at start-up, then a Write.
+RunResult write_after_start(const std::string& keys) {
+  return run_kelmar(after_about("key Alt+W\n" + keys));
+}
+
+TEST_F(IndexFiles, WriteAddsTheExtensionAndWritesTheExactBytes) {
+  directory.write("kelmar.idx", index_of(three_records));
+  RunResult run = write_after_start("shot selector\ntype test\nkey Enter\n");
+  EXPECT_TRUE(screen_shows(run.shots.at("selector"), "Kelmar v3.3 - WRITE"));
+  std::string written = directory.read("test.idx");
+  EXPECT_EQ(written.size(), 231u);
+  EXPECT_EQ(written, directory.read("kelmar.idx"));
+  EXPECT_FALSE(store::records.modified);
+  EXPECT_EQ(store::records.current_file_name, path("test.idx"));
+  EXPECT_EQ(app::settings.browse_path, path("test.idx"));
+  EXPECT_EQ(app::settings.browse_default, "test.idx");
+
+  write_after_start("type RECIPES.TXT\nkey Enter\n");
+  EXPECT_EQ(directory.read("RECIPES.TXT"), written);
+  EXPECT_EQ(names(), (std::set<std::string>{"kelmar.idx", "test.idx", "RECIPES.TXT"}));
+}
+
+TEST_F(IndexFiles, ATypedRecordIsWrittenThenBackedUpThenReadBack) {
+  std::string input =
+      "key Alt+I\nkey y\ntype Apple pie\nkey Enter\ntype Dessert\nkey Enter\n"
+      "type Kitchen Notes\nkey Enter\ntype 12\nkey Enter\nkey y\n";
+  run_kelmar(after_about(input + "key Alt+W\ntype test\nkey Enter\n"));
+  EXPECT_EQ(directory.read("test.idx"), record("Apple pie") + "\r\n");
+
+  std::string second_record =
+      "key Alt+I\ntype Onion soup\nkey Enter\ntype Soup\nkey Enter\n"
+      "type Kitchen Notes\nkey Enter\ntype 12\nkey Enter\nkey y\n";
+  RunResult second = run_kelmar(after_about(input + second_record +
+                                            "key Alt+W\ntype test\nkey Enter\nshot question\n"
+                                            "key B\nkey Alt+C\nkey y\nkey Alt+R\n"
+                                            "type test.idx\nkey Enter\nkey Alt+Z\nshot size\n"));
+  EXPECT_TRUE(screen_shows(second.shots.at("question"), "File already exists!"));
+  EXPECT_EQ(directory.read("test.bak"), record("Apple pie") + "\r\n");
+  EXPECT_EQ(directory.read("test.idx"),
+            index_of({record("Apple pie"), record("Onion soup", "Soup")}));
+  EXPECT_TRUE(screen_shows(second.shots.at("size"), "Files in memory: 2 "));
+}
+
+TEST_F(IndexFiles, TheAnswersToAnExistingFile) {
+  std::string old_file = index_of({record("Old")});
+  std::string old_backup = index_of({record("Older")});
+  std::string records = index_of(three_records);
+  struct Case {
+    const char* answer;
+    std::string index;
+    std::string backup;
+  };
+  const Case cases[] = {
+      {"key B\n", records, old_file},       // the old file is the backup, the older one gone
+      {"key R\n", records, old_backup},     // replaced, the backup untouched
+      {"key C\n", old_file, old_backup},    // nothing written
+      {"key Esc\n", old_file, old_backup},  // Esc as Cancel
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.answer);
+    directory.write("kelmar.idx", records);
+    directory.write("RECIPES.IDX", old_file);
+    directory.write("RECIPES.bak", old_backup);
+    write_after_start(std::string("type RECIPES.IDX\nkey Enter\n") + test.answer);
+    EXPECT_EQ(directory.read("RECIPES.IDX"), test.index);
+    EXPECT_EQ(directory.read("RECIPES.bak"), test.backup);
+    EXPECT_EQ(names(), (std::set<std::string>{"kelmar.idx", "RECIPES.IDX", "RECIPES.bak"}));
+  }
+}
+
+TEST_F(IndexFiles, AFileThatWouldBeItsOwnBackupIsNotWritten) {
+  directory.write("kelmar.idx", index_of(three_records));
+  directory.write("x.bak", "old\r\n");
+  RunResult run = write_after_start("type x.bak\nkey Enter\nkey B\nshot alert\nkey Enter\n");
+  EXPECT_TRUE(screen_shows(run.shots.at("alert"), "No backup can be made"));
+  EXPECT_EQ(directory.read("x.bak"), "old\r\n");
+  EXPECT_EQ(names(), (std::set<std::string>{"kelmar.idx", "x.bak"}));
+}
+
+// A save that fails leaves the old file and the old backup as they were, keeps the modified
+// flag on, and says why.
+TEST_F(IndexFiles, AFailedWriteChangesNothingOnDisk) {
+  std::string input =
+      "key Alt+I\nkey y\ntype Apple pie\nkey Enter\ntype Dessert\nkey Enter\n"
+      "type Kitchen Notes\nkey Enter\ntype 12\nkey Enter\nkey y\n";
+  directory.write("RECIPES.IDX", "old\r\n");
+  directory.write("RECIPES.bak", "older\r\n");
+  FaultyFileService faulty;
+  InstalledFileService installed(faulty);
+  faulty.fail(FileCall::write, ENOSPC, 0);
+  RunResult run = run_kelmar(after_about(input + "key Alt+W\ntype RECIPES.IDX\nkey Enter\nkey B\n"
+                                                 "shot alert\nkey Enter\nkey Esc\nshot quit\n"));
+  EXPECT_TRUE(screen_shows(run.shots.at("alert"), "No space left on device"));
+  EXPECT_TRUE(screen_shows(run.shots.at("quit"), "Quit anyways?"));
+  EXPECT_TRUE(store::records.modified);
+  EXPECT_EQ(directory.read("RECIPES.IDX"), "old\r\n");
+  EXPECT_EQ(directory.read("RECIPES.bak"), "older\r\n");
+  EXPECT_EQ(names(), (std::set<std::string>{"RECIPES.IDX", "RECIPES.bak"}));
+}
+
+TEST_F(IndexFiles, AWriteWhereNoFileCanBeShowsTheReason) {
+  directory.write("kelmar.idx", index_of(three_records));
+  fs::create_directory(directory.path() / "folder.idx");
+  RunResult run = write_after_start("type folder\nkey Enter\nshot alert\nkey Enter\n");
+  EXPECT_TRUE(screen_shows(run.shots.at("alert"), "Is a directory"));
+  EXPECT_TRUE(fs::is_empty(directory.path() / "folder.idx"));
+  EXPECT_EQ(names(), (std::set<std::string>{"kelmar.idx", "folder.idx"}));
+}
+
+TEST_F(IndexFiles, DosBytesGoThroughReadAndWriteUnchanged) {
+  std::string dos = index_of({"Cr\x82me br\x81l\x82" + record("").substr(11),
+                              record("K\x94ttbullar", "Main", "Sm\x94rg\x86sbord", 101)});
+  directory.write("dos.idx", dos + "\x1a");
+  run_kelmar(
+      after_about("key Alt+R\ntype dos.idx\nkey Enter\nkey Alt+W\ntype copy.idx\nkey Enter\n"));
+  EXPECT_EQ(directory.read("copy.idx"), dos);
+}
+
+// --- The reload of the default index
+
+TEST_F(IndexFiles, ReloadTakesTheDefaultIndexOfTheStartDirectory) {
+  fs::path start = directory.path() / "start";
+  fs::create_directory(start);
+  std::ofstream(start / "kelmar.idx", std::ios::binary) << index_of(three_records);
+  platform::Options options;
+  options.headless = true;
+  platform::Machine machine(options, platform::make_headless_backend());
+  runtime::set_screen_mode(runtime::ScreenMode::graphics_640x480);
+  app::reset_settings();
+  app::settings.start_directory = start.string() + "/";
+  store::create_store(1000 * 75);
+  store::set_record_line(0, record("Other"));
+  store::records.record_count = 1;
+  store::records.modified = true;
+  store::records.current_file_name = "/elsewhere/other.idx";
+
+  store::reload_default_index();
+  EXPECT_EQ(stored_lines(), three_records);
+  EXPECT_FALSE(store::records.modified);
+  EXPECT_EQ(store::records.current_file_name, "/elsewhere/other.idx");
+
+  fs::remove(start / "kelmar.idx");
+  store::records.modified = true;
+  store::reload_default_index();
+  EXPECT_EQ(store::records.record_count, 0);
+  EXPECT_FALSE(store::records.modified);
+}
+
+}  // namespace
