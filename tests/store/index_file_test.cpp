@@ -180,6 +180,20 @@ TEST_F(IndexFiles, AStartUpLoadThatFailsReportsAndStartUpGoesOn) {
   EXPECT_EQ(store::records.record_count, 0);
 }
 
+TEST_F(IndexFiles, TheDemoIndexLoadsAtStartUp) {
+  std::ifstream demo(KELMAR_DEMO_INDEX, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(demo), {}};
+  ASSERT_FALSE(bytes.empty());
+  ASSERT_EQ(bytes.size() % 77, 0u);
+  for (std::size_t start = 0; start < bytes.size(); start += 77) {
+    EXPECT_EQ(bytes.substr(start + 75, 2), "\r\n") << "line " << start / 77 + 1;
+    EXPECT_EQ(bytes.substr(start, 75).find_first_of("\r\n"), std::string::npos);
+  }
+  directory.write("kelmar.idx", bytes);
+  run_kelmar(after_about(""));
+  EXPECT_EQ(static_cast<std::size_t>(store::records.record_count), bytes.size() / 77);
+}
+
 // --- Read
 
 TEST_F(IndexFiles, ReadOfABareNameInTheSelectorsDirectory) {
