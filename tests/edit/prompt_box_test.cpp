@@ -1,0 +1,87 @@
+// The prompt box: its panel fits the widest of its lines and the editor field, and the field
+// begins 8 pixels inside the panel.
+
+#include "edit/prompt_box.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/runtime.h"
+#include "edit/line_editor.h"
+#include "tests/edit/headless_run.h"
+#include "tests/support/screen_text.h"
+#include "ui/screen.h"
+
+namespace {
+
+using edit::editor;
+using edit_testing::HeadlessRun;
+using edit_testing::run_headless;
+using edit_testing::screen_y;
+using testing_support::find_text;
+using testing_support::Point;
+using testing_support::read_text;
+
+struct PromptCase {
+  const char* name;
+  std::string line1;
+  std::string line2;
+  std::string line3;
+  std::string prefix;
+  int max_len;
+  int width;  // in characters
+};
+
+TEST(PromptInput, ThePanelFitsTheWidestLineOrTheField) {
+  const PromptCase cases[] = {
+      {"the field is widest", "Kelmar v3.3 - FIND", "(shows each match)", "[max. 28 CHR$]",
+       "Enter Recipe: ", 28, 42},
+      {"a text line is widest", "Kelmar v3.3 - VIEW", "(will find each match in order)",
+       "[1 to 12]", "File #", 4, 31},
+      {"the third line is widest", "A", "B", "a third line wider than all", "", 3, 27},
+  };
+  for (const PromptCase& c : cases) {
+    std::string result;
+    HeadlessRun run = run_headless("type 42\nshot prompt\nkey Enter\n", [&] {
+      ui::texts = {c.line1, c.line2, c.line3};
+      editor.edit_prefix = c.prefix;
+      editor.max_len = c.max_len;
+      editor.char_filter = edit::filter_digits;
+      result = edit::prompt_input();
+    });
+    const platform::Framebuffer& shot = run.shots.at("prompt");
+    int left = 312 - 4 * c.width;
+    int right = 328 + 4 * c.width;
+    int middle = screen_y(150);
+    EXPECT_EQ(shot.at(left, middle), runtime::colour::white) << c.name;
+    EXPECT_NE(shot.at(left - 1, middle), runtime::colour::white) << c.name;
+    EXPECT_EQ(shot.at(right + 1, middle), runtime::colour::dark_grey) << c.name;
+    EXPECT_NE(shot.at(right + 2, middle), runtime::colour::dark_grey) << c.name;
+
+    EXPECT_EQ(editor.edit_x, left + 8) << c.name;
+    EXPECT_EQ(editor.edit_y, 190) << c.name;
+    EXPECT_EQ(read_text(shot, left + 8, screen_y(190), c.prefix.size() + 2), c.prefix + "42")
+        << c.name;
+    EXPECT_EQ(result, "42") << c.name;
+
+    const std::string* lines[] = {&c.line1, &c.line2, &c.line3};
+    const int ys[] = {130, 150, 170};
+    for (int i = 0; i < 3; ++i) {
+      int x = 320 - 4 * static_cast<int>(lines[i]->size());
+      EXPECT_EQ(read_text(shot, x, screen_y(ys[i]), lines[i]->size()), *lines[i]) << c.name;
+    }
+  }
+}
+
+TEST(PromptInput, GivesNothingWhenTheUserTypesNothing) {
+  std::string result = "unset";
+  run_headless("type 12\nkey Esc\nkey Enter\n", [&] {
+    ui::texts = {"one", "two", "three"};
+    editor.max_len = 4;
+    result = edit::prompt_input();
+  });
+  EXPECT_EQ(result, "");
+}
+
+}  // namespace
