@@ -9,6 +9,7 @@ namespace platform {
 namespace {
 
 // Bytes 01-1F and 7F are given the pictures the PC screen shows for them, not controls.
+// clang-format off
 constexpr std::array<char32_t, 256> unicode_of_byte = {
     // 00-0F
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -54,6 +55,7 @@ constexpr std::array<char32_t, 256> unicode_of_byte = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 using ReverseEntry = std::pair<char32_t, std::uint8_t>;
 
@@ -78,7 +80,9 @@ constexpr auto byte_of_unicode = make_reverse_table();
 
 }  // namespace
 
-char32_t unicode_of_cp437(std::uint8_t byte) { return unicode_of_byte[byte]; }
+char32_t unicode_of_cp437(std::uint8_t byte) {
+  return unicode_of_byte[byte];
+}
 
 int cp437_of_unicode(char32_t code_point) {
   const auto found = std::lower_bound(

@@ -9,7 +9,9 @@ namespace platform {
 namespace {
 
 // The row of the console fonts' single horizontal line, which the box supplement joins.
-constexpr int line_row(int height) { return height == 8 ? 4 : 7; }
+constexpr int line_row(int height) {
+  return height == 8 ? 4 : 7;
+}
 
 template <int Height>
 struct GlyphTable {
@@ -42,7 +44,9 @@ struct GlyphTable {
       std::uint8_t* glyph = &rows[box.character * Height];
       const int middle = line_row(Height) - 1;
       for (int row = 0; row < Height; ++row) {
-        glyph[row] = row < middle ? box.above : row < middle + 3 ? box.middle[row - middle] : box.below;
+        glyph[row] = row < middle       ? box.above
+                     : row < middle + 3 ? box.middle[row - middle]
+                                        : box.below;
       }
     }
   }

@@ -219,12 +219,14 @@ const std::vector<std::uint8_t>* own_glyph(const Font& font, std::uint8_t byte) 
   const auto entry = font.glyph_of_code_point.find(code_point);
   if (entry == font.glyph_of_code_point.end()) return nullptr;
   const std::vector<std::uint8_t>& glyph = font.glyphs[entry->second];
-  const bool blank = std::all_of(glyph.begin(), glyph.end(), [](std::uint8_t row) { return row == 0; });
+  const bool blank =
+      std::all_of(glyph.begin(), glyph.end(), [](std::uint8_t row) { return row == 0; });
   if (blank) return code_point == 0x20 || code_point == 0xA0 ? &glyph : nullptr;
   for (const char32_t listed : font.code_points_of_glyph[entry->second]) {
     if (listed == code_point) return &glyph;
     const int other = platform::cp437_of_unicode(listed);
-    if (other > 0 && other != byte && platform::unicode_of_cp437(static_cast<std::uint8_t>(other)) == listed) {
+    if (other > 0 && other != byte &&
+        platform::unicode_of_cp437(static_cast<std::uint8_t>(other)) == listed) {
       return nullptr;
     }
   }
@@ -232,7 +234,8 @@ const std::vector<std::uint8_t>* own_glyph(const Font& font, std::uint8_t byte) 
 }
 
 void write_tables(std::ostringstream& out, const Font& font, const std::string& source) {
-  const std::string size = "8x" + std::to_string(font.height_px);
+  std::string size = "8x";
+  size += std::to_string(font.height_px);
   std::vector<bool> found(256, false);
   std::string missing;
   out << "// " << source << "\n";
@@ -240,7 +243,10 @@ void write_tables(std::ostringstream& out, const Font& font, const std::string& 
   for (int byte = 0; byte < 256; ++byte) {
     const std::vector<std::uint8_t>* glyph = own_glyph(font, static_cast<std::uint8_t>(byte));
     found[byte] = glyph != nullptr;
-    if (byte != 0 && !found[byte]) missing += " " + hex_byte(static_cast<unsigned>(byte));
+    if (byte != 0 && !found[byte]) {
+      missing += ' ';
+      missing += hex_byte(static_cast<unsigned>(byte));
+    }
     out << "    {";
     for (int row = 0; row < font.height_px; ++row) {
       out << (row ? ", " : "") << hex_byte(glyph ? (*glyph)[row] : 0u);

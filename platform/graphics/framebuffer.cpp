@@ -64,9 +64,13 @@ constexpr std::uint64_t every_byte(std::uint8_t value) {
 
 constexpr std::uint64_t xor_all = every_byte(0x0F);
 
-std::uint8_t palette_index(int colour) { return static_cast<std::uint8_t>(colour & 0x0F); }
+std::uint8_t palette_index(int colour) {
+  return static_cast<std::uint8_t>(colour & 0x0F);
+}
 
-int valid_height(int height_px) { return height_px == 8 || height_px == 14 ? height_px : 16; }
+int valid_height(int height_px) {
+  return height_px == 8 || height_px == 14 ? height_px : 16;
+}
 
 // Painting one pixel of a shape whose pixel at this place is set (or, for text and patterns in
 // replace mode, unset: then `colour` is the background).
@@ -124,21 +128,77 @@ Rect intersect(const Rect& rect, int width, int height) {
   return {left, top, right - left, bottom - top};
 }
 
-// One cell of text wholly inside the clip: a 64-bit load and store per row.
-template <DrawMode Mode>
-void paint_cell_rows(std::uint8_t* pixel, int stride, const std::uint8_t* rows, int height,
-                     bool bold, std::uint64_t foreground, std::uint64_t background) {
+// Every glyph of the three heights, plain and bold, one after the other, so that drawing
+// text finds a cell's rows without a call per character.
+class GlyphCache {
+ public:
+  GlyphCache() {
+    for (int slot = 0; slot < 3; ++slot) {
+      const int height = heights[slot];
+      for (int character = 0; character < 256; ++character) {
+        const auto rows = glyph(height, static_cast<std::uint8_t>(character));
+        for (int row = 0; row < height; ++row) {
+          const std::uint8_t bits = rows[row];
+          plain_[slot][character * height + row] = bits;
+          bold_[slot][character * height + row] = static_cast<std::uint8_t>(bits | bits >> 1);
+        }
+      }
+    }
+  }
+
+  // The rows of character c start at index c * height.
+  const std::uint8_t* rows(int height, bool bold) const {
+    const int slot = height == 8 ? 0 : height == 14 ? 1 : 2;
+    return bold ? bold_[slot].data() : plain_[slot].data();
+  }
+
+ private:
+  static constexpr int heights[3] = {8, 14, 16};
+  std::array<std::uint8_t, 256 * 16> plain_[3]{};
+  std::array<std::uint8_t, 256 * 16> bold_[3]{};
+};
+
+const GlyphCache& glyph_cache() {
+  static const GlyphCache cache;
+  return cache;
+}
+
+// A row of pixels across one cell, or across two side by side (a 16-byte vector, which the
+// compiler keeps in one SSE register).
+template <int Cells>
+struct CellRow;
+template <>
+struct CellRow<1> {
+  using Type = std::uint64_t;
+  static Type spread(std::uint64_t value) { return value; }
+  static Type mask(const std::uint8_t* const* rows, int row) { return row_masks[rows[0][row]]; }
+};
+template <>
+struct CellRow<2> {
+  using Type = std::uint64_t __attribute__((vector_size(16)));
+  static Type spread(std::uint64_t value) { return Type{value, value}; }
+  static Type mask(const std::uint8_t* const* rows, int row) {
+    return Type{row_masks[rows[0][row]], row_masks[rows[1][row]]};
+  }
+};
+
+// Cells of text wholly inside the clip: one load and store per row of pixels.
+template <DrawMode Mode, int Cells>
+void paint_cells(std::uint8_t* pixel, int stride, const std::uint8_t* const* rows, int height,
+                 std::uint64_t foreground_row, std::uint64_t background_row) {
+  using Row = CellRow<Cells>;
+  const typename Row::Type foreground = Row::spread(foreground_row);
+  const typename Row::Type background = Row::spread(background_row);
+  const typename Row::Type inverting = Row::spread(xor_all);
   for (int row = 0; row < height; ++row, pixel += stride) {
-    unsigned bits = rows[row];
-    if (bold) bits |= bits >> 1;
-    const std::uint64_t mask = row_masks[bits];
-    std::uint64_t value;
+    const typename Row::Type mask = Row::mask(rows, row);
+    typename Row::Type value;
     if constexpr (Mode == DrawMode::replace) {
       value = (foreground & mask) | (background & ~mask);
     } else {
       std::memcpy(&value, pixel, sizeof value);
       if constexpr (Mode == DrawMode::exclusive_or) {
-        value ^= mask & xor_all;
+        value ^= mask & inverting;
       } else {
         value = (value & ~mask) | (foreground & mask);
       }
@@ -147,9 +207,30 @@ void paint_cell_rows(std::uint8_t* pixel, int stride, const std::uint8_t* rows, 
   }
 }
 
+template <int Cells>
+void paint_cells(DrawMode mode, std::uint8_t* pixel, int stride, const std::uint8_t* const* rows,
+                 int height, std::uint64_t foreground_row, std::uint64_t background_row) {
+  switch (mode) {
+    case DrawMode::replace:
+      paint_cells<DrawMode::replace, Cells>(pixel, stride, rows, height, foreground_row,
+                                            background_row);
+      break;
+    case DrawMode::exclusive_or:
+      paint_cells<DrawMode::exclusive_or, Cells>(pixel, stride, rows, height, foreground_row,
+                                                 background_row);
+      break;
+    case DrawMode::reverse:
+      paint_cells<DrawMode::reverse, Cells>(pixel, stride, rows, height, foreground_row,
+                                            background_row);
+      break;
+  }
+}
+
 }  // namespace
 
-Framebuffer::Framebuffer() : palette_(standard_palette()) { set_mode(mode_); }
+Framebuffer::Framebuffer() : palette_(standard_palette()) {
+  set_mode(mode_);
+}
 
 void Framebuffer::set_mode(ScreenMode mode) {
   mode_ = mode;
@@ -177,9 +258,13 @@ void Framebuffer::set_palette_entry(int index, runtime::Rgb value) {
   touch();
 }
 
-void Framebuffer::set_clip(Rect clip) { clip_ = intersect(clip, width_, height_); }
+void Framebuffer::set_clip(Rect clip) {
+  clip_ = intersect(clip, width_, height_);
+}
 
-void Framebuffer::reset_clip() { clip_ = {0, 0, width_, height_}; }
+void Framebuffer::reset_clip() {
+  clip_ = {0, 0, width_, height_};
+}
 
 void Framebuffer::fill_rect(int x1, int y1, int x2, int y2, int colour, DrawMode mode,
                             FillPattern pattern) {
@@ -264,38 +349,34 @@ int Framebuffer::draw_text(int x, int y_bottom, std::string_view text, const Tex
   const std::uint64_t foreground_row = every_byte(foreground);
   const std::uint64_t background_row = every_byte(background);
   const bool rows_inside = top >= clip.top && top + height <= clip.bottom;
+  const std::uint8_t* glyphs = glyph_cache().rows(height, style.bold);
 
-  int cell_x = x;
-  for (const char character : text) {
-    const int left = cell_x;
-    cell_x += 8;
-    if (left >= clip.right || left + 8 <= clip.left) continue;
-    const std::uint8_t* rows = glyph(height, static_cast<std::uint8_t>(character)).data();
-
+  const int count = static_cast<int>(text.size());
+  for (int index = 0; index < count;) {
+    const int left = x + 8 * index;
+    const std::uint8_t* rows[2] = {glyphs + static_cast<std::uint8_t>(text[index]) * height};
+    if (left >= clip.right || left + 8 <= clip.left) {
+      ++index;
+      continue;
+    }
     if (rows_inside && left >= clip.left && left + 8 <= clip.right) {
       std::uint8_t* pixel = &pixels_[static_cast<std::size_t>(top) * width_ + left];
-      switch (style.mode) {
-        case DrawMode::replace:
-          paint_cell_rows<DrawMode::replace>(pixel, width_, rows, height, style.bold,
-                                             foreground_row, background_row);
-          break;
-        case DrawMode::exclusive_or:
-          paint_cell_rows<DrawMode::exclusive_or>(pixel, width_, rows, height, style.bold,
-                                                  foreground_row, background_row);
-          break;
-        case DrawMode::reverse:
-          paint_cell_rows<DrawMode::reverse>(pixel, width_, rows, height, style.bold,
-                                             foreground_row, background_row);
-          break;
+      if (index + 1 < count && left + 16 <= clip.right) {
+        rows[1] = glyphs + static_cast<std::uint8_t>(text[index + 1]) * height;
+        paint_cells<2>(style.mode, pixel, width_, rows, height, foreground_row, background_row);
+        index += 2;
+      } else {
+        paint_cells<1>(style.mode, pixel, width_, rows, height, foreground_row, background_row);
+        ++index;
       }
       continue;
     }
 
+    // A cell cut by the clip, pixel by pixel.
     for (int row = 0; row < height; ++row) {
       const int py = top + row;
       if (py < clip.top || py >= clip.bottom) continue;
-      unsigned bits = rows[row];
-      if (style.bold) bits |= bits >> 1;
+      const unsigned bits = rows[0][row];
       std::uint8_t* line = &pixels_[static_cast<std::size_t>(py) * width_];
       for (int column = 0; column < 8; ++column) {
         const int px = left + column;
@@ -307,6 +388,7 @@ int Framebuffer::draw_text(int x, int y_bottom, std::string_view text, const Tex
         }
       }
     }
+    ++index;
   }
   return end_x;
 }
@@ -316,9 +398,10 @@ SavedArea Framebuffer::save(Rect area) const {
   saved.area = intersect(area, width_, height_);
   saved.pixels.resize(static_cast<std::size_t>(saved.area.width) * saved.area.height);
   for (int row = 0; row < saved.area.height; ++row) {
-    const std::uint8_t* from = &pixels_[static_cast<std::size_t>(saved.area.top + row) * width_ +
-                                        saved.area.left];
-    std::copy_n(from, saved.area.width, &saved.pixels[static_cast<std::size_t>(row) * saved.area.width]);
+    const std::uint8_t* from =
+        &pixels_[static_cast<std::size_t>(saved.area.top + row) * width_ + saved.area.left];
+    std::copy_n(from, saved.area.width,
+                &saved.pixels[static_cast<std::size_t>(row) * saved.area.width]);
   }
   return saved;
 }
@@ -330,8 +413,8 @@ void Framebuffer::restore(const SavedArea& saved) {
   // The mode may have changed since: put back only what is still on the screen.
   const Rect visible = intersect(area, width_, height_);
   for (int y = visible.top; y < visible.top + visible.height; ++y) {
-    const std::uint8_t* from =
-        &saved.pixels[static_cast<std::size_t>(y - area.top) * area.width + (visible.left - area.left)];
+    const std::uint8_t* from = &saved.pixels[static_cast<std::size_t>(y - area.top) * area.width +
+                                             (visible.left - area.left)];
     std::copy_n(from, visible.width, &pixels_[static_cast<std::size_t>(y) * width_ + visible.left]);
   }
 }
@@ -342,10 +425,12 @@ void Framebuffer::put_cell(int row, int column, std::uint8_t character, std::uin
   cells_[row * text_columns + column] = static_cast<std::uint16_t>(character | attribute << 8);
   const int top = row * text_cell_height_px;
   if (top + text_cell_height_px > height_) return;
-  paint_cell_rows<DrawMode::replace>(
-      &pixels_[static_cast<std::size_t>(top) * width_ + column * 8], width_,
-      glyph(text_cell_height_px, character).data(), text_cell_height_px, false,
-      every_byte(palette_index(attribute)), every_byte(palette_index(attribute >> 4 & 0x07)));
+  const std::uint8_t* rows[1] = {glyph_cache().rows(text_cell_height_px, false) +
+                                 character * text_cell_height_px};
+  paint_cells<DrawMode::replace, 1>(&pixels_[static_cast<std::size_t>(top) * width_ + column * 8],
+                                    width_, rows, text_cell_height_px,
+                                    every_byte(palette_index(attribute)),
+                                    every_byte(palette_index(attribute >> 4 & 0x07)));
 }
 
 std::uint8_t Framebuffer::cell_character(int row, int column) const {

@@ -36,8 +36,8 @@ bool write_png(const std::string& path, const Framebuffer& picture) {
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = 16;
   // A 16-entry colour map makes libpng write a 4-bit palette image.
-  const bool written = png_image_write_to_stdio(&image, file, 0, picture.row(0),
-                                                picture.width(), colour_map) != 0;
+  const bool written =
+      png_image_write_to_stdio(&image, file, 0, picture.row(0), picture.width(), colour_map) != 0;
   png_image_free(&image);
 
   bool ok = written && std::fflush(file) == 0 && fsync(fileno(file)) == 0;

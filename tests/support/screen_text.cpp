@@ -18,7 +18,9 @@ constexpr int max_height_px = 16;
 
 using Rows = std::array<std::uint8_t, max_height_px>;
 
-int valid_height(int height_px) { return height_px == 8 || height_px == 14 ? height_px : 16; }
+int valid_height(int height_px) {
+  return height_px == 8 || height_px == 14 ? height_px : 16;
+}
 
 Rows glyph_rows(int height, std::uint8_t character, bool bold) {
   Rows rows{};
@@ -64,12 +66,13 @@ const GlyphIndex& index_for(int height) {
 }
 
 bool cell_on_screen(const platform::Framebuffer& screen, int x, int top, int height) {
-  return x >= 0 && top >= 0 && x + cell_width_px <= screen.width() && top + height <= screen.height();
+  return x >= 0 && top >= 0 && x + cell_width_px <= screen.width() &&
+         top + height <= screen.height();
 }
 
 // The cell's rows with the pixels of colour `ink` set; false when it has a third colour.
-bool cell_bits(const platform::Framebuffer& screen, int x, int top, int height,
-               std::uint8_t ink, std::uint8_t other, Rows& rows) {
+bool cell_bits(const platform::Framebuffer& screen, int x, int top, int height, std::uint8_t ink,
+               std::uint8_t other, Rows& rows) {
   rows = {};
   for (int row = 0; row < height; ++row) {
     const std::uint8_t* pixel = screen.row(top + row) + x;
@@ -100,7 +103,8 @@ char read_cell(const platform::Framebuffer& screen, int x, int top, int height) 
   Rows first_set;
   if (!cell_bits(screen, x, top, height, first, *second, first_set)) return '?';
   Rows second_set{};
-  for (int row = 0; row < height; ++row) second_set[row] = static_cast<std::uint8_t>(~first_set[row]);
+  for (int row = 0; row < height; ++row)
+    second_set[row] = static_cast<std::uint8_t>(~first_set[row]);
 
   const GlyphIndex& index = index_for(height);
   for (const auto* pictures : {&index.plain, &index.bold}) {

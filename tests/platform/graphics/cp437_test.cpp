@@ -48,16 +48,17 @@ TEST(Cp437, ControlBytesShowTheirPictures) {
 
 TEST(Cp437, EveryByteComesBackFromItsCodePoint) {
   for (int byte = 0; byte < 256; ++byte) {
-    EXPECT_EQ(platform::cp437_of_unicode(platform::unicode_of_cp437(static_cast<std::uint8_t>(byte))),
-              byte);
+    EXPECT_EQ(
+        platform::cp437_of_unicode(platform::unicode_of_cp437(static_cast<std::uint8_t>(byte))),
+        byte);
   }
 }
 
 TEST(Cp437, TypedCodePoints) {
   const std::pair<char32_t, int> cases[] = {
-      {U'\t', 0x09},  {0x1B, 0x1B},   {0x7F, 0x7F},   {U'e', 'e'},    {U'é', 0x82},
-      {U'ß', 0xE1},   {U'β', 0xE1},   {U'½', 0xAB},   {U'€', -1},     {U'Œ', -1},
-      {0x4E00, -1},   {0x1F600, -1},  {0x00A0, 0xFF}, {U'·', 0xFA},   {U'∙', 0xF9},
+      {U'\t', 0x09}, {0x1B, 0x1B},  {0x7F, 0x7F},   {U'e', 'e'},  {U'é', 0x82},
+      {U'ß', 0xE1},  {U'β', 0xE1},  {U'½', 0xAB},   {U'€', -1},   {U'Œ', -1},
+      {0x4E00, -1},  {0x1F600, -1}, {0x00A0, 0xFF}, {U'·', 0xFA}, {U'∙', 0xF9},
   };
   for (const auto& [code_point, byte] : cases) {
     EXPECT_EQ(platform::cp437_of_unicode(code_point), byte)

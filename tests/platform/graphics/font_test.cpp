@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,10 +63,10 @@ TEST(Font, BlocksFillTheirPartOfTheCell) {
 // Text read back from the screen depends on printable glyphs being told apart.
 TEST(Font, PrintableGlyphsDiffer) {
   for (const int height : heights) {
-    std::map<std::vector<std::uint8_t>, int> seen;
+    std::map<std::string, int> seen;
     for (int byte = 0x21; byte < 0xFF; ++byte) {
       const auto rows = platform::glyph(height, static_cast<std::uint8_t>(byte));
-      const auto [where, fresh] = seen.emplace(std::vector<std::uint8_t>(rows.begin(), rows.end()), byte);
+      const auto [where, fresh] = seen.emplace(std::string(rows.begin(), rows.end()), byte);
       EXPECT_TRUE(fresh) << "height " << height << std::hex << ": byte " << byte
                          << " looks like byte " << where->second;
     }

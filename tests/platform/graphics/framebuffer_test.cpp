@@ -52,8 +52,9 @@ TEST(Framebuffer, ModesSizeAndClearThePictureAndKeepThePalette) {
     ScreenMode mode;
     int height;
   };
-  for (const Case c : {Case{ScreenMode::graphics_640x480, 480}, Case{ScreenMode::graphics_640x350, 350},
-                       Case{ScreenMode::text_80x25, 400}}) {
+  for (const Case c :
+       {Case{ScreenMode::graphics_640x480, 480}, Case{ScreenMode::graphics_640x350, 350},
+        Case{ScreenMode::text_80x25, 400}}) {
     Framebuffer screen;
     screen.set_palette_entry(3, {1, 2, 3});
     screen.fill_rect(0, 0, 639, 349, 9, DrawMode::replace);
@@ -84,11 +85,17 @@ TEST(Framebuffer, StartsWithTheStandardPalette) {
 TEST(Framebuffer, EveryChangeMovesTheGeneration) {
   const std::vector<std::pair<std::string, std::function<void(Framebuffer&)>>> changes = {
       {"set_mode", [](Framebuffer& s) { s.set_mode(ScreenMode::graphics_640x350); }},
-      {"palette", [](Framebuffer& s) { s.set_palette_entry(2, {9, 9, 9}); }},
+      {"palette",
+       [](Framebuffer& s) {
+         s.set_palette_entry(2, {9, 9, 9});
+       }},
       {"fill_rect", [](Framebuffer& s) { s.fill_rect(1, 1, 2, 2, 4, DrawMode::replace); }},
       {"draw_line", [](Framebuffer& s) { s.draw_line(1, 1, 9, 9, 4, LinePen{}); }},
       {"draw_text", [](Framebuffer& s) { s.draw_text(0, 15, "x", TextStyle{}); }},
-      {"restore", [](Framebuffer& s) { s.restore(s.save({0, 0, 4, 4})); }},
+      {"restore",
+       [](Framebuffer& s) {
+         s.restore(s.save({0, 0, 4, 4}));
+       }},
       {"put_cell", [](Framebuffer& s) { s.put_cell(0, 0, 'A', 0x07); }},
   };
   for (const auto& [name, change] : changes) {
@@ -232,19 +239,23 @@ TEST(Framebuffer, TextModes) {
   const auto keep = [](int under) { return under; };
   const auto inverted = [](int under) { return under ^ 15; };
   const Case cases[] = {
-      {DrawMode::replace, false, 16, ink, paper},     {DrawMode::replace, true, 16, ink, paper},
-      {DrawMode::replace, false, 14, ink, paper},     {DrawMode::replace, false, 8, ink, paper},
+      {DrawMode::replace, false, 16, ink, paper},
+      {DrawMode::replace, true, 16, ink, paper},
+      {DrawMode::replace, false, 14, ink, paper},
+      {DrawMode::replace, false, 8, ink, paper},
       {DrawMode::exclusive_or, false, 16, inverted, keep},
       {DrawMode::exclusive_or, true, 8, inverted, keep},
-      {DrawMode::reverse, false, 16, ink, keep},      {DrawMode::reverse, true, 14, ink, keep},
+      {DrawMode::reverse, false, 16, ink, keep},
+      {DrawMode::reverse, true, 14, ink, keep},
   };
   const std::string text = "Ag\x01\xDC";
   for (const Case& c : cases) {
     // Cells on whole bytes and between them, inside the screen and cut by its edges.
     for (const int x : {16, 21, -3, 612}) {
       for (const int y_bottom : {40, 5, 479}) {
-        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << " bold " << c.bold
-                                        << " height " << c.height << " at " << x << "," << y_bottom);
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << static_cast<int>(c.mode) << " bold " << c.bold << " height "
+                     << c.height << " at " << x << "," << y_bottom);
         Framebuffer screen;
         paint_stripes(screen);
         const Framebuffer before = screen;
@@ -343,7 +354,8 @@ TEST(Framebuffer, TextScreenCells) {
   EXPECT_EQ(screen.cell_attribute(24, 79), 0xF1);
   for (int row = 0; row < 16; ++row) {
     for (int column = 0; column < 8; ++column) {
-      ASSERT_EQ(screen.at(632 + column, 384 + row), glyph_pixel('K', 16, row, column, false) ? 1 : 7);
+      ASSERT_EQ(screen.at(632 + column, 384 + row),
+                glyph_pixel('K', 16, row, column, false) ? 1 : 7);
     }
   }
   EXPECT_EQ(count_colour(screen, {0, 0, 640, 400}, 0), 640 * 400 - 128);

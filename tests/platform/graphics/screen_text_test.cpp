@@ -34,8 +34,7 @@ TEST(ScreenText, ReadsTextAsDrawn) {
     screen.draw_text(c.x, c.y_bottom, "Ann's [No] 12,5 \x82t\xE9", c.style);
     EXPECT_EQ(read_text(screen, c.x, c.y_bottom, 15, c.style.height_px), "Ann's [No] 12,5");
     EXPECT_EQ(read_text(screen, c.x + 8 * 16, c.y_bottom, 3, c.style.height_px), "\x82t\xE9");
-    EXPECT_EQ(find_text(screen, "[No] 12", c.style.height_px),
-              (Point{c.x + 6 * 8, c.y_bottom}));
+    EXPECT_EQ(find_text(screen, "[No] 12", c.style.height_px), (Point{c.x + 6 * 8, c.y_bottom}));
   }
 }
 
