@@ -263,6 +263,9 @@ FileStatus write_line(int channel, std::string_view text);
 class LineSink {
  public:
   virtual ~LineSink() = default;
+  // Before the first line, when the size of the file is known: the bytes still to be read,
+  // so that the sink can make room for the lines once instead of again and again.
+  virtual void expect_bytes(std::int64_t size_bytes) { static_cast<void>(size_bytes); }
   virtual void add_line(std::string_view line) = 0;
 };
 

@@ -1,11 +1,12 @@
 #include "store/index_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
 #include "app/runtime.h"
 #include "app/settings.h"
-#include "store/index_file_names.h"
+#include "store/index_file_parts.h"
 #include "store/record_store.h"
 #include "ui/screen.h"
 
@@ -42,6 +43,14 @@ std::string shown_name(std::string_view name) {
 // Fills the slots from 0 with the lines of the file, as the loader hands them over.
 class StoreFiller : public runtime::LineSink {
  public:
+  // Room for as many record lines as the file could hold, within the slots there are: the
+  // list is then made once, not grown and copied again and again.
+  void expect_bytes(std::int64_t size_bytes) override {
+    constexpr std::int64_t bytes_per_record = record_length + 2;
+    std::int64_t slot_count = static_cast<std::int64_t>(records.record_capacity) + 1;
+    std::int64_t expected = std::min(slot_count, size_bytes / bytes_per_record + 1);
+    if (expected > 0) records.slots.reserve(static_cast<std::size_t>(expected));
+  }
   void add_line(std::string_view line) override {
     std::vector<std::string>& slots = records.slots;
     if (next_slot_ < slots.size()) {
@@ -55,34 +64,6 @@ class StoreFiller : public runtime::LineSink {
  private:
   std::size_t next_slot_ = 0;
 };
-
-// Reads an index file into the store. The record count is set only when the whole file has
-// been read, so that a failed read leaves it as it was.
-FileStatus load_index(const std::string& path) {
-  FileStatus status = runtime::open_file(index_channel, path, FileMode::input);
-  if (!status.ok()) return status;
-  StoreFiller filler;
-  std::int64_t slot_count = static_cast<std::int64_t>(records.record_capacity) + 1;
-  runtime::LineLoad load = runtime::load_lines(index_channel, slot_count, filler);
-  runtime::close_file(index_channel);
-  if (!load.status.ok()) return load.status;
-  records.record_count = static_cast<std::int32_t>(load.count);
-  return {};
-}
-
-// Writes the records to the file, keeping the old file under backup_path when it is given.
-FileStatus save_index(const std::string& path, const std::string& backup_path) {
-  FileStatus status = backup_path.empty()
-                          ? runtime::open_file(index_channel, path, FileMode::output)
-                          : runtime::open_file_keeping_backup(index_channel, path, backup_path);
-  if (!status.ok()) return status;
-  for (std::int32_t slot = 0; slot < records.record_count && status.ok(); ++slot) {
-    status = runtime::write_line(index_channel, record_line(slot));
-  }
-  // After a failed write the close throws the new file away and reports the failure again.
-  FileStatus closed = runtime::close_file(index_channel);
-  return status.ok() ? closed : status;
-}
 
 bool passes_file_type_check() {
   return records.record_count > 0 &&
@@ -144,6 +125,31 @@ std::string backup_name(std::string_view path) {
   std::size_t dot = name.find('.');
   std::string_view stem = dot == std::string_view::npos ? name : name.substr(0, dot + 1);
   return std::string(directory) + std::string(stem) + "bak";
+}
+
+FileStatus load_index(const std::string& path) {
+  FileStatus status = runtime::open_file(index_channel, path, FileMode::input);
+  if (!status.ok()) return status;
+  StoreFiller filler;
+  std::int64_t slot_count = static_cast<std::int64_t>(records.record_capacity) + 1;
+  runtime::LineLoad load = runtime::load_lines(index_channel, slot_count, filler);
+  runtime::close_file(index_channel);
+  if (!load.status.ok()) return load.status;
+  records.record_count = static_cast<std::int32_t>(load.count);
+  return {};
+}
+
+FileStatus save_index(const std::string& path, const std::string& backup_path) {
+  FileStatus status = backup_path.empty()
+                          ? runtime::open_file(index_channel, path, FileMode::output)
+                          : runtime::open_file_keeping_backup(index_channel, path, backup_path);
+  if (!status.ok()) return status;
+  for (std::int32_t slot = 0; slot < records.record_count && status.ok(); ++slot) {
+    status = runtime::write_line(index_channel, record_line(slot));
+  }
+  // After a failed write the close throws the new file away and reports the failure again.
+  FileStatus closed = runtime::close_file(index_channel);
+  return status.ok() ? closed : status;
 }
 
 void set_browse_mask() {

@@ -575,7 +575,7 @@ FileSelector open_file_selector(std::string_view path_with_mask, std::string_vie
   std::size_t slash = path.rfind('/');
   std::string directory = path.substr(0, slash + 1);
   selector.mask = path.substr(slash + 1);
-  if (selector.mask.empty()) selector.mask = "*";
+  if (selector.mask.empty()) selector.mask.push_back('*');
   if (!is_directory(directory)) directory = current_directory() + "/";
   selector.default_name = std::string(default_name);
   change_directory(selector, directory, "");

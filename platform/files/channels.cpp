@@ -39,7 +39,9 @@ struct Channel {
   FileMode mode = FileMode::input;
   int handle = -1;
 
-  // Input: bytes read and not yet taken.
+  // Input: bytes read and not yet taken, and the file's size when it has one (else -1).
+  std::int64_t size_bytes = -1;
+  std::int64_t bytes_read = 0;
   std::vector<char> buffer;
   std::size_t taken = 0;
   bool at_end = false;
@@ -217,6 +219,7 @@ int open_input(Channel& channel, const std::string& path) {
   if (int error = service().inspect(path, FollowLinks::yes, info)) return error;
   if (info.kind == FileKind::directory) return EISDIR;
   if (int error = service().open(path, OpenKind::read, 0, channel.handle)) return error;
+  channel.size_bytes = info.kind == FileKind::regular ? info.size_bytes : -1;
   channel.buffer.clear();
   channel.taken = 0;
   channel.at_end = false;
@@ -309,6 +312,7 @@ int next_byte(Channel& channel) {
     std::size_t got = 0;
     int error = service().read(channel.handle, channel.buffer.data(), channel.buffer.size(), got);
     channel.buffer.resize(error == 0 ? got : 0);
+    channel.bytes_read += static_cast<std::int64_t>(channel.buffer.size());
     channel.taken = 0;
     if (channel.buffer.empty()) {
       channel.at_end = true;
@@ -414,6 +418,10 @@ LineLoad load_lines(int number, std::int64_t max_lines, LineSink& sink) {
     return load;
   }
   platform::files::LineSplitter splitter(max_lines);
+  if (channel->size_bytes >= 0) {
+    std::int64_t unread = channel->size_bytes - channel->bytes_read;
+    sink.expect_bytes(unread + static_cast<std::int64_t>(channel->buffer.size() - channel->taken));
+  }
   // Bytes that a read of fields left in the buffer come first.
   bool room_left = splitter.feed(std::string_view(channel->buffer.data() + channel->taken,
                                                   channel->buffer.size() - channel->taken),
@@ -429,6 +437,7 @@ LineLoad load_lines(int number, std::int64_t max_lines, LineSink& sink) {
       channel->at_end = true;
       break;
     }
+    channel->bytes_read += static_cast<std::int64_t>(got);
     room_left = splitter.feed(std::string_view(block.data(), got), sink);
   }
   load.count = splitter.count();

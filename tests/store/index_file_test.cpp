@@ -17,7 +17,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
 #include "platform/script.h"
-#include "store/index_file_names.h"
+#include "store/index_file_parts.h"
 #include "store/record_store.h"
 #include "tests/platform/files/faulty_file_service.h"
 #include "tests/support/harness.h"
