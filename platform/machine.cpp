@@ -33,6 +33,9 @@ Machine::Machine(Options run_options, std::unique_ptr<Backend> backend,
   current_machine = this;
 }
 
+Machine::Machine(Options run_options, std::unique_ptr<Backend> backend)
+    : Machine(std::move(run_options), std::move(backend), nullptr) {}
+
 Machine::~Machine() {
   if (sound_log_ != nullptr) std::fclose(sound_log_);
   if (current_machine == this) current_machine = nullptr;

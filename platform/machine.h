@@ -36,8 +36,10 @@ struct Options {
   int adapter_class = 3;         // --adapter CLASS (tests: see the refusal)
   bool mouse = true;             // --no-mouse (tests: see the mouse question)
 
-  // Tests take the shots of a script here instead of as PNG files.
+  // Tests take the shots of a script here instead of as PNG files, and see the machine as the
+  // run left it.
   std::function<void(const std::string& file, const Framebuffer& screen)> on_shot;
+  std::function<void(const class Machine& machine)> on_run_end;
 };
 
 // Parses the command line; on a mistake returns nothing and fills `error`.
@@ -119,7 +121,8 @@ class Machine {
  public:
   // The script, when there is one, is played into the input as the program looks for it.
   Machine(Options options, std::unique_ptr<Backend> backend,
-          std::unique_ptr<ScriptPlayer> script = nullptr);
+          std::unique_ptr<ScriptPlayer> script);
+  Machine(Options options, std::unique_ptr<Backend> backend);
   ~Machine();
 
   Options options;

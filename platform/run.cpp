@@ -73,6 +73,7 @@ int run_program(const Options& options, const std::function<int()>& program) {
     machine.take_shot(options.screenshot_path,
                       show_last_graphics ? *machine.last_graphics_picture : machine.screen);
   }
+  if (options.on_run_end) options.on_run_end(machine);
   return status;
 }
 

@@ -49,15 +49,15 @@ class ProgramTest : public ::testing::Test {
 TEST_F(ProgramTest, AboutBoxShowsTheCapacityAndClosesOnAnyKey) {
   RunResult run = run_kelmar("shot about\nkey x\nshot closed\n", memory_for_5000);
   EXPECT_TRUE(screen_shows(run.shots.at("about"), "Kelmar v3.3"));
-  EXPECT_TRUE(screen_shows(run.shots.at("about"), "[max. files: 5000]", 8));
-  EXPECT_FALSE(screen_shows(run.shots.at("closed"), "[max. files: 5000]", 8));
+  EXPECT_TRUE(screen_shows(run.shots.at("about"), "[max. files: 5000]"));
+  EXPECT_FALSE(screen_shows(run.shots.at("closed"), "[max. files: 5000]"));
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_FALSE(app::settings.quit) << "a run that ran out of script did not quit";
 }
 
 TEST_F(ProgramTest, AboutBoxClosesOnAClickAnywhere) {
   RunResult run = run_kelmar("click 5 470\nshot closed\n", memory_for_5000);
-  EXPECT_FALSE(screen_shows(run.shots.at("closed"), "[max. files: 5000]", 8));
+  EXPECT_FALSE(screen_shows(run.shots.at("closed"), "[max. files: 5000]"));
 }
 
 TEST_F(ProgramTest, SizeShowsTheCountAndTheRoomLeft) {
@@ -151,6 +151,33 @@ TEST_F(ProgramTest, EveryQuitCommandEndsTheProgram) {
   }
 }
 
+// Types one record in, which raises the modified flag.
+const char* const input_one_record =
+    "key Alt+I\nkey y\ntype Apple pie\nkey Enter\ntype Baking\nkey Enter\n"
+    "type Our Book\nkey Enter\ntype 5\nkey Enter\nkey y\n";
+
+TEST_F(ProgramTest, QuitAsksFirstWhenChangesAreNotSaved) {
+  RunResult asked = run_kelmar(after_about(std::string(input_one_record) + "key q\nshot question\nkey n\n"));
+  EXPECT_TRUE(screen_shows(asked.shots.at("question"), "You have modified the file"));
+  EXPECT_TRUE(screen_shows(asked.shots.at("question"), "in memory without saving it!"));
+  EXPECT_TRUE(screen_shows(asked.shots.at("question"), "Quit anyways?"));
+  EXPECT_FALSE(app::settings.quit) << "No goes on";
+
+  run_kelmar(after_about(std::string(input_one_record) + "key Esc\nkey Esc\n"));
+  EXPECT_TRUE(app::settings.quit) << "Esc at the question quits";
+}
+
+TEST_F(ProgramTest, RightButtonAsksQuitsQuestionWhenChangesAreNotSaved) {
+  RunResult asked =
+      run_kelmar(after_about(std::string(input_one_record) + "rclick 300 300\nshot question\nkey n\n"));
+  EXPECT_TRUE(screen_shows(asked.shots.at("question"), "Quit anyways?"));
+  EXPECT_FALSE(app::settings.quit);
+  EXPECT_EQ(store::records.record_count, 1);
+
+  run_kelmar(after_about(std::string(input_one_record) + "rclick 300 300\nkey y\n"));
+  EXPECT_TRUE(app::settings.quit);
+}
+
 TEST_F(ProgramTest, RightButtonOffTheBarQuitsAtOnceWhenNothingChanged) {
   RunResult run = run_kelmar(after_about("rclick 300 300\n"));
   EXPECT_TRUE(app::settings.quit);
@@ -164,14 +191,17 @@ TEST_F(ProgramTest, LeftButtonOffTheBarDoesNothing) {
 
 TEST_F(ProgramTest, ClicksOutsideTheScreenAreIgnored) {
   RunResult run = run_kelmar("click 900 900\nrclick -5 20\nshot about\n", memory_for_5000);
-  EXPECT_TRUE(screen_shows(run.shots.at("about"), "[max. files: 5000]", 8));
+  EXPECT_TRUE(screen_shows(run.shots.at("about"), "[max. files: 5000]"));
   EXPECT_FALSE(app::settings.quit);
 }
 
 TEST_F(ProgramTest, QuitPutsTheTextScreenBackAndReturnsToTheStartDirectory) {
   RunResult run = run_kelmar(after_about("key Esc\n"));
   EXPECT_EQ(run.last_screen.mode(), runtime::ScreenMode::text_80x25);
+  EXPECT_EQ(run.last_screen.palette(), platform::standard_palette());
   EXPECT_EQ(std::filesystem::current_path(), directory.path());
+  EXPECT_EQ(run.screenshot.mode(), runtime::ScreenMode::graphics_640x480)
+      << "the screenshot shows the last picture the user saw, not the blank text screen";
 }
 
 TEST_F(ProgramTest, AnAdapterBelowClassThreeIsRefused) {
@@ -190,7 +220,7 @@ TEST_F(ProgramTest, WithoutAMouseTheUserMayGoOnOrAbort) {
   };
   RunResult question = run_kelmar("shot question\nkey Esc\nshot about\n", no_mouse);
   EXPECT_TRUE(screen_shows(question.shots.at("question"), " works best with a mouse! "));
-  EXPECT_TRUE(screen_shows(question.shots.at("about"), "[max. files: 5000]", 8))
+  EXPECT_TRUE(screen_shows(question.shots.at("about"), "[max. files: 5000]"))
       << "Esc goes on as Cont does";
 
   RunResult aborted = run_kelmar("key Enter\n", no_mouse);

@@ -15,13 +15,13 @@ TEST(RecordStore, CapacityIsTheLinesThatFitLessOne) {
 }
 
 TEST(RecordStore, NothingIsWrittenBeyondTheLastSlot) {
-  store::create_store(3 * 75);  // slots 0 to 1
-  store::set_record_line(1, "second");
-  store::set_record_line(2, "beyond");
+  store::create_store(3 * 75);  // capacity 2: slots 0 to 2
+  store::set_record_line(2, "last");
+  store::set_record_line(3, "beyond");
   store::set_record_line(-1, "before");
-  EXPECT_EQ(store::record_line(1), "second");
-  EXPECT_EQ(store::record_line(2), "");
-  EXPECT_EQ(store::records.slots.size(), 2u);
+  EXPECT_EQ(store::record_line(2), "last");
+  EXPECT_EQ(store::record_line(3), "");
+  EXPECT_EQ(store::records.slots.size(), 3u);
 }
 
 TEST(RecordStore, EmptyingKeepsTheCapacityAndTheModifiedFlag) {

@@ -62,10 +62,13 @@ RunResult run_kelmar(const std::string& script,
   options.sound_log_path = sound_log.string();
   options.on_shot = [&result](const std::string& file, const platform::Framebuffer& screen) {
     if (file == "(last screen)") {
-      result.last_screen = screen;
+      result.screenshot = screen;
     } else {
       result.shots.insert_or_assign(file, screen);
     }
+  };
+  options.on_run_end = [&result](const platform::Machine& machine) {
+    result.last_screen = machine.screen;
   };
   if (adjust) adjust(options);
   result.exit_status = platform::run_program(options, app::run_kelmar);

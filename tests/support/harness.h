@@ -35,7 +35,8 @@ class ScratchDirectory {
 struct RunResult {
   int exit_status = 0;
   std::map<std::string, platform::Framebuffer> shots;  // by the name given to `shot`
-  platform::Framebuffer last_screen;                   // when the run ended
+  platform::Framebuffer screenshot;                    // what --screenshot writes
+  platform::Framebuffer last_screen;                   // the screen as the run left it
   std::vector<std::string> sounds;                     // lines of the sound log
   int bells() const;                                   // bell lines among them
 };
