@@ -13,8 +13,8 @@ using namespace runtime::colour;
 
 namespace {
 
-constexpr std::string_view author_and_date_line = "by the Kelmar team, December 2026";
-constexpr std::string_view distribution_line = "Free to copy and to share with every cook";
+constexpr std::string_view author_and_date_line = "Kelmar team, Dec. 2026";
+constexpr std::string_view distribution_line = "free to copy and to share";
 
 }  // namespace
 

@@ -1,0 +1,158 @@
+// The screen helpers and the About box, drawn on a headless machine and read back from pixels.
+
+#include "ui/screen.h"
+
+#include <gtest/gtest.h>
+
+#include "app/runtime.h"
+#include "app/settings.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/machine.h"
+#include "platform/script.h"
+#include "store/record_store.h"
+#include "tests/support/screen_text.h"
+#include "ui/about.h"
+
+namespace {
+
+using namespace runtime::colour;
+using testing_support::screen_shows;
+
+constexpr int window_top = 20;  // output window 0 starts below the menu bar
+
+class ScreenHelpers : public ::testing::Test {
+ protected:
+  explicit ScreenHelpers(const std::string& script = "")
+      : machine_(options(), platform::make_headless_backend(), player(script)) {
+    runtime::set_screen_mode(runtime::ScreenMode::graphics_640x480);
+    ui::reset_work_area();
+  }
+
+  static platform::Options options() {
+    platform::Options o;
+    o.headless = true;
+    return o;
+  }
+  static std::unique_ptr<platform::ScriptPlayer> player(const std::string& script) {
+    std::string error;
+    auto actions = platform::parse_script(script, error);
+    return std::make_unique<platform::ScriptPlayer>(std::move(*actions));
+  }
+
+  int pixel(int x, int y) const { return machine_.screen.at(x, y + window_top); }
+  const platform::Framebuffer& screen() const { return machine_.screen; }
+
+  platform::Machine machine_;
+};
+
+TEST_F(ScreenHelpers, ResetWorkAreaFillsTheWindowLightGrey) {
+  runtime::fill_rect(0, 0, 639, 459, red);
+  ui::reset_work_area();
+  EXPECT_EQ(pixel(0, 0), light_grey);
+  EXPECT_EQ(pixel(639, 459), light_grey);
+}
+
+TEST_F(ScreenHelpers, CentreTextStartsAtHalfTheScreenLessFourPixelsACharacter) {
+  runtime::set_text_colours(black, white);
+  ui::centre_text(100, "ABCDEFGHIJ");
+  EXPECT_EQ(pixel(279, 100), light_grey);
+  EXPECT_EQ(pixel(280, 100), white) << "the cell of A starts at 280";
+  EXPECT_EQ(pixel(359, 100), white);
+  EXPECT_EQ(pixel(360, 100), light_grey);
+}
+
+TEST_F(ScreenHelpers, BevelFrameIsWhiteAboveAndLeftDarkGreyBelowAndRight) {
+  ui::raised_panel(100, 100, 200, 150, light_blue);
+  EXPECT_EQ(pixel(100, 100), white);
+  EXPECT_EQ(pixel(101, 101), white);
+  EXPECT_EQ(pixel(150, 151), dark_grey) << "one row below the rectangle";
+  EXPECT_EQ(pixel(201, 120), dark_grey) << "one column right of it";
+  EXPECT_EQ(pixel(102, 102), light_blue);
+  EXPECT_EQ(pixel(198, 148), light_blue);
+  EXPECT_EQ(pixel(199, 148), light_grey) << "the face stops 2 pixels inside";
+}
+
+TEST_F(ScreenHelpers, AStatusBoxWithTwoEmptyLinesIsSixteenPixelsWide) {
+  ui::texts.status_line1 = "";
+  ui::texts.status_line2 = "";
+  ui::show_status(true);
+  EXPECT_EQ(pixel(311, 90), light_grey);
+  EXPECT_EQ(pixel(312, 90), white);
+  EXPECT_EQ(pixel(328, 90), dark_grey);
+  EXPECT_EQ(pixel(329, 90), dark_grey);
+  EXPECT_EQ(pixel(330, 90), light_grey);
+}
+
+TEST_F(ScreenHelpers, StatusBoxShowsItsLinesAndRedrawsTheSecondWithoutThePanel) {
+  ui::texts.status_line1 = "Searching ...";
+  ui::texts.status_line2 = " File #1   ";
+  ui::show_status(true);
+  EXPECT_TRUE(screen_shows(screen(), "Searching ..."));
+  EXPECT_TRUE(screen_shows(screen(), "  File #1"));
+  ui::texts.status_line2 = " File #2   ";
+  ui::show_status(false);
+  EXPECT_TRUE(screen_shows(screen(), "  File #2"));
+  EXPECT_FALSE(screen_shows(screen(), "  File #1"));
+}
+
+class PressFeedback : public ScreenHelpers {
+ protected:
+  PressFeedback() : ScreenHelpers("press 300 300\nwait 5\nrelease\n") {}
+};
+
+TEST_F(PressFeedback, WaitsForTheButtonsAndRestoresThePicture) {
+  runtime::fill_rect(10, 10, 50, 30, blue);
+  while (runtime::mouse_state().buttons == 0) {
+  }
+  std::int64_t started = runtime::clock_ticks();
+  ui::press_feedback(10, 10, 50, 30);
+  EXPECT_GE(runtime::clock_ticks() - started, 5 + 3) << "held 5 ticks, then 3 more";
+  EXPECT_EQ(pixel(10, 10), blue);
+  EXPECT_EQ(pixel(50, 30), blue);
+}
+
+TEST_F(ScreenHelpers, PushButtonCentresItsLabelAndUnderlinesTheMarkedLetter) {
+  ui::push_button("&OK!", 290, 170, 350, 194, light_grey);
+  // "OK!" at x 308 with its cells' bottom row at y 190, and "_" laid over the "O".
+  EXPECT_EQ(testing_support::read_text(screen(), 316, 190 + window_top, 2), "K!");
+  platform::Framebuffer expected;
+  expected.set_mode(runtime::ScreenMode::graphics_640x480);
+  platform::TextStyle plain{black, light_grey, runtime::DrawMode::replace, false, 16};
+  expected.draw_text(308, 190 + window_top, "O", plain);
+  plain.mode = runtime::DrawMode::reverse;
+  expected.draw_text(308, 190 + window_top, "_", plain);
+  for (int y = 175; y <= 190; ++y) {
+    for (int x = 308; x < 316; ++x) {
+      EXPECT_EQ(pixel(x, y), expected.at(x, y + window_top)) << x << "," << y;
+    }
+  }
+}
+
+class AboutBox : public ScreenHelpers {
+ protected:
+  AboutBox() : ScreenHelpers("shot box\nkey Enter\n") {
+    store::create_store(375075);
+    app::reset_settings();
+  }
+};
+
+TEST_F(AboutBox, ShowsTheCapacityInsideItsPanelAndClearsItselfAway) {
+  platform::Framebuffer box;
+  machine_.options.on_shot = [&box](const std::string&, const platform::Framebuffer& shot) {
+    box = shot;
+  };
+  ui::show_about();
+  EXPECT_TRUE(screen_shows(box, "Kelmar v3.3"));
+  EXPECT_TRUE(screen_shows(box, "[max. files: 5000]"));
+  EXPECT_TRUE(screen_shows(box, "K!"));
+  // Everything it draws stays within the panel and its bevel.
+  for (int y = 0; y < 460; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      bool in_panel = x >= 200 && x <= 441 && y >= 60 && y <= 201;
+      if (!in_panel) ASSERT_EQ(box.at(x, y + window_top), light_grey) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(pixel(300, 100), light_grey) << "gone after a key";
+}
+
+}  // namespace
