@@ -11,17 +11,12 @@ bool LineSplitter::feed(std::string_view block, runtime::LineSink& sink) {
   while (position < block.size()) {
     const void* found = std::memchr(block.data() + position, '\n', block.size() - position);
     if (found == nullptr) {
+      // Only an LF can say whether these bytes are a line at all, so they wait for it; no
+      // more of them than the slots left could take.
       pending_.append(block.substr(position));
-      // A piece is certain once two more bytes follow it: at most one of them is a CR that
-      // the line end would drop.
-      std::size_t start = 0;
-      while (pending_.size() - start >= max_piece_length + 2 && !full()) {
-        sink.add_line(std::string_view(pending_).substr(start, max_piece_length));
-        ++count_;
-        start += max_piece_length;
-      }
-      pending_.erase(0, start);
-      return !full();
+      auto keep = static_cast<std::size_t>(max_lines_ - count_) * max_piece_length + 1;
+      if (pending_.size() > keep) pending_.resize(keep);
+      return true;
     }
     std::size_t line_end = static_cast<std::size_t>(static_cast<const char*>(found) - block.data());
     std::string_view line = block.substr(position, line_end - position);

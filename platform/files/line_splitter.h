@@ -35,8 +35,7 @@ class LineSplitter {
 
   std::int64_t max_lines_;
   std::int64_t count_ = 0;
-  // The start of a line whose LF has not come yet: never more than a piece and a CR, since
-  // whole pieces before that are stored as soon as they are known to be pieces.
+  // The start of a line whose LF has not come yet, as far as the slots left could take it.
   std::string pending_;
 };
 

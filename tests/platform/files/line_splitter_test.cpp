@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -86,15 +87,54 @@ TEST(LineSplitter, SaysWhenTheSlotsAreFull) {
   EXPECT_EQ(sink.lines.size(), 2u);
 }
 
-TEST(LineSplitter, AVeryLongLineWithoutEndIsStoredInPiecesAsItComes) {
+TEST(LineSplitter, ALongLineIsStoredOnlyWhenItsLineEndComes) {
   LineSplitter splitter(1000);
   Collected sink;
   splitter.feed(repeated('x', 100 * max_piece_length + 5), sink);
-  // All but the last piece are certain before the line ends.
-  EXPECT_EQ(sink.lines.size(), 100u);
+  EXPECT_TRUE(sink.lines.empty());
   splitter.feed("\n", sink);
   ASSERT_EQ(sink.lines.size(), 101u);
   EXPECT_EQ(sink.lines.back(), "xxxxx");
+}
+
+// The rules written plainly over the whole file at once, to hold the block-fed splitter to.
+std::vector<std::string> plain_lines(const std::string& bytes, std::int64_t max_lines) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t piece = 0;
+    do {
+      lines.push_back(line.substr(piece, max_piece_length));
+      piece += max_piece_length;
+    } while (piece < line.size());
+  }
+  if (static_cast<std::int64_t>(lines.size()) > max_lines) lines.resize(max_lines);
+  return lines;
+}
+
+TEST(LineSplitter, RandomFilesInRandomBlocksGiveThePlainRulesLines) {
+  std::mt19937 random(4);
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\x1a', '\0'};
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    std::size_t length = random() % 1200;
+    while (bytes.size() < length) {
+      // Runs of one byte make the long lines and the CR pairs that the edge cases are about.
+      char byte = alphabet[random() % sizeof alphabet];
+      bytes.append(1 + random() % (byte == 'a' ? 300 : 3), byte);
+    }
+    std::int64_t max_lines = random() % 4 == 0 ? static_cast<std::int64_t>(random() % 5) : 1000;
+    LineSplitter splitter(max_lines);
+    Collected sink;
+    for (std::size_t at = 0; at < bytes.size();) {
+      std::size_t block = 1 + random() % 400;
+      if (!splitter.feed(std::string_view(bytes).substr(at, block), sink)) break;
+      at += block;
+    }
+    ASSERT_EQ(sink.lines, plain_lines(bytes, max_lines)) << "round " << round;
+  }
 }
 
 }  // namespace
