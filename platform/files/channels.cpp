@@ -125,6 +125,9 @@ int flush(Channel& channel) {
   if (channel.failure == 0 && !channel.unwritten.empty()) {
     channel.failure =
         service().write(channel.handle, channel.unwritten.data(), channel.unwritten.size());
+    if (channel.failure == 0 && !channel.temporary_path.empty()) {
+      channel.failure = service().start_writeback(channel.handle);
+    }
   }
   channel.unwritten.clear();
   return channel.failure;

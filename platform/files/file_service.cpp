@@ -108,6 +108,12 @@ int PosixFileService::sync(int handle) {
   return errno == EINVAL || errno == EROFS ? 0 : errno;
 }
 
+int PosixFileService::start_writeback(int handle) {
+  if (::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE) == 0) return 0;
+  // Only a hint: where it cannot be given, the sync does all the work.
+  return errno == EINVAL || errno == ESPIPE ? 0 : errno;
+}
+
 int PosixFileService::set_permissions(int handle, unsigned permission_bits) {
   return ::fchmod(handle, permission_bits) == 0 ? 0 : errno;
 }

@@ -55,6 +55,9 @@ class FileService {
   // Writes all the bytes or fails.
   virtual int write(int handle, const char* data, std::size_t size) = 0;
   virtual int sync(int handle) = 0;
+  // Sets the disk writing what has been written so far, without waiting for it: the sync at
+  // the end then finds less to do.
+  virtual int start_writeback(int handle) = 0;
   virtual int set_permissions(int handle, unsigned permission_bits) = 0;
   virtual int set_owner(int handle, unsigned owner, unsigned group) = 0;
   virtual int close(int handle) = 0;
@@ -80,6 +83,7 @@ class PosixFileService : public FileService {
   int read(int handle, char* buffer, std::size_t size, std::size_t& got) override;
   int write(int handle, const char* data, std::size_t size) override;
   int sync(int handle) override;
+  int start_writeback(int handle) override;
   int set_permissions(int handle, unsigned permission_bits) override;
   int set_owner(int handle, unsigned owner, unsigned group) override;
   int close(int handle) override;
