@@ -77,9 +77,8 @@ void status_redraw(benchmark::State& state, Display display) {
   for (auto _ : state) {
     // What the search loops do: a new number in the second line, then the lines drawn again.
     file_number = (file_number + 1) % 10000;
-    char digits[5] = {' ', ' ', ' ', ' ', '\0'};
-    for (int n = file_number, i = 0; i < 4 && n > 0; ++i, n /= 10) digits[i] = '0' + n % 10;
-    ui::texts.status_line2.replace(7, 4, digits, 4);
+    std::string digits = std::to_string(file_number) + "    ";
+    ui::texts.status_line2.replace(7, 4, digits, 0, 4);
     ui::show_status(false);
   }
   state.SetItemsProcessed(state.iterations());

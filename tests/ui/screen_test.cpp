@@ -149,7 +149,9 @@ TEST_F(AboutBox, ShowsTheCapacityInsideItsPanelAndClearsItselfAway) {
   for (int y = 0; y < 460; ++y) {
     for (int x = 0; x < 640; ++x) {
       bool in_panel = x >= 200 && x <= 441 && y >= 60 && y <= 201;
-      if (!in_panel) ASSERT_EQ(box.at(x, y + window_top), light_grey) << x << "," << y;
+      if (!in_panel) {
+        ASSERT_EQ(box.at(x, y + window_top), light_grey) << x << "," << y;
+      }
     }
   }
   EXPECT_EQ(pixel(300, 100), light_grey) << "gone after a key";
