@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "app/runtime.h"
+#include "platform/dialogs/dialog_drawing.h"
 #include "platform/files/file_service.h"
 #include "platform/graphics/cp437.h"
 
@@ -11,16 +12,11 @@ namespace platform {
 namespace {
 
 using namespace runtime::colour;
-namespace layout = selector_layout;
 using platform::files::DirectoryEntry;
 using platform::files::FileInfo;
 using platform::files::FileKind;
 using platform::files::FollowLinks;
 
-constexpr std::uint16_t esc_key = 0x011B;
-constexpr std::uint16_t enter_key = 0x1C0D;
-constexpr std::uint16_t tab_key = 0x0F09;
-constexpr std::uint16_t shift_tab_key = 0x0F00;
 constexpr std::uint16_t backspace_key = 0x0E08;
 constexpr int up_scan = 0x48;
 constexpr int down_scan = 0x50;
@@ -32,11 +28,6 @@ constexpr int page_up_scan = 0x49;
 constexpr int page_down_scan = 0x51;
 constexpr int delete_scan = 0x53;
 constexpr std::int64_t double_click_us = 500'000;
-
-bool contains(runtime::Rect area, int x, int y) {
-  return x >= area.left && x < area.left + area.width && y >= area.top &&
-         y < area.top + area.height;
-}
 
 // --- Names and paths
 
@@ -168,11 +159,11 @@ void show_highlighted(FileSelector& selector) {
   int count = static_cast<int>(selector.entries.size());
   selector.highlighted = std::clamp(selector.highlighted, 0, std::max(0, count - 1));
   if (selector.highlighted < selector.first_shown) selector.first_shown = selector.highlighted;
-  if (selector.highlighted >= selector.first_shown + layout::visible_rows) {
-    selector.first_shown = selector.highlighted - layout::visible_rows + 1;
+  if (selector.highlighted >= selector.first_shown + selector.layout.visible_rows) {
+    selector.first_shown = selector.highlighted - selector.layout.visible_rows + 1;
   }
   selector.first_shown =
-      std::clamp(selector.first_shown, 0, std::max(0, count - layout::visible_rows));
+      std::clamp(selector.first_shown, 0, std::max(0, count - selector.layout.visible_rows));
 }
 
 void list_directory(FileSelector& selector) {
@@ -299,9 +290,17 @@ std::size_t next_character(const std::string& text, std::size_t at) {
   return at;
 }
 
+// An extended key: character 0, or E0 for the grey keys of an enhanced keyboard (a typed E0,
+// the alpha, comes with scan code 0).
+bool extended(std::uint16_t key_word) {
+  int character = key_word & 0xFF;
+  return character == 0 || (character == 0xE0 && (key_word >> 8) != 0);
+}
+
 void name_field_key(FileSelector& selector, std::uint16_t key_word) {
   auto character = static_cast<std::uint8_t>(key_word & 0xFF);
   int scan = key_word >> 8;
+  if (extended(key_word)) character = 0;
   if (key_word == backspace_key) {
     if (selector.name_selected) {
       set_name(selector, "", false);
@@ -340,6 +339,7 @@ void name_field_key(FileSelector& selector, std::uint16_t key_word) {
 void list_key(FileSelector& selector, std::uint16_t key_word) {
   auto character = static_cast<std::uint8_t>(key_word & 0xFF);
   int scan = key_word >> 8;
+  if (extended(key_word)) character = 0;
   int last = static_cast<int>(selector.entries.size()) - 1;
   if (key_word == backspace_key) {
     go_up(selector);
@@ -356,10 +356,10 @@ void list_key(FileSelector& selector, std::uint16_t key_word) {
         highlight(selector, selector.highlighted + 1);
         break;
       case page_up_scan:
-        highlight(selector, selector.highlighted - layout::visible_rows);
+        highlight(selector, selector.highlighted - selector.layout.visible_rows);
         break;
       case page_down_scan:
-        highlight(selector, selector.highlighted + layout::visible_rows);
+        highlight(selector, selector.highlighted + selector.layout.visible_rows);
         break;
       case home_scan:
         highlight(selector, 0);
@@ -377,168 +377,192 @@ void scroll_by(FileSelector& selector, int rows) {
   selector.first_shown += rows;
   int count = static_cast<int>(selector.entries.size());
   selector.first_shown =
-      std::clamp(selector.first_shown, 0, std::max(0, count - layout::visible_rows));
+      std::clamp(selector.first_shown, 0, std::max(0, count - selector.layout.visible_rows));
 }
 
-// --- Drawing
+// --- Drawing, in the colours of the alert box (slot 4) and its buttons (slot 8)
 
-TextStyle text_style(int foreground, int background) {
+using dialog::Colours;
+
+constexpr int frame_px = 2;
+constexpr Colours box_colours_if_unset{white, black};
+constexpr Colours button_colours_if_unset{yellow, red};
+constexpr Colours field_colours{black, white};
+constexpr Colours selection_colours{white, blue};
+constexpr Colours unfocused_selection_colours{white, dark_grey};
+
+void draw_cells(Framebuffer& screen, int x, int y_bottom, std::string_view cells, Colours colours,
+                int height_px) {
   TextStyle style;
-  style.foreground = foreground;
-  style.background = background;
+  style.foreground = colours.text;
+  style.background = colours.background;
   style.mode = runtime::DrawMode::replace;
-  style.height_px = 16;
-  return style;
+  style.height_px = height_px;
+  screen.draw_text(x, y_bottom, cells, style);
 }
 
-void fill(Framebuffer& screen, runtime::Rect area, int colour) {
-  screen.fill_rect(area.left, area.top, area.left + area.width - 1, area.top + area.height - 1,
-                   colour, runtime::DrawMode::replace);
-}
-
-// Light above and left, shadow below and right; sunken swaps them.
-enum class Relief { raised, sunken };
-
-void bevel(Framebuffer& screen, runtime::Rect area, Relief relief) {
-  LinePen pen;
-  int right = area.left + area.width - 1;
-  int bottom = area.top + area.height - 1;
-  int light = relief == Relief::raised ? white : dark_grey;
-  int shadow = relief == Relief::raised ? dark_grey : white;
-  screen.draw_line(area.left, area.top, right, area.top, light, pen);
-  screen.draw_line(area.left, area.top, area.left, bottom, light, pen);
-  screen.draw_line(area.left, bottom, right, bottom, shadow, pen);
-  screen.draw_line(right, area.top, right, bottom, shadow, pen);
-}
-
-void frame(Framebuffer& screen, runtime::Rect area, int colour) {
-  LinePen pen;
-  int right = area.left + area.width - 1;
-  int bottom = area.top + area.height - 1;
-  screen.draw_line(area.left, area.top, right, area.top, colour, pen);
-  screen.draw_line(area.left, bottom, right, bottom, colour, pen);
-  screen.draw_line(area.left, area.top, area.left, bottom, colour, pen);
-  screen.draw_line(right, area.top, right, bottom, colour, pen);
-}
-
-void draw_button(Framebuffer& screen, runtime::Rect area, std::string_view label) {
-  fill(screen, area, light_grey);
-  frame(screen, area, black);
-  bevel(screen, {area.left + 1, area.top + 1, area.width - 2, area.height - 2}, Relief::raised);
-  int x = area.left + (area.width - 8 * static_cast<int>(label.size())) / 2;
-  screen.draw_text(x, area.top + area.height / 2 + 7, label, text_style(black, light_grey));
+// The text of a row or field, its cells centred in the height of the area.
+int text_bottom(runtime::Rect area, int height_px) {
+  return area.top + (area.height - height_px) / 2 + height_px - 1;
 }
 
 void draw_name_field(Framebuffer& screen, const FileSelector& selector) {
-  runtime::Rect field = layout::name_field;
+  const SelectorLayout& layout = selector.layout;
+  runtime::Rect field = layout.name_field;
   bool focused = selector.focus == SelectorFocus::name_field;
-  fill(screen, field, white);
-  frame(screen, field, focused ? black : dark_grey);
+  dialog::fill_area(screen, field, white);
+  dialog::draw_frame(screen, field, focused ? yellow : dark_grey, 1);
   std::string cells = cp437_of_utf8(selector.name);
   std::size_t cursor_cell =
       cp437_of_utf8(std::string_view(selector.name).substr(0, selector.cursor)).size();
   // The part of a long name around the cursor.
   std::size_t first =
-      cursor_cell >= layout::name_field_chars ? cursor_cell - layout::name_field_chars + 1 : 0;
-  std::string shown = cells.substr(first, layout::name_field_chars);
+      cursor_cell >= layout.name_field_chars ? cursor_cell - layout.name_field_chars + 1 : 0;
+  std::string shown = cells.substr(first, layout.name_field_chars);
   int x = field.left + 4;
-  int y_bottom = field.top + 17;
+  int y_bottom = text_bottom(field, layout.char_height_px);
   if (selector.name_selected && !shown.empty()) {
-    screen.draw_text(x, y_bottom, shown, text_style(white, focused ? blue : dark_grey));
-  } else {
-    screen.draw_text(x, y_bottom, shown, text_style(black, white));
-    if (focused) {
-      int cursor_x = x + 8 * static_cast<int>(cursor_cell - first);
-      screen.fill_rect(cursor_x, field.top + 3, cursor_x + 1, field.top + field.height - 4, black,
-                       runtime::DrawMode::replace);
-    }
+    draw_cells(screen, x, y_bottom, shown,
+               focused ? selection_colours : unfocused_selection_colours, layout.char_height_px);
+    return;
+  }
+  draw_cells(screen, x, y_bottom, shown, field_colours, layout.char_height_px);
+  if (focused) {
+    int cursor_x = x + dialog::char_width_px * static_cast<int>(cursor_cell - first);
+    screen.fill_rect(cursor_x, field.top + 3, cursor_x + 1, field.top + field.height - 4, black,
+                     runtime::DrawMode::replace);
   }
 }
 
-void draw_list(Framebuffer& screen, const FileSelector& selector) {
-  runtime::Rect list = layout::list;
+void draw_scroll_bar(Framebuffer& screen, const FileSelector& selector, Colours box) {
+  const SelectorLayout& layout = selector.layout;
+  runtime::Rect bar = layout.scroll_bar;
+  dialog::fill_area(screen, bar, light_grey);
+  dialog::draw_frame(screen, bar, dark_grey, 1);
+  constexpr char up_arrow = 30;
+  constexpr char down_arrow = 31;
+  constexpr int arrow_height_px = 18;
+  runtime::Rect up{bar.left, bar.top, bar.width, arrow_height_px};
+  runtime::Rect down{bar.left, bar.top + bar.height - arrow_height_px, bar.width, arrow_height_px};
+  Colours arrows{black, light_grey};
+  draw_cells(screen, bar.left + 4, text_bottom(up, layout.char_height_px), {&up_arrow, 1}, arrows,
+             layout.char_height_px);
+  draw_cells(screen, bar.left + 4, text_bottom(down, layout.char_height_px), {&down_arrow, 1},
+             arrows, layout.char_height_px);
+  int count = static_cast<int>(selector.entries.size());
+  if (count <= layout.visible_rows) return;
+  // The thumb shows which part of the list is in view.
+  int track_top = bar.top + arrow_height_px;
+  int track_height = bar.height - 2 * arrow_height_px;
+  int thumb_height = std::max(8, track_height * layout.visible_rows / count);
+  int thumb_top = track_top + (track_height - thumb_height) * selector.first_shown /
+                                  (count - layout.visible_rows);
+  runtime::Rect thumb{bar.left + 2, thumb_top, bar.width - 4, thumb_height};
+  dialog::fill_area(screen, thumb, box.background);
+}
+
+void draw_list(Framebuffer& screen, const FileSelector& selector, Colours box) {
+  const SelectorLayout& layout = selector.layout;
+  runtime::Rect list = layout.list;
   bool focused = selector.focus == SelectorFocus::list;
-  fill(screen, list, white);
-  frame(screen, list, focused ? black : dark_grey);
-  for (int row = 0; row < layout::visible_rows; ++row) {
+  dialog::fill_area(screen, list, white);
+  dialog::draw_frame(screen, list, focused ? yellow : dark_grey, 1);
+  for (int row = 0; row < layout.visible_rows; ++row) {
     int index = selector.first_shown + row;
-    if (index >= static_cast<int>(selector.entries.size())) break;
+    runtime::Rect row_area{list.left + 2, layout.list_first_row_top + row * layout.row_height_px,
+                           list.width - 4, layout.row_height_px};
+    if (index >= static_cast<int>(selector.entries.size())) {
+      if (!selector.listing_error.empty() && index == static_cast<int>(selector.entries.size())) {
+        draw_cells(screen, layout.list_text_left, text_bottom(row_area, layout.char_height_px),
+                   cut_to("(" + selector.listing_error + ")", layout.list_chars), {red, white},
+                   layout.char_height_px);
+      }
+      continue;
+    }
     const SelectorEntry& entry = selector.entries[static_cast<std::size_t>(index)];
     std::string cells = cp437_of_utf8(entry.name);
     if (entry.kind != EntryKind::file) cells += '/';
-    cells = cut_to(cells, layout::list_chars);
-    int top = layout::list_first_row_top + row * layout::row_height_px;
-    int foreground = black;
-    int background = white;
+    Colours colours = field_colours;
     if (index == selector.highlighted) {
-      foreground = white;
-      background = focused ? blue : dark_grey;
-      screen.fill_rect(list.left + 2, top, list.left + list.width - 3,
-                       top + layout::row_height_px - 1, background, runtime::DrawMode::replace);
+      colours = focused ? selection_colours : unfocused_selection_colours;
+      dialog::fill_area(screen, row_area, colours.background);
     }
-    screen.draw_text(layout::list_text_left, top + layout::row_height_px - 1, cells,
-                     text_style(foreground, background));
+    draw_cells(screen, layout.list_text_left, text_bottom(row_area, layout.char_height_px),
+               cut_to(cells, layout.list_chars), colours, layout.char_height_px);
   }
-  if (!selector.listing_error.empty()) {
-    int row = static_cast<int>(selector.entries.size()) - selector.first_shown;
-    if (row < layout::visible_rows) {
-      int top = layout::list_first_row_top + row * layout::row_height_px;
-      screen.draw_text(layout::list_text_left, top + layout::row_height_px - 1,
-                       cut_to("(" + selector.listing_error + ")", layout::list_chars),
-                       text_style(red, white));
-    }
-  }
-
-  // The scroll bar: arrows at both ends, the thumb showing which part of the list is seen.
-  runtime::Rect bar = layout::scroll_bar;
-  fill(screen, bar, light_grey);
-  frame(screen, bar, dark_grey);
-  constexpr char up_arrow = 30;
-  constexpr char down_arrow = 31;
-  screen.draw_text(bar.left + 4, bar.top + 16, std::string(1, up_arrow),
-                   text_style(black, light_grey));
-  screen.draw_text(bar.left + 4, bar.top + bar.height - 2, std::string(1, down_arrow),
-                   text_style(black, light_grey));
-  int count = static_cast<int>(selector.entries.size());
-  if (count > layout::visible_rows) {
-    int track_top = bar.top + 18;
-    int track_height = bar.height - 36;
-    int thumb_height = std::max(8, track_height * layout::visible_rows / count);
-    int thumb_top = track_top + (track_height - thumb_height) * selector.first_shown /
-                                    (count - layout::visible_rows);
-    runtime::Rect thumb{bar.left + 2, thumb_top, bar.width - 4, thumb_height};
-    fill(screen, thumb, dark_grey);
-    bevel(screen, thumb, Relief::raised);
-  }
+  draw_scroll_bar(screen, selector, box);
 }
 
-void draw_selector(Framebuffer& screen, const FileSelector& selector, std::string_view title) {
-  runtime::Rect box = layout::dialog;
-  fill(screen, box, light_grey);
-  frame(screen, box, black);
-  bevel(screen, {box.left + 1, box.top + 1, box.width - 2, box.height - 2}, Relief::raised);
+void draw_selector(Machine& machine, const FileSelector& selector, std::string_view title) {
+  Framebuffer& screen = machine.screen;
+  const SelectorLayout& layout = selector.layout;
+  Colours box = dialog::slot_colours(machine, 4, box_colours_if_unset);
+  Colours buttons = dialog::slot_colours(machine, 8, button_colours_if_unset);
+  int height_px = layout.char_height_px;
+  dialog::fill_area(screen, layout.dialog, box.background);
+  dialog::draw_frame(screen, layout.dialog, box.text, frame_px);
 
-  runtime::Rect title_bar{box.left + 2, box.top + 2, box.width - 4, 20};
-  fill(screen, title_bar, blue);
+  dialog::fill_area(screen, layout.title_band, box.text);
   std::string title_cells =
-      cut_to(std::string(title), static_cast<std::size_t>(title_bar.width / 8 - 2));
-  int title_x = box.left + (box.width - 8 * static_cast<int>(title_cells.size())) / 2;
-  screen.draw_text(title_x, title_bar.top + 17, title_cells, text_style(white, blue));
+      cut_to(std::string(title), static_cast<std::size_t>(layout.title_band.width / 8 - 2));
+  int title_x =
+      layout.title_band.left + (layout.title_band.width - dialog::text_width_px(title_cells)) / 2;
+  draw_cells(screen, title_x, text_bottom(layout.title_band, height_px), title_cells,
+             {box.background, box.text}, height_px);
 
-  constexpr std::size_t directory_chars = 42;
-  TextStyle label = text_style(black, light_grey);
-  screen.draw_text(112, 98, "Folder:", label);
-  screen.draw_text(176, 98, tail_of(cp437_of_utf8(selector.directory), directory_chars),
-                   text_style(blue, light_grey));
-  screen.draw_text(112, 124, "Name:", label);
+  draw_cells(screen, layout.labels_x, layout.folder_y_bottom, "Folder:", box, height_px);
+  draw_cells(screen, layout.values_x, layout.folder_y_bottom,
+             tail_of(cp437_of_utf8(selector.directory), layout.folder_chars), box, height_px);
+  draw_cells(screen, layout.labels_x, layout.name_y_bottom, "Name:", box, height_px);
   draw_name_field(screen, selector);
-  screen.draw_text(112, 148, "Files: " + cut_to(cp437_of_utf8(selector.mask), 20), label);
-  draw_list(screen, selector);
-  draw_button(screen, layout::ok_button, "OK");
-  draw_button(screen, layout::cancel_button, "Cancel");
+  draw_cells(screen, layout.labels_x, layout.files_y_bottom, "Files:", box, height_px);
+  draw_cells(screen, layout.values_x, layout.files_y_bottom,
+             cut_to(cp437_of_utf8(selector.mask), layout.folder_chars), box, height_px);
+  draw_list(screen, selector, box);
+  dialog::draw_button(screen, layout.ok_button, dialog::parse_marked_text("OK"), buttons,
+                      dialog::ButtonLook::default_choice, height_px);
+  dialog::draw_button(screen, layout.cancel_button, dialog::parse_marked_text("Cancel"), buttons,
+                      dialog::ButtonLook::plain, height_px);
+  machine.drawn();
 }
 
 }  // namespace
+
+SelectorLayout selector_layout(int screen_height_px) {
+  SelectorLayout layout;
+  layout.char_height_px = screen_height_px < 400 ? 14 : 16;
+  layout.visible_rows = screen_height_px < 400 ? 6 : 12;
+  constexpr int width = 440;
+  constexpr int padding = 12;
+  int height = 176 + layout.visible_rows * layout.row_height_px;
+  int top = std::max(menu_bar_height_px, (screen_height_px - height) / 2);
+  layout.dialog = {(640 - width) / 2, top, width, height};
+  int left = layout.dialog.left + frame_px;
+  int inner_width = width - 2 * frame_px;
+  layout.title_band = {left, top + frame_px, inner_width, 20};
+  layout.labels_x = layout.dialog.left + padding;
+  layout.values_x = layout.labels_x + 8 * dialog::char_width_px;
+  int right = layout.dialog.left + width - padding;
+  layout.folder_y_bottom = top + 44;
+  layout.name_field = {layout.values_x - 4, top + 52, right - layout.values_x + 4, 22};
+  layout.name_y_bottom = text_bottom(layout.name_field, layout.char_height_px);
+  layout.files_y_bottom = top + 96;
+  constexpr int scroll_bar_width = 16;
+  int list_top = top + 104;
+  int list_height = layout.visible_rows * layout.row_height_px + 4;
+  layout.list = {layout.labels_x, list_top, right - scroll_bar_width - layout.labels_x,
+                 list_height};
+  layout.scroll_bar = {right - scroll_bar_width, list_top, scroll_bar_width, list_height};
+  layout.list_first_row_top = list_top + 2;
+  layout.list_text_left = layout.list.left + 8;
+  int buttons_top = list_top + list_height + 14;
+  layout.ok_button = {layout.dialog.left + 80, buttons_top, 112, 28};
+  layout.cancel_button = {layout.dialog.left + width - 80 - 112, buttons_top, 112, 28};
+  layout.name_field_chars = static_cast<std::size_t>((layout.name_field.width - 10) / 8);
+  layout.list_chars = static_cast<std::size_t>((layout.list.width - 12) / 8);
+  layout.folder_chars = static_cast<std::size_t>((right - layout.values_x) / 8);
+  return layout;
+}
 
 bool mask_matches(std::string_view mask, std::string_view name) {
   // The usual backtracking match: a "*" remembers where it stood and gives up one more
@@ -569,8 +593,10 @@ bool mask_matches(std::string_view mask, std::string_view name) {
   return m == mask.size();
 }
 
-FileSelector open_file_selector(std::string_view path_with_mask, std::string_view default_name) {
+FileSelector open_file_selector(std::string_view path_with_mask, std::string_view default_name,
+                                int screen_height_px) {
   FileSelector selector;
+  selector.layout = selector_layout(screen_height_px);
   std::string path = absolute(path_with_mask, current_directory() + "/");
   std::size_t slash = path.rfind('/');
   std::string directory = path.substr(0, slash + 1);
@@ -583,13 +609,14 @@ FileSelector open_file_selector(std::string_view path_with_mask, std::string_vie
 }
 
 void selector_key(FileSelector& selector, std::uint16_t key_word) {
-  if (key_word == esc_key) {
+  dialog::KeyMeaning meaning = dialog::meaning_of(key_word);
+  if (meaning == dialog::KeyMeaning::escape) {
     selector.outcome = SelectorOutcome::cancelled;
     selector.result.clear();
-  } else if (key_word == tab_key || key_word == shift_tab_key) {
+  } else if (meaning == dialog::KeyMeaning::next || meaning == dialog::KeyMeaning::previous) {
     selector.focus = selector.focus == SelectorFocus::name_field ? SelectorFocus::list
                                                                  : SelectorFocus::name_field;
-  } else if (key_word == enter_key) {
+  } else if (meaning == dialog::KeyMeaning::enter) {
     if (selector.focus == SelectorFocus::list) {
       open_entry(selector, selector.highlighted);
     } else {
@@ -603,27 +630,31 @@ void selector_key(FileSelector& selector, std::uint16_t key_word) {
 }
 
 void selector_click(FileSelector& selector, int x, int y, std::int64_t now_us) {
-  runtime::Rect bar = layout::scroll_bar;
-  if (contains(layout::ok_button, x, y)) {
+  const SelectorLayout& layout = selector.layout;
+  runtime::Rect bar = layout.scroll_bar;
+  if (dialog::contains(layout.ok_button, x, y)) {
     accept_name(selector);
-  } else if (contains(layout::cancel_button, x, y)) {
+  } else if (dialog::contains(layout.cancel_button, x, y)) {
     selector.outcome = SelectorOutcome::cancelled;
     selector.result.clear();
-  } else if (contains(layout::name_field, x, y)) {
+  } else if (dialog::contains(layout.name_field, x, y)) {
     selector.focus = SelectorFocus::name_field;
-  } else if (contains(bar, x, y)) {
-    if (y < bar.top + 18) {
+  } else if (dialog::contains(bar, x, y)) {
+    constexpr int arrow_height_px = 18;
+    if (y < bar.top + arrow_height_px) {
       scroll_by(selector, -1);
-    } else if (y >= bar.top + bar.height - 18) {
+    } else if (y >= bar.top + bar.height - arrow_height_px) {
       scroll_by(selector, 1);
     } else {
       int middle = bar.top + bar.height / 2;
-      scroll_by(selector, y < middle ? -layout::visible_rows : layout::visible_rows);
+      scroll_by(selector,
+                y < middle ? -selector.layout.visible_rows : selector.layout.visible_rows);
     }
-  } else if (contains(layout::list, x, y) && y >= layout::list_first_row_top) {
-    int row = (y - layout::list_first_row_top) / layout::row_height_px;
+  } else if (dialog::contains(layout.list, x, y) && y >= layout.list_first_row_top) {
+    int row = (y - layout.list_first_row_top) / layout.row_height_px;
     int index = selector.first_shown + row;
-    if (row >= layout::visible_rows || index >= static_cast<int>(selector.entries.size())) return;
+    if (row >= selector.layout.visible_rows || index >= static_cast<int>(selector.entries.size()))
+      return;
     selector.focus = SelectorFocus::list;
     bool twice =
         index == selector.last_clicked && now_us - selector.last_click_us <= double_click_us;
@@ -642,38 +673,23 @@ void selector_click(FileSelector& selector, int x, int y, std::int64_t now_us) {
 
 std::string run_file_selector(Machine& machine, std::string_view title,
                               std::string_view path_with_mask, std::string_view default_name) {
-  FileSelector selector = open_file_selector(path_with_mask, default_name);
-  Framebuffer& screen = machine.screen;
-  runtime::Rect clip = screen.clip();
-  screen.reset_clip();
-  SavedArea under = screen.save(layout::dialog);
-  draw_selector(screen, selector, title);
-  machine.drawn();
+  FileSelector selector = open_file_selector(path_with_mask, default_name, machine.screen.height());
+  dialog::ClipScope whole_screen(machine.screen);
+  SavedArea under = machine.screen.save(selector.layout.dialog);
+  draw_selector(machine, selector, title);
   while (selector.outcome == SelectorOutcome::open) {
-    InputState& input = machine.input;
-    // Waits for input without spinning: an empty look gives the processor away a moment.
-    if (input.keys.empty() && input.presses.empty()) machine.look_for_input();
-    bool changed = false;
-    while (!input.keys.empty() && selector.outcome == SelectorOutcome::open) {
-      std::uint16_t key_word = input.keys.front();
-      input.keys.pop_front();
-      selector_key(selector, key_word);
-      changed = true;
+    // Waits without spinning: a look that finds nothing gives the processor away a moment.
+    dialog::DialogInput input = dialog::next_input(machine);
+    if (input.key) {
+      selector_key(selector, *input.key);
+    } else if (input.press && (input.press->buttons & 1) != 0) {
+      selector_click(selector, input.press->x, input.press->y, machine.now_us());
+    } else {
+      continue;
     }
-    while (!input.presses.empty() && selector.outcome == SelectorOutcome::open) {
-      ButtonPress press = input.presses.front();
-      input.presses.pop_front();
-      if ((press.buttons & 1) == 0) continue;
-      selector_click(selector, press.x, press.y, machine.now_us());
-      changed = true;
-    }
-    if (changed && selector.outcome == SelectorOutcome::open) {
-      draw_selector(screen, selector, title);
-      machine.drawn();
-    }
+    if (selector.outcome == SelectorOutcome::open) draw_selector(machine, selector, title);
   }
-  screen.restore(under);
-  screen.set_clip(clip);
+  machine.screen.restore(under);
   machine.forget_presses();
   machine.drawn();
   return selector.result;

@@ -21,22 +21,33 @@
 
 namespace platform {
 
-namespace selector_layout {
-// Screen pixels.
-inline constexpr runtime::Rect dialog{100, 56, 440, 368};
-inline constexpr runtime::Rect name_field{204, 108, 320, 20};
-inline constexpr runtime::Rect list{112, 154, 400, 196};  // the rows, without the scroll bar
-inline constexpr runtime::Rect scroll_bar{512, 154, 16, 196};
-inline constexpr runtime::Rect ok_button{164, 372, 120, 36};
-inline constexpr runtime::Rect cancel_button{356, 372, 120, 36};
-inline constexpr int row_height_px = 16;
-inline constexpr int visible_rows = 12;
-inline constexpr int list_text_left = 120;
-inline constexpr int list_first_row_top = 156;
-// Characters that fit: longer names are shown cut.
-inline constexpr std::size_t name_field_chars = 38;
-inline constexpr std::size_t list_chars = 48;
-}  // namespace selector_layout
+// Where the parts of the dialog lie, in screen pixels; the list is shorter on the 350-line
+// screen so that the whole dialog fits.
+struct SelectorLayout {
+  runtime::Rect dialog;
+  runtime::Rect title_band;
+  int folder_y_bottom = 0;
+  int name_y_bottom = 0;
+  int files_y_bottom = 0;
+  int labels_x = 0;
+  int values_x = 0;
+  runtime::Rect name_field;
+  runtime::Rect list;  // the rows, without the scroll bar
+  runtime::Rect scroll_bar;
+  runtime::Rect ok_button;
+  runtime::Rect cancel_button;
+  int visible_rows = 0;
+  int row_height_px = 16;
+  int list_first_row_top = 0;
+  int list_text_left = 0;
+  int char_height_px = 16;
+  // Characters that fit: longer names are shown cut.
+  std::size_t name_field_chars = 0;
+  std::size_t list_chars = 0;
+  std::size_t folder_chars = 0;
+};
+
+SelectorLayout selector_layout(int screen_height_px);
 
 enum class EntryKind { parent, directory, file };
 
@@ -49,6 +60,7 @@ enum class SelectorFocus { name_field, list };
 enum class SelectorOutcome { open, accepted, cancelled };
 
 struct FileSelector {
+  SelectorLayout layout;
   std::string directory;  // absolute, ending in "/"
   std::string mask;
   std::string default_name;
@@ -74,7 +86,8 @@ struct FileSelector {
 
 // The selector on the directory and mask of a path such as "/home/ann/recipes/*.idx"; a path
 // without a directory is taken in the current directory, one without a mask gets "*".
-FileSelector open_file_selector(std::string_view path_with_mask, std::string_view default_name);
+FileSelector open_file_selector(std::string_view path_with_mask, std::string_view default_name,
+                                int screen_height_px = 480);
 
 // A key word (scan code x 256 + character code).
 void selector_key(FileSelector& selector, std::uint16_t key_word);

@@ -18,7 +18,7 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-namespace layout = selector_layout;
+const SelectorLayout layout = selector_layout(480);
 
 std::uint16_t key(std::string_view name) {
   return key_word_of_name(name).value();
@@ -37,9 +37,9 @@ std::vector<std::string> names(const FileSelector& selector) {
 
 // A list row's middle, in screen pixels.
 int row_y(int row) {
-  return layout::list_first_row_top + row * layout::row_height_px + 8;
+  return layout.list_first_row_top + row * layout.row_height_px + 8;
 }
-constexpr int row_x = layout::list_text_left + 10;
+const int row_x = layout.list_text_left + 10;
 
 bool contains_point(runtime::Rect area, int x, int y) {
   return x >= area.left && x < area.left + area.width && y >= area.top &&
@@ -181,17 +181,17 @@ TEST_F(FileSelectorTest, ALongListScrolls) {
   selector_key(selector, key("Tab"));
   selector_key(selector, key("End"));
   EXPECT_EQ(selector.highlighted, count - 1);
-  EXPECT_EQ(selector.first_shown, count - layout::visible_rows);
+  EXPECT_EQ(selector.first_shown, count - layout.visible_rows);
   selector_key(selector, key("PgUp"));
-  EXPECT_EQ(selector.highlighted, count - 1 - layout::visible_rows);
+  EXPECT_EQ(selector.highlighted, count - 1 - layout.visible_rows);
   EXPECT_EQ(selector.first_shown, selector.highlighted);
   // The scroll bar's arrows move the list without the highlight.
-  runtime::Rect bar = layout::scroll_bar;
+  runtime::Rect bar = layout.scroll_bar;
   selector_click(selector, bar.left + 4, bar.top + bar.height - 4, 0);
-  EXPECT_EQ(selector.first_shown, count - 1 - layout::visible_rows + 1);
+  EXPECT_EQ(selector.first_shown, count - 1 - layout.visible_rows + 1);
   selector_click(selector, bar.left + 4, bar.top + 4, 0);
   selector_click(selector, bar.left + 4, bar.top + 4, 0);
-  EXPECT_EQ(selector.first_shown, count - 2 - layout::visible_rows);
+  EXPECT_EQ(selector.first_shown, count - 2 - layout.visible_rows);
 }
 
 TEST_F(FileSelectorTest, ClicksAndDoubleClicks) {
@@ -214,11 +214,11 @@ TEST_F(FileSelectorTest, ClicksAndDoubleClicks) {
   EXPECT_EQ(selector.result, directory_ + "a.idx");
 
   FileSelector cancelled = open();
-  runtime::Rect cancel = layout::cancel_button;
+  runtime::Rect cancel = layout.cancel_button;
   selector_click(cancelled, cancel.left + 5, cancel.top + 5, 0);
   EXPECT_EQ(cancelled.outcome, SelectorOutcome::cancelled);
   FileSelector confirmed = open("x.idx");
-  runtime::Rect ok = layout::ok_button;
+  runtime::Rect ok = layout.ok_button;
   selector_click(confirmed, ok.left + 5, ok.top + 5, 0);
   EXPECT_EQ(confirmed.result, directory_ + "x.idx");
 }
@@ -297,8 +297,8 @@ TEST_F(FileSelectorDialog, ADoubleClickOpensAndEscCancels) {
 TEST_F(FileSelectorDialog, LongNamesAreCutInsideTheDialog) {
   std::string long_name(60, 'n');
   std::ofstream(root_ / "recipes" / (long_name + ".idx")) << "x";
-  run("type " + std::string(50, 'm') + "\nshot open\nkey Esc\n", std::string(80, 'T'));
-  runtime::Rect box = layout::dialog;
+  run("type " + std::string(80, 'm') + "\nshot open\nkey Esc\n", std::string(80, 'T'));
+  runtime::Rect box = layout.dialog;
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) {
       if (contains_point(box, x, y)) continue;
@@ -307,8 +307,11 @@ TEST_F(FileSelectorDialog, LongNamesAreCutInsideTheDialog) {
   }
   EXPECT_TRUE(testing_support::screen_shows(open_screen_, std::string(40, 'n')));
   EXPECT_FALSE(testing_support::screen_shows(open_screen_, long_name));
-  EXPECT_TRUE(testing_support::screen_shows(open_screen_, std::string(30, 'm')));
-  EXPECT_FALSE(testing_support::screen_shows(open_screen_, std::string(40, 'm')));
+  // The end of a long typed name, where the cursor is.
+  EXPECT_TRUE(
+      testing_support::screen_shows(open_screen_, std::string(layout.name_field_chars - 1, 'm')));
+  EXPECT_FALSE(
+      testing_support::screen_shows(open_screen_, std::string(layout.name_field_chars + 1, 'm')));
 }
 
 }  // namespace
