@@ -180,6 +180,8 @@ class SdlBackend final : public Backend {
   void present_if_due();
   void compose();
   void update_picture_texture(const Framebuffer& screen);
+  void renderer_reset(Uint32 event_type);
+  void make_pointer_textures();
   SDL_Texture* stretched_texture();
 
   SdlLibrary library_;
@@ -276,6 +278,18 @@ bool SdlBackend::open(std::string& error) {
   SDL_RenderSetLogicalSize(renderer_.get(), picture_width_px, shown_height_px);
   SDL_RenderSetIntegerScale(renderer_.get(), SDL_TRUE);
 
+  make_pointer_textures();
+
+  read_refresh_rate();
+  std::error_code ignored;
+  start_directory_ = std::filesystem::current_path(ignored);
+  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+  SDL_RenderClear(renderer_.get());
+  SDL_RenderPresent(renderer_.get());
+  return true;
+}
+
+void SdlBackend::make_pointer_textures() {
   constexpr runtime::PointerShape shapes[] = {runtime::PointerShape::arrow,
                                               runtime::PointerShape::busy,
                                               runtime::PointerShape::pointing_hand};
@@ -291,14 +305,6 @@ bool SdlBackend::open(std::string& error) {
     SDL_SetTextureBlendMode(pointer_textures_[i].get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(pointer_textures_[i].get(), SDL_ScaleModeNearest);
   }
-
-  read_refresh_rate();
-  std::error_code ignored;
-  start_directory_ = std::filesystem::current_path(ignored);
-  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-  SDL_RenderClear(renderer_.get());
-  SDL_RenderPresent(renderer_.get());
-  return true;
 }
 
 void SdlBackend::read_refresh_rate() {
@@ -383,9 +389,18 @@ void SdlBackend::keep_for_later(const SDL_Event& event) {
       }
       break;
     case SDL_MOUSEMOTION:
-      // The pointer follows the mouse during a pause too.
+      // The pointer follows the mouse during a pause too; the program needs only where it
+      // ended up.
       follow_pointer(event.motion.x, event.motion.y);
+      if (!deferred_.empty() && deferred_.back().type == SDL_MOUSEMOTION) {
+        deferred_.back() = event;
+        return;
+      }
       break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      renderer_reset(event.type);
+      return;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     case SDL_TEXTINPUT:
@@ -436,10 +451,7 @@ bool SdlBackend::take(const SDL_Event& event, InputState& input) {
       return false;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      converted_screen_ = nullptr;
-      picture_texture_.reset();
-      stretch_texture_.reset();
-      window_dirty_ = true;
+      renderer_reset(event.type);
       return false;
     default:
       return false;
@@ -660,6 +672,17 @@ void SdlBackend::compose() {
                    image.width_px, image.height_px};
     SDL_RenderCopy(renderer, pointer_textures_[index].get(), nullptr, &place);
   }
+}
+
+// The renderer lost what its target textures held, or (a lost device) every texture: they are
+// filled, or made, again for the next frame.
+void SdlBackend::renderer_reset(Uint32 event_type) {
+  stretch_stale_ = true;
+  window_dirty_ = true;
+  if (event_type != SDL_RENDER_DEVICE_RESET) return;
+  picture_texture_.reset();
+  stretch_texture_.reset();
+  make_pointer_textures();
 }
 
 // Converts the rows that changed since the last frame through the palette, and sends only
