@@ -240,6 +240,8 @@ class SdlBackend final : public Backend {
 bool SdlBackend::open(std::string& error) {
   // The close button becomes the program's own Alt+F4, never an SDL_QUIT on top of it.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // Interrupt and terminate signals keep their usual meaning rather than becoming a close.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
