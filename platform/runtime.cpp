@@ -24,7 +24,7 @@ using platform::Machine;
 
 // What one record line costs when held: its 75 bytes and the string around them, with the
 // allocator's own share (the store's tests measure it, with room left for the slot list to grow).
-constexpr std::int64_t bytes_per_record_held = 200;
+constexpr std::int64_t bytes_per_record_held = 120;
 
 bool in_graphics_mode(const Machine& m) { return m.screen.mode() != ScreenMode::text_80x25; }
 

@@ -49,17 +49,12 @@ class StoreFiller : public runtime::LineSink {
     constexpr std::int64_t bytes_per_record = record_length + 2;
     std::int64_t slot_count = static_cast<std::int64_t>(records.record_capacity) + 1;
     std::int64_t expected = std::min(slot_count, size_bytes / bytes_per_record + 1);
-    if (expected > 0) records.slots.reserve(static_cast<std::size_t>(expected));
-  }
-  void add_line(std::string_view line) override {
-    std::vector<std::string>& slots = records.slots;
-    if (next_slot_ < slots.size()) {
-      slots[next_slot_].assign(line);
-    } else {
-      slots.emplace_back(line);
+    if (expected > 0) {
+      auto characters = std::min(size_bytes, expected * bytes_per_record);
+      records.slots.reserve(static_cast<std::size_t>(expected), static_cast<std::size_t>(characters));
     }
-    ++next_slot_;
   }
+  void add_line(std::string_view line) override { records.slots.assign(next_slot_++, line); }
 
  private:
   std::size_t next_slot_ = 0;

@@ -21,19 +21,17 @@ void create_store(std::int64_t free_memory_bytes) {
 void empty_store() {
   records.record_count = 0;
   // The memory of the old slots goes back at once, as a list made again would give it.
-  std::vector<std::string>().swap(records.slots);
+  records.slots.clear();
 }
 
 std::string_view record_line(std::int32_t slot) {
-  if (slot < 0 || static_cast<std::size_t>(slot) >= records.slots.size()) return {};
-  return records.slots[static_cast<std::size_t>(slot)];
+  if (slot < 0) return {};
+  return records.slots.line(static_cast<std::size_t>(slot));
 }
 
 void set_record_line(std::int32_t slot, std::string_view line) {
   if (slot < 0 || slot > records.record_capacity) return;
-  auto index = static_cast<std::size_t>(slot);
-  if (index >= records.slots.size()) records.slots.resize(index + 1);
-  records.slots[index] = line;
+  records.slots.assign(static_cast<std::size_t>(slot), line);
 }
 
 void write_field(std::string& line, int first_column, std::string_view text) {

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "store/record_lines.h"
 
 namespace store {
 
@@ -26,7 +27,7 @@ inline constexpr char deleted_mark = static_cast<char>(251);
 struct RecordStore {
   // Slot k holds the record with file number k + 1. Slots at and after the count are ignored
   // and may hold old texts; a slot never written reads as "".
-  std::vector<std::string> slots;
+  RecordLines slots;
   std::int32_t record_count = 0;
   // The highest slot index: the store holds at most capacity + 1 records.
   std::int32_t record_capacity = 0;

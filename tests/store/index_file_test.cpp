@@ -60,8 +60,11 @@ std::string after_about(const std::string& script) {
 }
 
 std::vector<std::string> stored_lines() {
-  const store::RecordStore& records = store::records;
-  return {records.slots.begin(), records.slots.begin() + records.record_count};
+  std::vector<std::string> lines;
+  for (std::int32_t slot = 0; slot < store::records.record_count; ++slot) {
+    lines.emplace_back(store::record_line(slot));
+  }
+  return lines;
 }
 
 void memory_for_capacity_4(platform::Options& options) {

@@ -48,17 +48,57 @@ TEST(RecordStore, FieldsAreWrittenInPlaceAndNeverLengthenTheLine) {
   EXPECT_EQ(store::field_text(line, store::page_field), "123");
 }
 
-// The free-memory figure of a run without --memory counts 200 bytes for each record line held;
-// a line really costs at most 160, which leaves room for the slot list to grow.
-TEST(RecordStore, ARecordLineHeldCostsAtMost160Bytes) {
+// The free-memory figure of a run without --memory counts 120 bytes for each record line held;
+// a line typed in one at a time really costs at most 100, which leaves room for the slot list
+// to grow.
+TEST(RecordStore, ARecordLineHeldCostsAtMost100Bytes) {
   constexpr int lines = 20000;
   store::create_store(std::int64_t{lines + 1} * 75);
   std::size_t before = mallinfo2().uordblks;
   std::string line(75, 'x');
   for (int slot = 0; slot < lines; ++slot) store::set_record_line(slot, line);
   std::size_t after = mallinfo2().uordblks;
-  EXPECT_LE((after - before) / lines, 160u);
+  EXPECT_LE((after - before) / lines, 100u);
   store::empty_store();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecordLines, KeepEveryLineAsGivenWhateverItsLengthAndOrder) {
+  store::RecordLines lines;
+  lines.assign(2, "third");
+  EXPECT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines.line(0), "") << "a slot never written";
+  std::string long_line(70000, 'L');  // longer than a block
+  lines.assign(0, long_line);
+  lines.assign(1, "second");
+  EXPECT_EQ(lines.line(0), long_line);
+  EXPECT_EQ(lines.line(1), "second");
+  EXPECT_EQ(lines.line(2), "third");
+  lines.assign(1, "2nd");  // shorter: in place
+  lines.assign(2, "the third line, now longer");
+  EXPECT_EQ(lines.line(1), "2nd");
+  EXPECT_EQ(lines.line(2), "the third line, now longer");
+  EXPECT_EQ(lines.line(0), long_line);
+  lines.assign(2, "");
+  EXPECT_EQ(lines.line(2), "");
+  EXPECT_EQ(lines.line(99), "");
+  lines.clear();
+  EXPECT_EQ(lines.size(), 0u);
+}
+
+TEST(RecordLines, AReservedLoadMakesItsRoomOnce) {
+  store::RecordLines lines;
+  lines.reserve(1000, 1000 * 75);
+  std::string line(75, 'x');
+  const char* first = nullptr;
+  for (std::size_t slot = 0; slot < 1000; ++slot) {
+    lines.assign(slot, line);
+    if (slot == 0) first = lines.line(0).data();
+  }
+  EXPECT_EQ(lines.line(999).data(), first + 999 * 75) << "all in the one reserved block";
 }
 
 }  // namespace
