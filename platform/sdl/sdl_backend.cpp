@@ -37,12 +37,20 @@ constexpr std::uint16_t close_key_word = 0x6B00;  // Alt+F4
 constexpr int default_refresh_hz = 60;
 // A long run of drawing looks at the clock only every so many changed frames: the drawing
 // between two looks takes far less than a display frame.
-constexpr int changes_per_clock_look = 16;
+constexpr int changes_per_clock_look = 256;
 // Where presenting is slow (a renderer without a graphics card), frames are spaced so that
 // presenting takes at most a sixteenth of the time of a long run of drawing; never slower
 // than a few frames a second, though.
 constexpr std::int64_t frames_per_present_cost = 16;
 constexpr std::int64_t slowest_pace_us = 200'000;
+// While the program draws without waiting for input (a search showing each record number),
+// five frames a second show the progress; more would take time from the drawing where
+// presenting costs milliseconds.
+constexpr std::int64_t drawing_frame_interval_us = 200'000;
+
+// Whether the program waits for input, when a frame should come as soon as the display
+// takes one, or is busy drawing.
+enum class Pace { waiting, drawing };
 
 struct SdlDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -169,15 +177,16 @@ class SdlBackend final : public Backend {
            (screen_->generation() != shown_generation_ || screen_ != shown_screen_ ||
             pointer_dirty_ || window_dirty_);
   }
-  std::int64_t next_present_us() const {
+  std::int64_t next_present_us(Pace pace = Pace::waiting) const {
     std::int64_t interval_us = frame_interval_us_;
+    if (pace == Pace::drawing) interval_us = std::max(interval_us, drawing_frame_interval_us);
     if (pace_follows_cost_) {
       interval_us = std::max(interval_us, std::min(present_cost_us_ * frames_per_present_cost,
                                                    slowest_pace_us));
     }
     return last_present_us_ + interval_us;
   }
-  void present_if_due();
+  void present_if_due(Pace pace = Pace::waiting);
   void compose();
   void update_picture_texture(const Framebuffer& screen);
   void renderer_reset(Uint32 event_type);
@@ -615,7 +624,7 @@ void SdlBackend::frame_changed(const Framebuffer& screen) {
   if (!needs_present()) return;
   if (--changes_until_clock_look_ > 0) return;
   changes_until_clock_look_ = changes_per_clock_look;
-  present_if_due();
+  present_if_due(Pace::drawing);
 }
 
 void SdlBackend::pointer_changed(runtime::PointerShape shape, bool visible) {
@@ -625,10 +634,10 @@ void SdlBackend::pointer_changed(runtime::PointerShape shape, bool visible) {
   pointer_dirty_ = true;
 }
 
-void SdlBackend::present_if_due() {
+void SdlBackend::present_if_due(Pace pace) {
   if (!needs_present()) return;
   std::int64_t now = now_us();
-  if (now < next_present_us()) return;
+  if (now < next_present_us(pace)) return;
   if ((SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) {
     return;
   }
