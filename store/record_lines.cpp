@@ -33,7 +33,7 @@ void RecordLines::assign(std::size_t slot, std::string_view text) {
 }
 
 RecordLines::Span RecordLines::keep(std::string_view text) {
-  if (blocks_.empty() || blocks_.back().size - blocks_.back().used < text.size()) {
+  if (blocks_.empty() || blocks_.back().size - blocks_.back().used < text.size()) [[unlikely]] {
     std::size_t size = std::clamp(characters_held_ / 2, smallest_block, largest_block);
     size = std::max(size, text.size());
     blocks_.push_back({std::make_unique_for_overwrite<char[]>(size), size, 0});
