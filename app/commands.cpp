@@ -16,6 +16,7 @@
 namespace app {
 namespace {
 
+// clang-format off
 constexpr std::array<std::string_view, 33> menu_definition = {
     " File ",      "<_R>ead",        "<_W>rite",        "<_V>iew",          "<_P>rint",
     "si<_Z>e",     "<_C>lear",       "~",               "<_Q>uit",          "",
@@ -24,6 +25,7 @@ constexpr std::array<std::string_view, 33> menu_definition = {
     "<_K>opy File", "crea<_T>e folder", "de<_L>ete folder", "<_D>irectory",   "",
     "   Help ",    "<_A>bout",       "D<_O>S",          "<_H>elp",          "~",
     "e<_X>it",     "",               "***"};
+// clang-format on
 
 constexpr int menu_entry_slots = 61;
 
@@ -58,11 +60,11 @@ void refuse_no_data() {
 void size_command() {
   ui::sound_attention();
   const store::RecordStore& records = store::records;
-  runtime::alert(1,
-                 settings.program_title + " - Size||Files in memory: " +
-                     std::to_string(records.record_count) + " |      Room left: " +
-                     std::to_string(records.record_capacity - records.record_count),
-                 1, "_OK!");
+  runtime::alert(
+      1,
+      settings.program_title + " - Size||Files in memory: " + std::to_string(records.record_count) +
+          " |      Room left: " + std::to_string(records.record_capacity - records.record_count),
+      1, "_OK!");
 }
 
 void clear_command() {
@@ -153,11 +155,17 @@ void build_menu() {
   runtime::install_menu_bar(entries);
 }
 
-void register_handlers() { runtime::set_event_handlers(on_menu, on_key, on_button); }
+void register_handlers() {
+  runtime::set_event_handlers(on_menu, on_key, on_button);
+}
 
-void on_menu(int entry_index) { dispatch_command(entry_index); }
+void on_menu(int entry_index) {
+  dispatch_command(entry_index);
+}
 
-void on_key(int key_code) { dispatch_command(key_code & ~0xFF); }
+void on_key(int key_code) {
+  dispatch_command(key_code & ~0xFF);
+}
 
 // The right button alone quits, but like Quit it asks first when there are unsaved changes,
 // so that a stray click cannot throw records away.

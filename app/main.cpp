@@ -1,4 +1,6 @@
 #include "app/startup.h"
 #include "platform/machine.h"
 
-int main(int argc, char** argv) { return platform::run_main(argc, argv, app::run_kelmar); }
+int main(int argc, char** argv) {
+  return platform::run_main(argc, argv, app::run_kelmar);
+}

@@ -17,7 +17,7 @@ namespace runtime {
 // Screen
 
 enum class ScreenMode : int {
-  text_80x25 = 0x03,     // 80 x 25 cells of 8 x 16 pixels (640 x 400)
+  text_80x25 = 0x03,  // 80 x 25 cells of 8 x 16 pixels (640 x 400)
   graphics_640x350 = 0x10,
   graphics_640x480 = 0x12,
 };
@@ -180,7 +180,7 @@ std::string select_file(std::string_view title, std::string_view path_with_mask,
 std::string read_key();
 
 struct MouseState {
-  int x = 0;        // relative to output window 0
+  int x = 0;  // relative to output window 0
   int y = 0;
   int buttons = 0;  // 1 left, 2 right, 3 both
 };

@@ -4,6 +4,8 @@ namespace app {
 
 Settings settings;
 
-void reset_settings() { settings = Settings{}; }
+void reset_settings() {
+  settings = Settings{};
+}
 
 }  // namespace app

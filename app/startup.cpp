@@ -25,8 +25,8 @@ bool adapter_and_mouse_accepted() {
   }
   if (!runtime::mouse_installed()) {
     runtime::bell();
-    int answer =
-        runtime::alert(2, settings.program_title + "|| works best with a mouse! ", 2, "_Cont|_Abort");
+    int answer = runtime::alert(2, settings.program_title + "|| works best with a mouse! ", 2,
+                                "_Cont|_Abort");
     if (answer == 2) return false;
   }
   return true;

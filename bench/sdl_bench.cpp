@@ -71,8 +71,8 @@ void BM_StatusLineShownInAWindow(benchmark::State& state) {
   if (!backend) return;
   int presented = platform::sdl::present_count(*backend);
   drawing_loop(state, *backend, Drawing::status_line);
-  state.counters["frames"] = benchmark::Counter(
-      platform::sdl::present_count(*backend) - presented, benchmark::Counter::kIsRate);
+  state.counters["frames"] = benchmark::Counter(platform::sdl::present_count(*backend) - presented,
+                                                benchmark::Counter::kIsRate);
 }
 
 void BM_OneCellShownNowhere(benchmark::State& state) {
@@ -85,8 +85,8 @@ void BM_OneCellShownInAWindow(benchmark::State& state) {
   if (!backend) return;
   int presented = platform::sdl::present_count(*backend);
   drawing_loop(state, *backend, Drawing::one_cell);
-  state.counters["frames"] = benchmark::Counter(
-      platform::sdl::present_count(*backend) - presented, benchmark::Counter::kIsRate);
+  state.counters["frames"] = benchmark::Counter(platform::sdl::present_count(*backend) - presented,
+                                                benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_StatusLineShownNowhere)->MinTime(1.0);

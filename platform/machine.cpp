@@ -41,7 +41,9 @@ Machine::~Machine() {
   if (current_machine == this) current_machine = nullptr;
 }
 
-Machine& machine() { return *current_machine; }
+Machine& machine() {
+  return *current_machine;
+}
 
 bool Machine::look_for_input() {
   bool came = script_ != nullptr && script_->take_action(*this, rested_);

@@ -27,14 +27,14 @@ inline constexpr int menu_bar_height_px = 20;
 // The command line. Every option works with a window as well as headless.
 struct Options {
   bool headless = false;
-  std::string script_path;       // --script
-  std::string script_text;       // a script given directly (tests)
-  std::string screenshot_path;   // --screenshot: written when the program ends
-  std::string sound_log_path;    // --sound-log
-  std::string printer_target;    // --printer
+  std::string script_path;                   // --script
+  std::string script_text;                   // a script given directly (tests)
+  std::string screenshot_path;               // --screenshot: written when the program ends
+  std::string sound_log_path;                // --sound-log
+  std::string printer_target;                // --printer
   std::optional<std::int64_t> memory_bytes;  // --memory
-  int adapter_class = 3;         // --adapter CLASS (tests: see the refusal)
-  bool mouse = true;             // --no-mouse (tests: see the mouse question)
+  int adapter_class = 3;                     // --adapter CLASS (tests: see the refusal)
+  bool mouse = true;                         // --no-mouse (tests: see the mouse question)
 
   // Tests take the shots of a script here instead of as PNG files, and see the machine as the
   // run left it.
@@ -43,8 +43,7 @@ struct Options {
 };
 
 // Parses the command line; on a mistake returns nothing and fills `error`.
-std::optional<Options> parse_options(const std::vector<std::string>& arguments,
-                                     std::string& error);
+std::optional<Options> parse_options(const std::vector<std::string>& arguments, std::string& error);
 
 struct ButtonPress {
   int x = 0;  // screen pixels
@@ -57,9 +56,9 @@ struct InputState {
   std::deque<std::uint16_t> keys;  // BIOS key words: scan code x 256 + character code
   int mouse_x = 0;                 // screen pixels
   int mouse_y = 0;
-  int buttons_held = 0;            // 1 left, 2 right
-  int buttons_latched = 0;         // pressed since the state was last read
-  std::deque<ButtonPress> presses; // presses the event step has not taken yet
+  int buttons_held = 0;             // 1 left, 2 right
+  int buttons_latched = 0;          // pressed since the state was last read
+  std::deque<ButtonPress> presses;  // presses the event step has not taken yet
 
   void press(int x, int y, int buttons) {
     mouse_x = x;
@@ -120,8 +119,7 @@ struct GraphicState {
 class Machine {
  public:
   // The script, when there is one, is played into the input as the program looks for it.
-  Machine(Options options, std::unique_ptr<Backend> backend,
-          std::unique_ptr<ScriptPlayer> script);
+  Machine(Options options, std::unique_ptr<Backend> backend, std::unique_ptr<ScriptPlayer> script);
   Machine(Options options, std::unique_ptr<Backend> backend);
   ~Machine();
 

@@ -3,6 +3,7 @@
 
 #include "app/runtime.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
-#include <sys/resource.h>
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/machine.h"
@@ -26,7 +26,9 @@ using platform::Machine;
 // allocator's own share (the store's tests measure it, with room left for the slot list to grow).
 constexpr std::int64_t bytes_per_record_held = 120;
 
-bool in_graphics_mode(const Machine& m) { return m.screen.mode() != ScreenMode::text_80x25; }
+bool in_graphics_mode(const Machine& m) {
+  return m.screen.mode() != ScreenMode::text_80x25;
+}
 
 int automatic_char_height(const Machine& m) {
   return m.screen.mode() == ScreenMode::graphics_640x350 ? 14 : 16;
@@ -104,9 +106,13 @@ std::string two_digits(int value) {
 
 // --- Screen
 
-int display_adapter_class() { return machine().options.adapter_class; }
+int display_adapter_class() {
+  return machine().options.adapter_class;
+}
 
-bool mouse_installed() { return machine().options.mouse; }
+bool mouse_installed() {
+  return machine().options.mouse;
+}
 
 void set_screen_mode(ScreenMode mode) {
   Machine& m = machine();
@@ -117,9 +123,13 @@ void set_screen_mode(ScreenMode mode) {
   m.drawn();
 }
 
-ScreenMode screen_mode() { return machine().screen.mode(); }
+ScreenMode screen_mode() {
+  return machine().screen.mode();
+}
 
-Rgb colour_register(int index) { return machine().screen.palette()[index & 15]; }
+Rgb colour_register(int index) {
+  return machine().screen.palette()[index & 15];
+}
 
 void set_colour_register(int index, Rgb value) {
   machine().screen.set_palette_entry(index & 15, value);
@@ -128,9 +138,13 @@ void set_colour_register(int index, Rgb value) {
 
 // --- Output window 0
 
-void select_output_window_0() { clip_to_output_window(machine()); }
+void select_output_window_0() {
+  clip_to_output_window(machine());
+}
 
-Rect work_area() { return machine().work_area(); }
+Rect work_area() {
+  return machine().work_area();
+}
 
 void clear_output_window() {
   Machine& m = machine();
@@ -149,7 +163,9 @@ void set_text_colours(int foreground, int background) {
   machine().graphics.text.background = background & 15;
 }
 
-void set_text_colour(int foreground) { machine().graphics.text.foreground = foreground & 15; }
+void set_text_colour(int foreground) {
+  machine().graphics.text.foreground = foreground & 15;
+}
 
 void set_packed_text_colours(int attribute) {
   set_text_colours((attribute >> 4) & 15, attribute & 15);
@@ -160,7 +176,9 @@ void set_draw_mode(DrawMode mode) {
   machine().graphics.pen.mode = mode;
 }
 
-void set_text_bold(bool bold) { machine().graphics.text.bold = bold; }
+void set_text_bold(bool bold) {
+  machine().graphics.text.bold = bold;
+}
 
 void set_char_height(CharHeight height) {
   Machine& m = machine();
@@ -168,7 +186,9 @@ void set_char_height(CharHeight height) {
   m.graphics.text.height_px = m.graphics.automatic_height ? automatic_char_height(m) : 8;
 }
 
-int char_height_px() { return machine().graphics.text.height_px; }
+int char_height_px() {
+  return machine().graphics.text.height_px;
+}
 
 void draw_text(int x, int y, std::string_view text) {
   Machine& m = machine();
@@ -182,7 +202,9 @@ void set_line_style(LineStyle style, int width_px) {
   machine().graphics.pen.width_px = width_px < 1 ? 1 : width_px;
 }
 
-void set_fill_pattern(FillPattern pattern) { machine().graphics.fill = pattern; }
+void set_fill_pattern(FillPattern pattern) {
+  machine().graphics.fill = pattern;
+}
 
 void draw_line(int x1, int y1, int x2, int y2, int colour) {
   Machine& m = machine();
@@ -293,11 +315,15 @@ MouseState mouse_state() {
   return {state.x - area.left, state.y - area.top, state.buttons};
 }
 
-void bell() { machine().bell(); }
+void bell() {
+  machine().bell();
+}
 
 // --- Clock and sound
 
-void tone(int frequency_hz, int duration_ticks) { machine().tone(frequency_hz, duration_ticks); }
+void tone(int frequency_hz, int duration_ticks) {
+  machine().tone(frequency_hz, duration_ticks);
+}
 
 void pause(int ticks) {
   Machine& m = machine();
@@ -305,7 +331,9 @@ void pause(int ticks) {
   m.sleep_until(m.now_us() + static_cast<std::int64_t>(ticks) * platform::microseconds_per_tick);
 }
 
-std::int64_t clock_ticks() { return machine().now_ticks(); }
+std::int64_t clock_ticks() {
+  return machine().now_ticks();
+}
 
 std::string date_text() {
   std::tm now = local_time_now();
@@ -327,7 +355,9 @@ std::string current_directory() {
   return path;
 }
 
-bool change_directory(std::string_view path) { return chdir(std::string(path).c_str()) == 0; }
+bool change_directory(std::string_view path) {
+  return chdir(std::string(path).c_str()) == 0;
+}
 
 std::int64_t free_memory_bytes() {
   Machine& m = machine();

@@ -29,10 +29,10 @@ struct ScriptAction {
   std::uint16_t key_word = 0;  // key
   int x = 0;                   // click, press, move
   int y = 0;
-  int buttons = 1;             // click, press: 1 left, 2 right
-  std::int64_t ticks = 0;      // wait
-  std::string file;            // shot
-  int line = 0;                // where it stands in the script
+  int buttons = 1;         // click, press: 1 left, 2 right
+  std::int64_t ticks = 0;  // wait
+  std::string file;        // shot
+  int line = 0;            // where it stands in the script
 };
 
 // Parses a whole script. A line that cannot be understood gives nothing, with `error` saying

@@ -51,7 +51,8 @@ class StoreFiller : public runtime::LineSink {
     std::int64_t expected = std::min(slot_count, size_bytes / bytes_per_record + 1);
     if (expected > 0) {
       auto characters = std::min(size_bytes, expected * bytes_per_record);
-      records.slots.reserve(static_cast<std::size_t>(expected), static_cast<std::size_t>(characters));
+      records.slots.reserve(static_cast<std::size_t>(expected),
+                            static_cast<std::size_t>(characters));
     }
   }
   void add_line(std::string_view line) override { records.slots.assign(next_slot_++, line); }

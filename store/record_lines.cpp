@@ -39,8 +39,8 @@ RecordLines::Span RecordLines::keep(std::string_view text) {
     blocks_.push_back({std::make_unique_for_overwrite<char[]>(size), size, 0});
   }
   Block& block = blocks_.back();
-  Span span{static_cast<std::uint32_t>(blocks_.size() - 1),
-            static_cast<std::uint32_t>(block.used), static_cast<std::uint32_t>(text.size())};
+  Span span{static_cast<std::uint32_t>(blocks_.size() - 1), static_cast<std::uint32_t>(block.used),
+            static_cast<std::uint32_t>(text.size())};
   std::memcpy(block.characters.get() + block.used, text.data(), text.size());
   block.used += text.size();
   characters_held_ += text.size();

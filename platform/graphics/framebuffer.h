@@ -16,8 +16,8 @@ struct TextStyle {
   int foreground = runtime::colour::white;
   int background = runtime::colour::black;
   runtime::DrawMode mode = runtime::DrawMode::replace;
-  bool bold = false;       // the glyph combined with itself shifted one pixel right
-  int height_px = 16;      // 8, 14 or 16
+  bool bold = false;   // the glyph combined with itself shifted one pixel right
+  int height_px = 16;  // 8, 14 or 16
 };
 
 struct LinePen {

@@ -89,8 +89,11 @@ std::vector<char32_t> code_points_of(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     auto byte = static_cast<unsigned char>(text[i]);
-    int length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3
-                                 : (byte >> 3) == 0x1E ? 4 : 0;
+    int length = byte < 0x80           ? 1
+                 : (byte >> 5) == 0x6  ? 2
+                 : (byte >> 4) == 0xE  ? 3
+                 : (byte >> 3) == 0x1E ? 4
+                                       : 0;
     if (length == 0 || i + length > text.size()) {
       ++i;
       continue;
@@ -124,8 +127,8 @@ class SdlBackend final : public Backend {
   bool open(std::string& error);
 
   std::int64_t now_us() override {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now() - start_)
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 start_)
         .count();
   }
   bool poll(InputState& input, std::int64_t idle_wait_us) override;
@@ -173,16 +176,15 @@ class SdlBackend final : public Backend {
 
   // Presenting.
   bool needs_present() const {
-    return screen_ != nullptr &&
-           (screen_->generation() != shown_generation_ || screen_ != shown_screen_ ||
-            pointer_dirty_ || window_dirty_);
+    return screen_ != nullptr && (screen_->generation() != shown_generation_ ||
+                                  screen_ != shown_screen_ || pointer_dirty_ || window_dirty_);
   }
   std::int64_t next_present_us(Pace pace = Pace::waiting) const {
     std::int64_t interval_us = frame_interval_us_;
     if (pace == Pace::drawing) interval_us = std::max(interval_us, drawing_frame_interval_us);
     if (pace_follows_cost_) {
-      interval_us = std::max(interval_us, std::min(present_cost_us_ * frames_per_present_cost,
-                                                   slowest_pace_us));
+      interval_us = std::max(interval_us,
+                             std::min(present_cost_us_ * frames_per_present_cost, slowest_pace_us));
     }
     return last_present_us_ + interval_us;
   }
@@ -322,8 +324,8 @@ void SdlBackend::read_refresh_rate() {
   SDL_DisplayMode mode{};
   int refresh_hz = 0;
   if (SDL_GetWindowDisplayMode(window_.get(), &mode) == 0) refresh_hz = mode.refresh_rate;
-  if (refresh_hz <= 0 &&
-      SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &mode) == 0) {
+  if (refresh_hz <= 0 && SDL_GetCurrentDisplayMode(
+                             std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &mode) == 0) {
     refresh_hz = mode.refresh_rate;
   }
   if (refresh_hz <= 0) refresh_hz = default_refresh_hz;
@@ -386,7 +388,8 @@ void SdlBackend::wait_for_event(std::int64_t wait_us, InputState* input, bool& c
 // more of a long tone to queue.
 std::int64_t SdlBackend::wake_within_us() {
   std::int64_t within = tones_.keep_up_within_us();
-  bool hidden = (SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+  bool hidden =
+      (SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
   if (needs_present() && !hidden) within = std::min(within, next_present_us() - now_us());
   return std::max<std::int64_t>(within, 0);
 }
@@ -719,8 +722,7 @@ void SdlBackend::update_picture_texture(const Framebuffer& screen) {
     converted_palette_ = palette;
     everything = true;
   }
-  if (!everything && &screen == converted_screen_ &&
-      screen.generation() == converted_generation_) {
+  if (!everything && &screen == converted_screen_ && screen.generation() == converted_generation_) {
     return;
   }
   converted_screen_ = &screen;
@@ -786,18 +788,30 @@ WindowPixels SdlBackend::read_pixels() {
   return pixels;
 }
 
-SdlBackend& sdl_backend(Backend& backend) { return dynamic_cast<SdlBackend&>(backend); }
+SdlBackend& sdl_backend(Backend& backend) {
+  return dynamic_cast<SdlBackend&>(backend);
+}
 
 }  // namespace
 
-WindowPixels read_window_pixels(Backend& backend) { return sdl_backend(backend).read_pixels(); }
-std::uint32_t window_id(Backend& backend) { return sdl_backend(backend).window_id(); }
-int present_count(Backend& backend) { return sdl_backend(backend).present_count(); }
+WindowPixels read_window_pixels(Backend& backend) {
+  return sdl_backend(backend).read_pixels();
+}
+std::uint32_t window_id(Backend& backend) {
+  return sdl_backend(backend).window_id();
+}
+int present_count(Backend& backend) {
+  return sdl_backend(backend).present_count();
+}
 void set_frame_interval_us(Backend& backend, std::int64_t interval_us) {
   sdl_backend(backend).set_frame_interval_us(interval_us);
 }
-bool sound_device_open(Backend& backend) { return sdl_backend(backend).tones().device_open(); }
-bool sound_unavailable(Backend& backend) { return sdl_backend(backend).tones().unavailable(); }
+bool sound_device_open(Backend& backend) {
+  return sdl_backend(backend).tones().device_open();
+}
+bool sound_unavailable(Backend& backend) {
+  return sdl_backend(backend).tones().unavailable();
+}
 std::uint32_t queued_sound_bytes(Backend& backend) {
   return sdl_backend(backend).tones().queued_bytes();
 }

@@ -46,7 +46,8 @@ void tone_segment(int frequency_hz, std::int64_t total_samples, std::int64_t fir
 }
 
 std::vector<std::int16_t> tone_samples(int frequency_hz, std::int64_t total_samples) {
-  std::vector<std::int16_t> samples(static_cast<std::size_t>(std::max<std::int64_t>(total_samples, 0)));
+  std::vector<std::int16_t> samples(
+      static_cast<std::size_t>(std::max<std::int64_t>(total_samples, 0)));
   tone_segment(frequency_hz, total_samples, 0, samples);
   return samples;
 }

@@ -8,38 +8,21 @@
 #include "app/settings.h"
 #include "store/record_store.h"
 #include "tests/support/harness.h"
+#include "tests/support/records.h"
 #include "tests/support/screen_text.h"
 
 namespace {
 
+using testing_support::after_about;
 using testing_support::run_kelmar;
 using testing_support::RunResult;
 using testing_support::ScratchDirectory;
 using testing_support::screen_shows;
 
-// A record line of 75 characters for an index file, CR LF included.
-std::string record(const std::string& recipe, const std::string& category = "Soup",
-                   const std::string& source = "Kitchen Notes", int page = 12) {
-  std::string line(75, ' ');
-  line.replace(0, recipe.size(), recipe);
-  line.replace(29, category.size(), category);
-  line.replace(46, source.size(), source);
-  std::string number = std::to_string(page);
-  line.replace(75 - number.size(), number.size(), number);
-  return line + "\r\n";
-}
-
-std::string index_of(int records) {
-  std::string bytes;
-  for (int i = 1; i <= records; ++i) bytes += record("Recipe " + std::to_string(i));
-  return bytes;
-}
-
 // The capacity 5000 comes from a free-memory figure of 5001 lines of 75 bytes.
-void memory_for_5000(platform::Options& options) { options.memory_bytes = 5001 * 75; }
-
-// Closes the About box, then the script given.
-std::string after_about(const std::string& script) { return "key Space\n" + script; }
+void memory_for_5000(platform::Options& options) {
+  options.memory_bytes = 5001 * 75;
+}
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -61,7 +44,7 @@ TEST_F(ProgramTest, AboutBoxClosesOnAClickAnywhere) {
 }
 
 TEST_F(ProgramTest, SizeShowsTheCountAndTheRoomLeft) {
-  directory.write("kelmar.idx", index_of(12));
+  directory.write("kelmar.idx", testing_support::numbered_index(12));
   RunResult run = run_kelmar(after_about("key Alt+Z\nshot size\n"), memory_for_5000);
   const platform::Framebuffer& size = run.shots.at("size");
   EXPECT_TRUE(screen_shows(size, "Kelmar v3.3 - Size"));
@@ -70,7 +53,7 @@ TEST_F(ProgramTest, SizeShowsTheCountAndTheRoomLeft) {
 }
 
 TEST_F(ProgramTest, SizeOfAFullStoreShowsMinusOne) {
-  directory.write("kelmar.idx", index_of(6));
+  directory.write("kelmar.idx", testing_support::numbered_index(6));
   RunResult run = run_kelmar(after_about("key Alt+Z\nshot size\n"),
                              [](platform::Options& options) { options.memory_bytes = 5 * 75; });
   EXPECT_EQ(store::records.record_count, 5);
@@ -104,7 +87,7 @@ TEST_F(ProgramTest, CommandsThatNeedRecordsRefuseOnAnEmptyStore) {
 }
 
 TEST_F(ProgramTest, ReadRefusesWhileDataIsInMemoryWhateverTheModifiers) {
-  directory.write("kelmar.idx", index_of(3));
+  directory.write("kelmar.idx", testing_support::numbered_index(3));
   for (const char* key : {"Alt+R", "Shift+R", "Ctrl+R", "r"}) {
     RunResult run = run_kelmar(after_about(std::string("key ") + key + "\nshot refusal\n"));
     const platform::Framebuffer& shot = run.shots.at("refusal");
@@ -129,7 +112,7 @@ TEST_F(ProgramTest, MenuEntriesReachTheDispatcher) {
 }
 
 TEST_F(ProgramTest, ClearEmptiesTheStoreAfterItsQuestion) {
-  directory.write("kelmar.idx", index_of(4));
+  directory.write("kelmar.idx", testing_support::numbered_index(4));
   RunResult kept = run_kelmar(after_about("key Alt+C\nshot question\nkey n\n"));
   EXPECT_TRUE(screen_shows(kept.shots.at("question"), "Clear file in memory?"));
   EXPECT_EQ(store::records.record_count, 4);
@@ -143,8 +126,8 @@ TEST_F(ProgramTest, ClearEmptiesTheStoreAfterItsQuestion) {
 }
 
 TEST_F(ProgramTest, EveryQuitCommandEndsTheProgram) {
-  for (const char* keys : {"key Esc\n", "key q\n", "key Alt+X\n", "key Alt+F4\n",
-                           "key F1\nkey q\n", "key F1\nkey Left\nkey x\n"}) {
+  for (const char* keys : {"key Esc\n", "key q\n", "key Alt+X\n", "key Alt+F4\n", "key F1\nkey q\n",
+                           "key F1\nkey Left\nkey x\n"}) {
     RunResult run = run_kelmar(after_about(keys));
     EXPECT_TRUE(app::settings.quit) << keys;
     EXPECT_EQ(run.exit_status, 0) << keys;
@@ -157,7 +140,8 @@ const char* const input_one_record =
     "type Our Book\nkey Enter\ntype 5\nkey Enter\nkey y\n";
 
 TEST_F(ProgramTest, QuitAsksFirstWhenChangesAreNotSaved) {
-  RunResult asked = run_kelmar(after_about(std::string(input_one_record) + "key q\nshot question\nkey n\n"));
+  RunResult asked =
+      run_kelmar(after_about(std::string(input_one_record) + "key q\nshot question\nkey n\n"));
   EXPECT_TRUE(screen_shows(asked.shots.at("question"), "You have modified the file"));
   EXPECT_TRUE(screen_shows(asked.shots.at("question"), "in memory without saving it!"));
   EXPECT_TRUE(screen_shows(asked.shots.at("question"), "Quit anyways?"));
@@ -168,8 +152,8 @@ TEST_F(ProgramTest, QuitAsksFirstWhenChangesAreNotSaved) {
 }
 
 TEST_F(ProgramTest, RightButtonAsksQuitsQuestionWhenChangesAreNotSaved) {
-  RunResult asked =
-      run_kelmar(after_about(std::string(input_one_record) + "rclick 300 300\nshot question\nkey n\n"));
+  RunResult asked = run_kelmar(
+      after_about(std::string(input_one_record) + "rclick 300 300\nshot question\nkey n\n"));
   EXPECT_TRUE(screen_shows(asked.shots.at("question"), "Quit anyways?"));
   EXPECT_FALSE(app::settings.quit);
   EXPECT_EQ(store::records.record_count, 1);
@@ -249,14 +233,15 @@ TEST_F(ProgramTest, TheConfigurationFileNamesTheToolsDirectory) {
       {"no line end at all", "/srv/tools/", "/srv/tools/"},
       {"an empty file", "", ""},
       {"an empty first field", ",/ignored/\n", ""},
-      {"binary bytes", std::string("\x01\x02\xff\x00\xfe", 5) + ",x", std::string("\x01\x02\xff\x00\xfe", 5)},
+      {"binary bytes", std::string("\x01\x02\xff\x00\xfe", 5) + ",x",
+       std::string("\x01\x02\xff\x00\xfe", 5)},
       {"a field of 300 characters", std::string(300, 'd') + "\n", std::string(256, 'd')},
   };
   for (const ConfigurationCase& c : cases) {
     directory.write("kelmar.cfg", c.bytes);
     run_kelmar("key Esc\n");
-    std::string expected = c.tools_directory.empty() ? app::settings.start_directory
-                                                     : c.tools_directory;
+    std::string expected =
+        c.tools_directory.empty() ? app::settings.start_directory : c.tools_directory;
     EXPECT_EQ(app::settings.tools_directory, expected) << c.name;
   }
 }

@@ -4,21 +4,14 @@
 // sit on it, without the menus and commands around them.
 
 #include <functional>
-#include <map>
 #include <string>
-#include <vector>
 
-#include "platform/graphics/framebuffer.h"
+#include "tests/support/harness.h"
 
 namespace edit_testing {
 
-struct HeadlessRun {
+struct HeadlessRun : testing_support::RunResult {
   bool finished = false;  // the body returned before the script ran out
-  std::map<std::string, platform::Framebuffer> shots;
-  platform::Framebuffer last_screen;
-  std::vector<std::string> sounds;  // lines of the sound log
-  int bells() const;
-  int attention_signals() const;  // three 3000 Hz tones each
 };
 
 // The editor's settings are reset before the body runs.

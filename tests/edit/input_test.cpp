@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "store/record_store.h"
 #include "tests/support/harness.h"
+#include "tests/support/records.h"
 #include "tests/support/screen_text.h"
 
 namespace {
@@ -19,24 +20,7 @@ using testing_support::RunResult;
 using testing_support::ScratchDirectory;
 using testing_support::screen_shows;
 
-// The record line of 75 characters that Input makes of its four fields.
-std::string record_line(const std::string& recipe, const std::string& category,
-                        const std::string& source, const std::string& page) {
-  std::string line(75, ' ');
-  line.replace(0, recipe.size(), recipe);
-  line.replace(29, category.size(), category);
-  line.replace(46, source.size(), source);
-  line.replace(75 - page.size(), page.size(), page);
-  return line;
-}
-
-std::string index_of(int records) {
-  std::string bytes;
-  for (int i = 1; i <= records; ++i) {
-    bytes += record_line("Recipe " + std::to_string(i), "Soup", "Kitchen Notes", "12") + "\r\n";
-  }
-  return bytes;
-}
+using testing_support::record_line;
 
 // Closes the About box, starts Input and says yes to a new file.
 std::string input_on_empty_store(const std::string& script) {
@@ -89,7 +73,7 @@ TEST_F(InputTest, ARecordTypedInAndAcceptedIsAppended) {
 }
 
 TEST_F(InputTest, TheRecordGoesIntoTheFirstFreeSlotWithTheNextFileNumber) {
-  directory.write("kelmar.idx", index_of(2));
+  directory.write("kelmar.idx", testing_support::numbered_index(2));
   RunResult run = run_kelmar("key Space\nkey Alt+I\nshot form\n" +
                              fields("Pea Soup", "Soup", "Notes", "123") + "key y\n");
   EXPECT_EQ(read_text(run.shots.at("form"), 168, 116, 2), "#3");
@@ -131,7 +115,7 @@ TEST_F(InputTest, ThePageIsANumberFrom1To999RightAligned) {
 }
 
 TEST_F(InputTest, AnEmptyTextFieldAbandonsTheRecord) {
-  directory.write("kelmar.idx", index_of(2));
+  directory.write("kelmar.idx", testing_support::numbered_index(2));
   const std::string cases[] = {
       "key Enter\n",                        // an empty Recipe
       "type Stew\nkey Enter\nkey Enter\n",  // an empty Category
@@ -229,7 +213,8 @@ TEST_F(InputTest, AFullStoreRefusesInputAndChangesNothing) {
   };
   for (const FullStore& c : cases) {
     std::filesystem::remove(directory.path() / "kelmar.idx");
-    if (c.records_on_disk > 0) directory.write("kelmar.idx", index_of(c.records_on_disk));
+    if (c.records_on_disk > 0)
+      directory.write("kelmar.idx", testing_support::numbered_index(c.records_on_disk));
     RunResult run = run_kelmar(
         c.keys, [&](platform::Options& options) { options.memory_bytes = c.memory_bytes; });
     const platform::Framebuffer& refusal = run.shots.at("refusal");
@@ -246,7 +231,7 @@ TEST_F(InputTest, AFullStoreRefusesInputAndChangesNothing) {
 }
 
 TEST_F(InputTest, TheLastFreeSlotStillTakesARecord) {
-  directory.write("kelmar.idx", index_of(2));
+  directory.write("kelmar.idx", testing_support::numbered_index(2));
   run_kelmar("key Space\nkey Alt+I\n" + fields("Stew", "Main", "Notes", "7") + "key y\n",
              [](platform::Options& options) { options.memory_bytes = 3 * 75; });
   EXPECT_EQ(store::records.record_count, 3);

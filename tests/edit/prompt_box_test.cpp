@@ -61,7 +61,8 @@ TEST(PromptInput, ThePanelFitsTheWidestLineOrTheField) {
 
     EXPECT_EQ(editor.edit_x, left + 8) << c.name;
     EXPECT_EQ(editor.edit_y, 190) << c.name;
-    EXPECT_EQ(read_text(shot, left + 8, screen_y(190), static_cast<int>(c.prefix.size()) + 2), c.prefix + "42")
+    EXPECT_EQ(read_text(shot, left + 8, screen_y(190), static_cast<int>(c.prefix.size()) + 2),
+              c.prefix + "42")
         << c.name;
     EXPECT_EQ(result, "42") << c.name;
 
@@ -69,7 +70,8 @@ TEST(PromptInput, ThePanelFitsTheWidestLineOrTheField) {
     const int ys[] = {130, 150, 170};
     for (int i = 0; i < 3; ++i) {
       int x = 320 - 4 * static_cast<int>(lines[i]->size());
-      EXPECT_EQ(read_text(shot, x, screen_y(ys[i]), static_cast<int>(lines[i]->size())), *lines[i]) << c.name;
+      EXPECT_EQ(read_text(shot, x, screen_y(ys[i]), static_cast<int>(lines[i]->size())), *lines[i])
+          << c.name;
     }
   }
 }

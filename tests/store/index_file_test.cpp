@@ -21,6 +21,7 @@
 #include "store/record_store.h"
 #include "tests/platform/files/faulty_file_service.h"
 #include "tests/support/harness.h"
+#include "tests/support/records.h"
 #include "tests/support/screen_text.h"
 
 namespace {
@@ -37,19 +38,11 @@ using testing_support::screen_shows;
 // A record line of exactly 75 characters, without its line end.
 std::string record(const std::string& recipe, const std::string& category = "Dessert",
                    const std::string& source = "Kitchen Notes", int page = 12) {
-  std::string line(75, ' ');
-  line.replace(0, recipe.size(), recipe);
-  line.replace(29, category.size(), category);
-  line.replace(46, source.size(), source);
-  std::string number = std::to_string(page);
-  line.replace(75 - number.size(), number.size(), number);
-  return line;
+  return testing_support::record_line(recipe, category, source, std::to_string(page));
 }
 
 std::string index_of(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
+  return testing_support::index_bytes(lines);
 }
 
 const std::vector<std::string> three_records = {record("Apple pie"), record("Onion soup", "Soup"),

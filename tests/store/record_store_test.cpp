@@ -3,7 +3,6 @@
 #include "store/record_store.h"
 
 #include <gtest/gtest.h>
-
 #include <malloc.h>
 
 namespace {

@@ -41,16 +41,33 @@ std::string ScratchDirectory::read(const std::string& name) const {
   return bytes.str();
 }
 
-int RunResult::bells() const {
+namespace {
+
+int count_sounds(const std::vector<std::string>& sounds, const std::string& kind) {
   int count = 0;
   for (const std::string& line : sounds) {
-    if (line.find(" bell ") != std::string::npos) ++count;
+    if (line.find(kind) != std::string::npos) ++count;
   }
   return count;
 }
 
+}  // namespace
+
+int RunResult::bells() const {
+  return count_sounds(sounds, " bell ");
+}
+
+int RunResult::attention_signals() const {
+  return count_sounds(sounds, " tone 3000 ") / 3;
+}
+
 RunResult run_kelmar(const std::string& script,
                      const std::function<void(platform::Options&)>& adjust) {
+  return run_headless(script, app::run_kelmar, adjust);
+}
+
+RunResult run_headless(const std::string& script, const std::function<int()>& program,
+                       const std::function<void(platform::Options&)>& adjust) {
   RunResult result;
   platform::Options options;
   options.headless = true;
@@ -71,7 +88,7 @@ RunResult run_kelmar(const std::string& script,
     result.last_screen = machine.screen;
   };
   if (adjust) adjust(options);
-  result.exit_status = platform::run_program(options, app::run_kelmar);
+  result.exit_status = platform::run_program(options, program);
   std::ifstream log(sound_log);
   for (std::string line; std::getline(log, line);) result.sounds.push_back(line);
   log.close();

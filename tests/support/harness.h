@@ -39,11 +39,16 @@ struct RunResult {
   platform::Framebuffer last_screen;                   // the screen as the run left it
   std::vector<std::string> sounds;                     // lines of the sound log
   int bells() const;                                   // bell lines among them
+  int attention_signals() const;                       // three 3000 Hz tones each
 };
 
 // Runs the program with the script in the current directory. `adjust` may change the
 // options (memory figure, adapter class, ...) before the run.
 RunResult run_kelmar(const std::string& script,
                      const std::function<void(platform::Options&)>& adjust = {});
+
+// Runs any piece of the program the same way: `program` in place of the whole of it.
+RunResult run_headless(const std::string& script, const std::function<int()>& program,
+                       const std::function<void(platform::Options&)>& adjust = {});
 
 }  // namespace testing_support

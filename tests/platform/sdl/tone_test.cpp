@@ -1,10 +1,10 @@
-#include "platform/sdl/private/tone_player.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
+
+#include "platform/sdl/private/tone_player.h"
 
 namespace platform::sdl {
 namespace {

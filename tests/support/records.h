@@ -1,0 +1,23 @@
+#pragma once
+// Record lines and index files for the tests' fixtures.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testing_support {
+
+// A record line of exactly 75 characters, without its line end, the page right-aligned.
+std::string record_line(std::string_view recipe, std::string_view category = "Soup",
+                        std::string_view source = "Kitchen Notes", std::string_view page = "12");
+
+// The bytes of an index file: every line followed by CR LF.
+std::string index_bytes(const std::vector<std::string>& lines);
+
+// An index file of records named "Recipe 1", "Recipe 2", ...
+std::string numbered_index(int records);
+
+// A script that first closes the About box of the start.
+std::string after_about(std::string_view script);
+
+}  // namespace testing_support
