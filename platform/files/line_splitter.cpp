@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace platform::files {
 
@@ -14,8 +15,13 @@ bool LineSplitter::feed(std::string_view block, runtime::LineSink& sink) {
       // Only an LF can say whether these bytes are a line at all, so they wait for it; no
       // more of them than the slots left could take.
       pending_.append(block.substr(position));
-      auto keep = static_cast<std::size_t>(max_lines_ - count_) * max_piece_length + 1;
-      if (pending_.size() > keep) pending_.resize(keep);
+      // With more slots than memory could ever fill there is nothing to bound, and the
+      // product would wrap.
+      auto slots_left = static_cast<std::size_t>(max_lines_ - count_);
+      if (slots_left < std::numeric_limits<std::size_t>::max() / max_piece_length) {
+        std::size_t keep = slots_left * max_piece_length + 1;
+        if (pending_.size() > keep) pending_.resize(keep);
+      }
       return true;
     }
     std::size_t line_end = static_cast<std::size_t>(static_cast<const char*>(found) - block.data());

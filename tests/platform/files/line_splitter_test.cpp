@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -95,6 +96,21 @@ TEST(LineSplitter, ALongLineIsStoredOnlyWhenItsLineEndComes) {
   splitter.feed("\n", sink);
   ASSERT_EQ(sink.lines.size(), 101u);
   EXPECT_EQ(sink.lines.back(), "xxxxx");
+}
+
+// A line that waits for its end is cut to what the slots left could take; a slot count so
+// large that slots times 261 passes 2^64 must not wrap round to a small bound.
+TEST(LineSplitter, AWaitingLineStaysWholeUnderAnyHugeSlotCount) {
+  const std::int64_t wraps_to_92 =
+      static_cast<std::int64_t>(std::numeric_limits<std::size_t>::max() / max_piece_length + 1);
+  for (std::int64_t max_lines : {wraps_to_92, std::numeric_limits<std::int64_t>::max()}) {
+    SCOPED_TRACE(max_lines);
+    LineSplitter splitter(max_lines);
+    Collected sink;
+    splitter.feed(repeated('x', 200), sink);
+    splitter.feed("\n", sink);
+    EXPECT_EQ(sink.lines, std::vector<std::string>{repeated('x', 200)});
+  }
 }
 
 // The rules written plainly over the whole file at once, to hold the block-fed splitter to.
