@@ -1,0 +1,59 @@
+// Random bytes cut into blocks of sizes taken from the input: the splitter must give the same
+// lines as the plain rules over the whole file, wherever the cuts fall.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "fuzz/plain_lines.h"
+#include "platform/files/line_splitter.h"
+
+namespace {
+
+std::int64_t choose_max_lines(FuzzedDataProvider& input) {
+  switch (input.ConsumeIntegralInRange(0, 3)) {
+    case 0:
+      return input.ConsumeIntegralInRange<std::int64_t>(-1, 8);
+    case 1:
+      return input.ConsumeIntegralInRange<std::int64_t>(9, 100);
+    case 2:
+      return std::int64_t{1} << 31;
+    default:
+      return input.ConsumeIntegralInRange<std::int64_t>(std::numeric_limits<std::int64_t>::min(),
+                                                        std::numeric_limits<std::int64_t>::max());
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  std::int64_t max_lines = choose_max_lines(input);
+  std::vector<std::size_t> block_sizes(input.ConsumeIntegralInRange<std::size_t>(1, 8));
+  for (std::size_t& block_size : block_sizes) {
+    block_size = input.ConsumeIntegralInRange<std::size_t>(1, 600);
+  }
+  std::string bytes = input.ConsumeRemainingBytesAsString();
+
+  platform::files::LineSplitter splitter(max_lines);
+  fuzz::CollectedLines sink;
+  std::string_view rest = bytes;
+  for (std::size_t block = 0; !rest.empty(); ++block) {
+    std::size_t block_size = std::min(block_sizes[block % block_sizes.size()], rest.size());
+    bool more = splitter.feed(rest.substr(0, block_size), sink);
+    rest.remove_prefix(block_size);
+    fuzz::require(more == !splitter.full(), "feed says more exactly while there is room");
+    fuzz::require(splitter.count() == static_cast<std::int64_t>(sink.lines.size()),
+                  "count is the lines given to the sink");
+    if (!more) break;
+  }
+  fuzz::require(sink.lines == fuzz::plain_lines(bytes, max_lines),
+                "the lines are those of the plain rules");
+  return 0;
+}
