@@ -16,10 +16,19 @@ namespace {
 
 enum class Display { headless, window };
 
-std::unique_ptr<platform::Backend> make_backend(Display display) {
+// The backend of the display, or nothing (the benchmark then skipped) when no window opens.
+std::unique_ptr<platform::Backend> make_backend(benchmark::State& state, Display display) {
   if (display == Display::headless) return platform::make_headless_backend();
   std::string error;
-  return platform::make_sdl_backend(error);
+  std::unique_ptr<platform::Backend> backend = platform::make_sdl_backend(error);
+  if (!backend) state.SkipWithError(("no window could be opened: " + error).c_str());
+  return backend;
+}
+
+platform::Options options_for(Display display) {
+  platform::Options options;
+  options.headless = display == Display::headless;
+  return options;
 }
 
 // Passes everything to the real backend and ends the run at the first look for input, just
@@ -45,14 +54,10 @@ void start_up_to_first_frame(benchmark::State& state, Display display) {
   std::filesystem::create_directories(directory);
   std::filesystem::current_path(directory);
   for (auto _ : state) {
-    std::unique_ptr<platform::Backend> backend = make_backend(display);
-    if (!backend) {
-      state.SkipWithError("no window could be opened");
-      return;
-    }
-    platform::Options options;
-    options.headless = display == Display::headless;
-    platform::Machine machine(options, std::make_unique<UntilFirstLook>(std::move(backend)));
+    std::unique_ptr<platform::Backend> backend = make_backend(state, display);
+    if (!backend) return;
+    platform::Machine machine(options_for(display),
+                              std::make_unique<UntilFirstLook>(std::move(backend)));
     try {
       app::run_kelmar();
     } catch (const platform::RunEnded&) {
@@ -61,14 +66,9 @@ void start_up_to_first_frame(benchmark::State& state, Display display) {
 }
 
 void status_redraw(benchmark::State& state, Display display) {
-  std::unique_ptr<platform::Backend> backend = make_backend(display);
-  if (!backend) {
-    state.SkipWithError("no window could be opened");
-    return;
-  }
-  platform::Options options;
-  options.headless = display == Display::headless;
-  platform::Machine machine(options, std::move(backend));
+  std::unique_ptr<platform::Backend> backend = make_backend(state, display);
+  if (!backend) return;
+  platform::Machine machine(options_for(display), std::move(backend));
   runtime::set_screen_mode(runtime::ScreenMode::graphics_640x480);
   ui::texts.status_line1 = "Searching ...";
   ui::texts.status_line2 = " File #    ";

@@ -14,7 +14,7 @@
 
 #include "app/runtime.h"
 #include "fuzz/fuzz_check.h"
-#include "fuzz/plain_lines.h"
+#include "tests/support/plain_lines.h"
 
 namespace {
 
@@ -93,12 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   if (then_load) {
     for (int field = 0; field < fields; ++field) check_next_field();
-    fuzz::CollectedLines sink;
+    testing_support::CollectedLines sink;
     runtime::LineLoad load = runtime::load_lines(channel, max_lines, sink);
     fuzz::require(load.status.ok(), "the scratch file reads");
     fuzz::require(sink.expected_bytes == static_cast<std::int64_t>(rest.size()),
                   "the sink expects the bytes the fields left");
-    fuzz::require(sink.lines == fuzz::plain_lines(rest, max_lines),
+    fuzz::require(sink.lines == testing_support::plain_lines(rest, max_lines),
                   "the lines are those of the plain rules on what the fields left");
     fuzz::require(load.count == static_cast<std::int64_t>(sink.lines.size()),
                   "the count is the lines stored");

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "fuzz/plain_lines.h"
+#include "tests/support/plain_lines.h"
 #include "platform/files/line_splitter.h"
 
 namespace {
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string bytes = input.ConsumeRemainingBytesAsString();
 
   platform::files::LineSplitter splitter(max_lines);
-  fuzz::CollectedLines sink;
+  testing_support::CollectedLines sink;
   std::string_view rest = bytes;
   for (std::size_t block = 0; !rest.empty(); ++block) {
     std::size_t block_size = std::min(block_sizes[block % block_sizes.size()], rest.size());
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "count is the lines given to the sink");
     if (!more) break;
   }
-  fuzz::require(sink.lines == fuzz::plain_lines(bytes, max_lines),
+  fuzz::require(sink.lines == testing_support::plain_lines(bytes, max_lines),
                 "the lines are those of the plain rules");
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/plain_lines.h"
+
 #include <limits>
 #include <random>
 #include <string>
@@ -12,10 +14,8 @@ namespace {
 using platform::files::LineSplitter;
 using platform::files::max_piece_length;
 
-struct Collected : runtime::LineSink {
-  std::vector<std::string> lines;
-  void add_line(std::string_view line) override { lines.emplace_back(line); }
-};
+using Collected = testing_support::CollectedLines;
+using testing_support::plain_lines;
 
 std::string repeated(char character, std::size_t count) {
   return std::string(count, character);
@@ -111,23 +111,6 @@ TEST(LineSplitter, AWaitingLineStaysWholeUnderAnyHugeSlotCount) {
     splitter.feed("\n", sink);
     EXPECT_EQ(sink.lines, std::vector<std::string>{repeated('x', 200)});
   }
-}
-
-// The rules written plainly over the whole file at once, to hold the block-fed splitter to.
-std::vector<std::string> plain_lines(const std::string& bytes, std::int64_t max_lines) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::size_t piece = 0;
-    do {
-      lines.push_back(line.substr(piece, max_piece_length));
-      piece += max_piece_length;
-    } while (piece < line.size());
-  }
-  if (static_cast<std::int64_t>(lines.size()) > max_lines) lines.resize(max_lines);
-  return lines;
 }
 
 TEST(LineSplitter, RandomFilesInRandomBlocksGiveThePlainRulesLines) {

@@ -1,6 +1,6 @@
 #pragma once
 // The line loader's rules written as plainly as possible, over a whole file at once, for the
-// fuzz targets to hold the block-fed loader to.
+// tests and the fuzz targets to hold the block-fed loader to.
 
 #include <cstdint>
 #include <string>
@@ -9,7 +9,7 @@
 
 #include "platform/files/line_splitter.h"
 
-namespace fuzz {
+namespace testing_support {
 
 inline std::vector<std::string> plain_lines(std::string_view bytes, std::int64_t max_lines) {
   using platform::files::max_piece_length;
@@ -38,4 +38,4 @@ struct CollectedLines : runtime::LineSink {
   void add_line(std::string_view line) override { lines.emplace_back(line); }
 };
 
-}  // namespace fuzz
+}  // namespace testing_support
