@@ -40,6 +40,12 @@ inline constexpr std::uint16_t enter = 0x1C0D;
 inline constexpr std::uint16_t escape = 0x011B;
 inline constexpr std::uint16_t tab = 0x0F09;
 inline constexpr std::uint16_t shift_tab = 0x0F00;
+inline constexpr std::uint16_t backspace = 0x0E08;
+inline constexpr std::uint16_t home = 0x4700;
+inline constexpr std::uint16_t end = 0x4F00;
+inline constexpr std::uint16_t page_up = 0x4900;
+inline constexpr std::uint16_t page_down = 0x5100;
+inline constexpr std::uint16_t del = 0x5300;
 }  // namespace key
 
 enum class KeyMeaning { other, up, down, left, right, enter, escape, next, previous };

@@ -17,16 +17,16 @@ using platform::files::FileInfo;
 using platform::files::FileKind;
 using platform::files::FollowLinks;
 
-constexpr std::uint16_t backspace_key = 0x0E08;
-constexpr int up_scan = 0x48;
-constexpr int down_scan = 0x50;
-constexpr int left_scan = 0x4B;
-constexpr int right_scan = 0x4D;
-constexpr int home_scan = 0x47;
-constexpr int end_scan = 0x4F;
-constexpr int page_up_scan = 0x49;
-constexpr int page_down_scan = 0x51;
-constexpr int delete_scan = 0x53;
+constexpr std::uint16_t backspace_key = dialog::key::backspace;
+constexpr int up_scan = dialog::key::up >> 8;
+constexpr int down_scan = dialog::key::down >> 8;
+constexpr int left_scan = dialog::key::left >> 8;
+constexpr int right_scan = dialog::key::right >> 8;
+constexpr int home_scan = dialog::key::home >> 8;
+constexpr int end_scan = dialog::key::end >> 8;
+constexpr int page_up_scan = dialog::key::page_up >> 8;
+constexpr int page_down_scan = dialog::key::page_down >> 8;
+constexpr int delete_scan = dialog::key::del >> 8;
 constexpr std::int64_t double_click_us = 500'000;
 
 // --- Names and paths
