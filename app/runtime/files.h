@@ -1,0 +1,74 @@
+#pragma once
+// Files: numbered channels on files or devices, the line loader, and directories.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace runtime {
+
+// The current directory as a native path, without a trailing "/" except at the root.
+std::string current_directory();
+// Changes the current directory; false when that fails.
+bool change_directory(std::string_view path);
+
+enum class FileMode { input, output, append };
+
+// The outcome of a file service: error number 0 is success; otherwise the system's error
+// number and its text.
+struct FileStatus {
+  int error_number = 0;
+  std::string error_text;
+  bool ok() const { return error_number == 0; }
+};
+
+// Whether a file (not a directory) of that name exists.
+bool file_exists(std::string_view path);
+FileStatus delete_file(std::string_view path);
+FileStatus rename_file(std::string_view from, std::string_view to);
+
+// Opens a channel (1 to 9). Output to a regular file goes to a new file beside it, which
+// close_file syncs and puts in its place, so that the old file stays whole until the new one
+// is; the new file keeps the old one's permission bits, and a symbolic link is written
+// through. A device is written directly; append mode appends.
+FileStatus open_file(int channel, std::string_view path, FileMode mode);
+// Opens an output channel as open_file does; its close_file keeps the file that the new one
+// replaces under backup_path (which it takes over from any file of that name), and only once
+// the new file is whole. Refused when backup_path names the file itself, a directory, or when
+// the old file is not a regular file. Whatever fails, both old files stay as they were.
+FileStatus open_file_keeping_backup(int channel, std::string_view path,
+                                    std::string_view backup_path);
+// Closes a channel, putting an output file in place; a channel that is not open is left alone.
+// When a write or the close fails, the new file is removed and nothing on disk has changed.
+FileStatus close_file(int channel);
+
+// One field of an input channel: up to the next comma outside double quotes or the line end;
+// a field in double quotes loses them and keeps its commas; a CR before the LF is dropped;
+// at most 256 characters are kept. A field that reaches the end of the file is what was read.
+std::string read_field(int channel);
+
+// Text on an output channel, without and with a line end (CR LF).
+FileStatus write_text(int channel, std::string_view text);
+FileStatus write_line(int channel, std::string_view text);
+
+// Where the line loader puts the lines it reads.
+class LineSink {
+ public:
+  virtual ~LineSink() = default;
+  // Before the first line, when the size of the file is known: the bytes still to be read,
+  // so that the sink can make room for the lines once instead of again and again.
+  virtual void expect_bytes(std::int64_t size_bytes) { static_cast<void>(size_bytes); }
+  virtual void add_line(std::string_view line) = 0;
+};
+
+struct LineLoad {
+  std::int64_t count = 0;  // lines stored
+  FileStatus status;
+};
+
+// The line loader: reads lines from an input channel into the sink until the file ends or
+// max_lines are stored. A line ends at LF, one CR before it is dropped; a line longer than 261
+// characters is stored in pieces of at most 261; text after the last LF is not stored.
+LineLoad load_lines(int channel, std::int64_t max_lines, LineSink& sink);
+
+}  // namespace runtime

@@ -1,0 +1,78 @@
+#pragma once
+// The keyboard and the mouse. A key word is the PC BIOS's: scan code x 256 + character code.
+
+#include <cstdint>
+#include <string>
+
+namespace runtime {
+
+namespace key {
+// Whole key words.
+inline constexpr std::uint16_t up = 0x4800;
+inline constexpr std::uint16_t down = 0x5000;
+inline constexpr std::uint16_t left = 0x4B00;
+inline constexpr std::uint16_t right = 0x4D00;
+inline constexpr std::uint16_t enter = 0x1C0D;
+inline constexpr std::uint16_t escape = 0x011B;
+inline constexpr std::uint16_t tab = 0x0F09;
+inline constexpr std::uint16_t shift_tab = 0x0F00;
+inline constexpr std::uint16_t backspace = 0x0E08;
+inline constexpr std::uint16_t home = 0x4700;
+inline constexpr std::uint16_t end = 0x4F00;
+inline constexpr std::uint16_t page_up = 0x4900;
+inline constexpr std::uint16_t page_down = 0x5100;
+inline constexpr std::uint16_t del = 0x5300;
+inline constexpr std::uint16_t f1 = 0x3B00;
+inline constexpr std::uint16_t alt_f4 = 0x6B00;
+
+// The position of a key: its scan code x 256, the key word without its character, which is the
+// same whether the key comes alone or with Shift, Ctrl or Alt.
+constexpr std::uint16_t position_of(std::uint16_t key_word) {
+  return static_cast<std::uint16_t>(key_word & 0xFF00);
+}
+
+// The positions of the letter keys of a US keyboard.
+inline constexpr std::uint16_t letter_a = 0x1E00;
+inline constexpr std::uint16_t letter_b = 0x3000;
+inline constexpr std::uint16_t letter_c = 0x2E00;
+inline constexpr std::uint16_t letter_d = 0x2000;
+inline constexpr std::uint16_t letter_e = 0x1200;
+inline constexpr std::uint16_t letter_f = 0x2100;
+inline constexpr std::uint16_t letter_g = 0x2200;
+inline constexpr std::uint16_t letter_h = 0x2300;
+inline constexpr std::uint16_t letter_i = 0x1700;
+inline constexpr std::uint16_t letter_j = 0x2400;
+inline constexpr std::uint16_t letter_k = 0x2500;
+inline constexpr std::uint16_t letter_l = 0x2600;
+inline constexpr std::uint16_t letter_m = 0x3200;
+inline constexpr std::uint16_t letter_n = 0x3100;
+inline constexpr std::uint16_t letter_o = 0x1800;
+inline constexpr std::uint16_t letter_p = 0x1900;
+inline constexpr std::uint16_t letter_q = 0x1000;
+inline constexpr std::uint16_t letter_r = 0x1300;
+inline constexpr std::uint16_t letter_s = 0x1F00;
+inline constexpr std::uint16_t letter_t = 0x1400;
+inline constexpr std::uint16_t letter_u = 0x1600;
+inline constexpr std::uint16_t letter_v = 0x2F00;
+inline constexpr std::uint16_t letter_w = 0x1100;
+inline constexpr std::uint16_t letter_x = 0x2D00;
+inline constexpr std::uint16_t letter_y = 0x1500;
+inline constexpr std::uint16_t letter_z = 0x2C00;
+}  // namespace key
+
+// The key reader: "" when no key is waiting, one character for an ordinary key, or character 0
+// followed by the scan code for an extended key. It never waits for a key, but an empty read
+// gives the processor to the system for a moment.
+std::string read_key();
+
+struct MouseState {
+  int x = 0;  // relative to output window 0
+  int y = 0;
+  int buttons = 0;  // 1 left, 2 right, 3 both
+};
+
+// The pointer position and the buttons held; a button pressed and let go since the last read
+// still reads as held once, so that no click is missed.
+MouseState mouse_state();
+
+}  // namespace runtime

@@ -1,0 +1,18 @@
+#pragma once
+// What the machine has: the display adapter, the mouse and the memory for records.
+
+#include <cstdint>
+
+namespace runtime {
+
+// Class of the display adapter: 3 means EGA or better (the only class this platform answers,
+// unless a test asks for another).
+int display_adapter_class();
+
+// Whether a mouse answers its reset.
+bool mouse_installed();
+
+// The free-memory figure from which the record capacity is computed, in bytes.
+std::int64_t free_memory_bytes();
+
+}  // namespace runtime
