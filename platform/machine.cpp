@@ -117,8 +117,11 @@ void Machine::log_sound(const char* kind, int frequency_hz, int duration_ticks) 
 }
 
 runtime::Rect Machine::work_area() const {
-  int bottom = screen.mode() == runtime::ScreenMode::graphics_640x350 ? 350 : 480;
-  return {0, menu_bar_height_px, 640, bottom - menu_bar_height_px};
+  // The text screen has no output window; its work area is the one graphics mode 0x12 gives.
+  if (screen.mode() == runtime::ScreenMode::text_80x25) {
+    return geometry_of(runtime::ScreenMode::graphics_640x480).work_area;
+  }
+  return geometry_of(screen.mode()).work_area;
 }
 
 void Machine::take_shot(const std::string& file, const Framebuffer& picture) {

@@ -15,6 +15,7 @@
 
 #include "app/runtime.h"
 #include "platform/graphics/framebuffer.h"
+#include "platform/graphics/screen_geometry.h"
 
 namespace platform {
 
@@ -22,7 +23,6 @@ class ScriptPlayer;
 
 inline constexpr double ticks_per_second = 1193182.0 / 65536.0;  // 18.2065
 inline constexpr std::int64_t microseconds_per_tick = 54925;     // 65536 / 1193182 s, rounded
-inline constexpr int menu_bar_height_px = 20;
 
 // The command line. Every option works with a window as well as headless.
 struct Options {

@@ -31,7 +31,7 @@ bool in_graphics_mode(const Machine& m) {
 }
 
 int automatic_char_height(const Machine& m) {
-  return m.screen.mode() == ScreenMode::graphics_640x350 ? 14 : 16;
+  return platform::geometry_of(m.screen.mode()).char_height_px;
 }
 
 // Drawing goes to output window 0: its origin is below the menu bar, and nothing drawn spills

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/graphics/font.h"
+#include "platform/graphics/screen_geometry.h"
 
 namespace platform {
 
@@ -37,9 +38,8 @@ std::array<runtime::Rgb, 16> standard_palette() {
 
 namespace {
 
-constexpr int text_columns = 80;
-constexpr int text_rows = 25;
-constexpr int text_cell_height_px = 16;
+constexpr int text_columns = text_screen_columns;
+constexpr int text_rows = text_screen_rows;
 constexpr std::uint16_t blank_cell = ' ' | 0x07 << 8;
 
 // A glyph row byte spread over the eight pixels it covers: 0xFF in each byte whose pixel is
@@ -234,18 +234,8 @@ Framebuffer::Framebuffer() : palette_(standard_palette()) {
 
 void Framebuffer::set_mode(ScreenMode mode) {
   mode_ = mode;
-  width_ = 640;
-  switch (mode) {
-    case ScreenMode::text_80x25:
-      height_ = text_rows * text_cell_height_px;
-      break;
-    case ScreenMode::graphics_640x350:
-      height_ = 350;
-      break;
-    case ScreenMode::graphics_640x480:
-      height_ = 480;
-      break;
-  }
+  width_ = geometry_of(mode).width_px;
+  height_ = geometry_of(mode).height_px;
   pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
   cells_.assign(text_columns * text_rows, blank_cell);
   reset_clip();
