@@ -14,6 +14,8 @@
 
 #include "app/runtime.h"
 #include "fuzz/fuzz_check.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/machine.h"
 #include "tests/support/plain_lines.h"
 
 namespace {
@@ -76,6 +78,7 @@ std::string plain_field(std::string_view& rest) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const ScratchFile scratch;
+  static platform::Machine machine(platform::Options{}, platform::make_headless_backend());
   FuzzedDataProvider input(data, size);
   bool then_load = input.ConsumeBool();
   int fields = input.ConsumeIntegralInRange(0, 3);

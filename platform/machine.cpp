@@ -124,6 +124,11 @@ runtime::Rect Machine::work_area() const {
   return geometry_of(screen.mode()).work_area;
 }
 
+void Machine::select_window(const DrawingWindow& window) {
+  graphics.window = window;
+  screen.set_clip(window.work_area);
+}
+
 void Machine::take_shot(const std::string& file, const Framebuffer& picture) {
   if (options.on_shot) {
     options.on_shot(file, picture);

@@ -1,7 +1,9 @@
 #pragma once
 // The machine the program runs on: the screen, the input waiting to be read, the drawing
-// state of output window 0, the clock, and the backend (a window or a headless run) that
-// shows the picture and brings input in. One Machine exists while the program runs.
+// state, the file channels, the clock, and the backend (a window or a headless run) that shows
+// the picture and brings input in. One Machine exists while the program runs, and everything
+// that lives for one run is its own: when the run ends, however it ends, it closes what is
+// still open, so that one run never leaks into the next.
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "app/runtime.h"
+#include "platform/files/channels.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/graphics/screen_geometry.h"
 
@@ -103,8 +106,17 @@ class Backend {
   virtual void pointer_changed(runtime::PointerShape shape, bool visible) = 0;
 };
 
-// The drawing state of output window 0.
+// The window that drawing goes to: its work area in screen pixels is the origin of the
+// coordinates the program gives, and nothing drawn falls outside it. Output window 0, the
+// screen below the menu bar, is number 0.
+struct DrawingWindow {
+  int number = 0;
+  runtime::Rect work_area;
+};
+
+// The drawing state.
 struct GraphicState {
+  DrawingWindow window;
   TextStyle text;
   bool automatic_height = true;
   LinePen pen;
@@ -127,6 +139,7 @@ class Machine {
   Framebuffer screen;
   InputState input;
   GraphicState graphics;
+  files::ChannelTable channels;
   runtime::PointerShape pointer_shape = runtime::PointerShape::arrow;
   // The wall clock when the run began, in microseconds since the epoch.
   std::int64_t wall_clock_start_us = 0;
@@ -165,6 +178,9 @@ class Machine {
 
   // The work area of output window 0 in screen pixels.
   runtime::Rect work_area() const;
+
+  // Makes drawing go to the window: its origin and its clip.
+  void select_window(const DrawingWindow& window);
 
   // A shot of the screen: to the test's hook when there is one, else a PNG file.
   void take_shot(const std::string& file, const Framebuffer& picture);

@@ -696,12 +696,3 @@ std::string run_file_selector(Machine& machine, std::string_view title,
 }
 
 }  // namespace platform
-
-namespace runtime {
-
-std::string select_file(std::string_view title, std::string_view path_with_mask,
-                        std::string_view default_name) {
-  return platform::run_file_selector(platform::machine(), title, path_with_mask, default_name);
-}
-
-}  // namespace runtime

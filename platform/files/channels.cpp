@@ -1,4 +1,4 @@
-// The numbered file channels of app/runtime.h on the file service.
+// The numbered file channels on the file service.
 //
 // Output never writes over the file it replaces: the bytes go to a new file beside it, which
 // is synced and renamed into place when the channel closes, so that a full disk or a failing
@@ -12,18 +12,19 @@
 #include <utility>
 #include <vector>
 
-#include "app/runtime.h"
+#include "platform/files/channels.h"
+
 #include "platform/files/file_service.h"
 #include "platform/files/line_splitter.h"
 
-namespace runtime {
+namespace platform::files {
 namespace {
 
-using platform::files::FileInfo;
-using platform::files::FileKind;
-using platform::files::FileService;
-using platform::files::FollowLinks;
-using platform::files::OpenKind;
+using runtime::FileMode;
+using runtime::FileStatus;
+using runtime::LineLoad;
+using runtime::LineSink;
+
 
 constexpr int first_channel = 1;
 constexpr int last_channel = 9;
@@ -34,43 +35,15 @@ constexpr std::size_t max_field_length = 256;
 constexpr unsigned new_file_permission_bits = 0666;  // less the umask
 constexpr unsigned private_permission_bits = 0600;
 
-struct Channel {
-  bool open = false;
-  FileMode mode = FileMode::input;
-  int handle = -1;
-
-  // Input: bytes read and not yet taken, and the file's size when it has one (else -1).
-  std::int64_t size_bytes = -1;
-  std::int64_t bytes_read = 0;
-  std::vector<char> buffer;
-  std::size_t taken = 0;
-  bool at_end = false;
-
-  // Output: bytes not yet handed to the file, and the first failure, which every later write
-  // and the close report.
-  std::string unwritten;
-  int failure = 0;
-  std::string target_path;     // the file that close puts in place (symbolic links followed)
-  std::string temporary_path;  // "" when writing straight to the target
-  bool target_existed = false;
-  std::string backup_path;  // "" when no backup is kept
-};
-
-std::array<Channel, last_channel + 1> channels;
 unsigned temporary_serial = 0;
 
 FileService& service() {
-  return platform::files::file_service();
+  return file_service();
 }
 
 FileStatus status_of(int error_number) {
   if (error_number == 0) return {};
-  return {error_number, platform::files::error_text(error_number)};
-}
-
-Channel* channel_at(int number) {
-  if (number < first_channel || number > last_channel) return nullptr;
-  return &channels[static_cast<std::size_t>(number)];
+  return {error_number, error_text(error_number)};
 }
 
 std::string directory_of(const std::string& path) {
@@ -274,8 +247,10 @@ int open_output(Channel& channel, const std::string& path, const std::string& ba
   return 0;
 }
 
-FileStatus open_channel(int number, std::string_view path, FileMode mode,
-                        std::string_view backup_path) {
+}  // namespace
+
+FileStatus ChannelTable::open_channel(int number, std::string_view path, FileMode mode,
+                                      std::string_view backup_path) {
   Channel* channel = channel_at(number);
   if (channel == nullptr) return status_of(EBADF);
   if (channel->open) return status_of(EBUSY);
@@ -300,12 +275,14 @@ FileStatus open_channel(int number, std::string_view path, FileMode mode,
   return {};
 }
 
-Channel* open_channel_for(int number, FileMode first, FileMode second) {
+Channel* ChannelTable::open_channel_for(int number, FileMode first, FileMode second) {
   Channel* channel = channel_at(number);
   if (channel == nullptr || !channel->open) return nullptr;
   if (channel->mode != first && channel->mode != second) return nullptr;
   return channel;
 }
+
+namespace {
 
 // The next byte of an input channel, or -1 at the end of the file or after a failed read.
 int next_byte(Channel& channel) {
@@ -326,7 +303,10 @@ int next_byte(Channel& channel) {
   return static_cast<unsigned char>(channel.buffer[channel.taken++]);
 }
 
-FileStatus write_bytes(int number, std::string_view text, std::string_view line_end) {
+}  // namespace
+
+FileStatus ChannelTable::write_bytes(int number, std::string_view text,
+                                     std::string_view line_end) {
   Channel* channel = open_channel_for(number, FileMode::output, FileMode::append);
   if (channel == nullptr) return status_of(EBADF);
   if (channel->failure == 0) {
@@ -336,8 +316,6 @@ FileStatus write_bytes(int number, std::string_view text, std::string_view line_
   }
   return status_of(channel->failure);
 }
-
-}  // namespace
 
 bool file_exists(std::string_view path) {
   FileInfo info;
@@ -353,17 +331,17 @@ FileStatus rename_file(std::string_view from, std::string_view to) {
   return status_of(service().rename(std::string(from), std::string(to)));
 }
 
-FileStatus open_file(int channel, std::string_view path, FileMode mode) {
+FileStatus ChannelTable::open(int channel, std::string_view path, FileMode mode) {
   return open_channel(channel, path, mode, "");
 }
 
-FileStatus open_file_keeping_backup(int channel, std::string_view path,
-                                    std::string_view backup_path) {
+FileStatus ChannelTable::open_keeping_backup(int channel, std::string_view path,
+                                             std::string_view backup_path) {
   if (backup_path.empty()) return status_of(EINVAL);
   return open_channel(channel, path, FileMode::output, backup_path);
 }
 
-FileStatus close_file(int number) {
+FileStatus ChannelTable::close(int number) {
   Channel* channel = channel_at(number);
   if (channel == nullptr || !channel->open) return {};
   int error = 0;
@@ -376,7 +354,7 @@ FileStatus close_file(int number) {
   return status_of(error);
 }
 
-std::string read_field(int number) {
+std::string ChannelTable::read_field(int number) {
   Channel* channel = open_channel_for(number, FileMode::input, FileMode::input);
   if (channel == nullptr) return "";
   std::string field;
@@ -405,22 +383,22 @@ std::string read_field(int number) {
   return field;
 }
 
-FileStatus write_text(int channel, std::string_view text) {
+FileStatus ChannelTable::write_text(int channel, std::string_view text) {
   return write_bytes(channel, text, "");
 }
 
-FileStatus write_line(int channel, std::string_view text) {
+FileStatus ChannelTable::write_line(int channel, std::string_view text) {
   return write_bytes(channel, text, "\r\n");
 }
 
-LineLoad load_lines(int number, std::int64_t max_lines, LineSink& sink) {
+LineLoad ChannelTable::load_lines(int number, std::int64_t max_lines, LineSink& sink) {
   LineLoad load;
   Channel* channel = open_channel_for(number, FileMode::input, FileMode::input);
   if (channel == nullptr) {
     load.status = status_of(EBADF);
     return load;
   }
-  platform::files::LineSplitter splitter(max_lines);
+  LineSplitter splitter(max_lines);
   if (channel->size_bytes >= 0) {
     std::int64_t unread = channel->size_bytes - channel->bytes_read;
     sink.expect_bytes(unread + static_cast<std::int64_t>(channel->buffer.size() - channel->taken));
@@ -448,4 +426,29 @@ LineLoad load_lines(int number, std::int64_t max_lines, LineSink& sink) {
   return load;
 }
 
-}  // namespace runtime
+Channel* ChannelTable::channel_at(int number) {
+  if (number < first_channel || number > last_channel) return nullptr;
+  return &channels_[static_cast<std::size_t>(number)];
+}
+
+ChannelTable::~ChannelTable() {
+  abandon_all();
+}
+
+void ChannelTable::abandon_all() {
+  for (Channel& channel : channels_) {
+    if (!channel.open) continue;
+    service().close(channel.handle);
+    if (!channel.temporary_path.empty()) service().remove(channel.temporary_path);
+    channel = Channel{};
+  }
+}
+
+bool ChannelTable::any_open() const {
+  for (const Channel& channel : channels_) {
+    if (channel.open) return true;
+  }
+  return false;
+}
+
+}  // namespace platform::files

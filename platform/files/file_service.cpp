@@ -174,6 +174,10 @@ int PosixFileService::current_directory(std::string& path) {
   return 0;
 }
 
+int PosixFileService::change_directory(const std::string& path) {
+  return ::chdir(path.c_str()) == 0 ? 0 : errno;
+}
+
 FileService& file_service() {
   return *current_service;
 }

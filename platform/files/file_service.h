@@ -1,5 +1,5 @@
 #pragma once
-// The file system as the file channels and the file selector see it: a few POSIX calls behind
+// The file system as the file channels, the directory services and the file selector see it: a few POSIX calls behind
 // an interface, so that tests can put a service in front of the real one that fails chosen
 // calls (a full disk, a refused rename) and show that no data is lost.
 //
@@ -71,6 +71,7 @@ class FileService {
   virtual int list_directory(const std::string& directory,
                              std::vector<DirectoryEntry>& entries) = 0;
   virtual int current_directory(std::string& path) = 0;
+  virtual int change_directory(const std::string& path) = 0;
 };
 
 // The service on the real file system.
@@ -93,6 +94,7 @@ class PosixFileService : public FileService {
   int sync_directory(const std::string& directory) override;
   int list_directory(const std::string& directory, std::vector<DirectoryEntry>& entries) override;
   int current_directory(std::string& path) override;
+  int change_directory(const std::string& path) override;
 };
 
 // The service in use: the real one unless a test installed another.

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/runtime.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/machine.h"
 #include "tests/platform/files/faulty_file_service.h"
 
 namespace {
@@ -35,6 +37,9 @@ class Channels : public testing::Test {
   }
 
   std::string path(const std::string& name) const { return (directory_ / name).string(); }
+
+  // The channels are those of the run under way.
+  platform::Machine machine_{platform::Options{}, platform::make_headless_backend()};
 
   void put(const std::string& name, const std::string& bytes) const {
     std::ofstream(path(name), std::ios::binary) << bytes;

@@ -1,4 +1,4 @@
-// The number reader and the case conversion of the run-time services.
+// The number reader and the case conversion of app/runtime/text.h.
 
 #include <array>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/runtime.h"
+#include "app/runtime/text.h"
 
 namespace runtime {
 namespace {

@@ -1,0 +1,62 @@
+// The menu bar and the event step of app/runtime/events.h on the machine of the run.
+
+#include "app/runtime/events.h"
+
+#include "app/runtime/keys.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/machine.h"
+
+namespace runtime {
+namespace {
+
+using platform::machine;
+using platform::Machine;
+
+void choose_from_menus(Machine& m, int first_menu) {
+  int entry = platform::run_menus(m, first_menu);
+  if (entry >= 0 && m.on_menu != nullptr) m.on_menu(entry);
+}
+
+}  // namespace
+
+void install_menu_bar(const std::vector<std::string>& entries) {
+  Machine& m = machine();
+  m.menu_entries = entries;
+  platform::draw_menu_bar(m);
+}
+
+void set_event_handlers(MenuHandler on_menu, KeyHandler on_key, ButtonHandler on_button) {
+  Machine& m = machine();
+  m.on_menu = on_menu;
+  m.on_key = on_key;
+  m.on_button = on_button;
+}
+
+void event_step() {
+  Machine& m = machine();
+  if (m.input.keys.empty() && m.input.presses.empty()) m.look_for_input();
+  if (!m.input.keys.empty()) {
+    std::uint16_t word = m.input.keys.front();
+    m.input.keys.pop_front();
+    if (word == key::f1 && !m.menu_entries.empty()) {
+      choose_from_menus(m, 0);
+    } else if (m.on_key != nullptr) {
+      m.on_key(word);
+    }
+    return;
+  }
+  if (!m.input.presses.empty()) {
+    platform::ButtonPress press = m.input.presses.front();
+    m.input.presses.pop_front();
+    if (press.y < platform::menu_bar_height_px && m.screen.mode() != ScreenMode::text_80x25) {
+      m.input.buttons_latched = 0;
+      int menu = platform::menu_title_at(m, press.x);
+      if (menu >= 0) choose_from_menus(m, menu);
+      return;
+    }
+    if (m.on_button != nullptr) m.on_button();
+    m.input.buttons_latched = 0;
+  }
+}
+
+}  // namespace runtime

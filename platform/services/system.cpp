@@ -1,0 +1,27 @@
+// What the machine has, for app/runtime/system.h: the display adapter, the mouse, the memory.
+
+#include "app/runtime/system.h"
+
+#include "platform/machine.h"
+#include "platform/system/memory_service.h"
+
+namespace runtime {
+
+int display_adapter_class() {
+  return platform::machine().options.adapter_class;
+}
+
+bool mouse_installed() {
+  return platform::machine().options.mouse;
+}
+
+std::int64_t free_memory_bytes() {
+  const platform::Options& options = platform::machine().options;
+  if (options.memory_bytes) return *options.memory_bytes;
+  // The figure counts 75-byte record lines; a line held in memory really costs its slot as
+  // well, so the usable memory is scaled down to keep the capacity honest.
+  std::int64_t usable = platform::system::memory_service().usable_bytes();
+  return usable / platform::system::bytes_per_record_held * 75;
+}
+
+}  // namespace runtime
