@@ -44,13 +44,14 @@ std::string shown_name(std::string_view name) {
 class StoreFiller : public runtime::LineSink {
  public:
   // Room for as many record lines as the file could hold, within the slots there are: the
-  // list is then made once, not grown and copied again and again.
+  // list is then made once, not grown and copied again and again. The characters kept are the
+  // record lines without their line ends.
   void expect_bytes(std::int64_t size_bytes) override {
     constexpr std::int64_t bytes_per_record = record_length + 2;
     std::int64_t slot_count = static_cast<std::int64_t>(records.record_capacity) + 1;
     std::int64_t expected = std::min(slot_count, size_bytes / bytes_per_record + 1);
     if (expected > 0) {
-      auto characters = std::min(size_bytes, expected * bytes_per_record);
+      auto characters = std::min(size_bytes, expected * record_length);
       records.slots.reserve(static_cast<std::size_t>(expected),
                             static_cast<std::size_t>(characters));
     }

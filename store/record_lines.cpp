@@ -61,4 +61,10 @@ void RecordLines::clear() {
   characters_held_ = 0;
 }
 
+std::size_t RecordLines::bytes_held() const {
+  std::size_t bytes = spans_.capacity() * sizeof(Span) + blocks_.capacity() * sizeof(Block);
+  for (const Block& block : blocks_) bytes += block.size;
+  return bytes;
+}
+
 }  // namespace store

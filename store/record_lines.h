@@ -25,6 +25,9 @@ class RecordLines {
   // Gives all the memory back.
   void clear();
 
+  // The memory the slots have taken: the slot list and the blocks of characters.
+  std::size_t bytes_held() const;
+
  private:
   struct Span {
     std::uint32_t block = 0;

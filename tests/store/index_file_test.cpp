@@ -17,6 +17,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
 #include "platform/script.h"
+#include "platform/system/memory_service.h"
 #include "store/index_file_parts.h"
 #include "store/record_store.h"
 #include "tests/platform/files/faulty_file_service.h"
@@ -188,6 +189,24 @@ TEST_F(IndexFiles, TheDemoIndexLoadsAtStartUp) {
   directory.write("kelmar.idx", bytes);
   run_kelmar(after_about(""));
   EXPECT_EQ(static_cast<std::size_t>(store::records.record_count), bytes.size() / 77);
+}
+
+// The capacity without --memory counts each record held at the cost that the memory figure
+// assumes: a record loaded costs no more than that, so that the capacity shown can be held,
+// and hardly less, so that no capacity is thrown away.
+TEST_F(IndexFiles, ARecordLoadedCostsWhatTheCapacityRuleCounts) {
+  constexpr std::int64_t count = 100'000;
+  std::string bytes;
+  for (std::int64_t line = 0; line < count; ++line) {
+    bytes += record("Pie " + std::to_string(line)) + "\r\n";
+  }
+  directory.write("kelmar.idx", bytes);
+  run_kelmar("", [](platform::Options& options) { options.memory_bytes = 2 * count * 75; });
+  ASSERT_EQ(store::records.record_count, count);
+  double per_record = static_cast<double>(store::records.slots.bytes_held()) / count;
+  store::empty_store();
+  EXPECT_LE(per_record, platform::system::bytes_per_record_held + 0.01);
+  EXPECT_GE(per_record, platform::system::bytes_per_record_held - 1.0);
 }
 
 // --- Read

@@ -47,9 +47,8 @@ TEST(RecordStore, FieldsAreWrittenInPlaceAndNeverLengthenTheLine) {
   EXPECT_EQ(store::field_text(line, store::page_field), "123");
 }
 
-// The free-memory figure of a run without --memory counts 120 bytes for each record line held;
-// a line typed in one at a time really costs at most 100, which leaves room for the slot list
-// to grow.
+// Lines typed in one at a time cost a little more than loaded ones (the slot list grows as they
+// come), but never more than 100 bytes each.
 TEST(RecordStore, ARecordLineHeldCostsAtMost100Bytes) {
   constexpr int lines = 20000;
   store::create_store(std::int64_t{lines + 1} * 75);

@@ -1,0 +1,91 @@
+// A run owns what it opens: however it ends, the next run in the same process starts clean.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "app/runtime.h"
+#include "platform/system/memory_service.h"
+#include "store/record_store.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+using testing_support::run_headless;
+using testing_support::run_kelmar;
+using testing_support::ScratchDirectory;
+
+constexpr char old_index[] = "old line\r\n";
+
+// Opens channel 3 to write the index over, writes a line, and waits for input that never comes.
+int write_and_wait_forever() {
+  runtime::FileStatus opened = runtime::open_file(3, "kelmar.idx", runtime::FileMode::output);
+  if (!opened.ok()) return 1;
+  runtime::write_line(3, "new line");
+  for (;;) runtime::read_key();
+}
+
+int write_and_fail() {
+  if (!runtime::open_file(3, "kelmar.idx", runtime::FileMode::output).ok()) return 1;
+  runtime::write_line(3, "new line");
+  throw std::runtime_error("a fault in the middle of a command");
+}
+
+// Opens channel 3 as a save does and says whether it could.
+int open_channel_3() {
+  runtime::FileStatus opened = runtime::open_file(3, "other.idx", runtime::FileMode::output);
+  if (!opened.ok()) return 10 + opened.error_number;
+  runtime::write_line(3, "other");
+  return runtime::close_file(3).ok() ? 0 : 2;
+}
+
+std::size_t files_in(const std::filesystem::path& directory) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator(directory)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(Run, ARunEndingWithAChannelOpenLeavesTheFileAsItWasAndTheNextRunCanOpenIt) {
+  ScratchDirectory scratch;
+  scratch.write("kelmar.idx", old_index);
+
+  EXPECT_EQ(run_headless("", write_and_wait_forever).exit_status, 0);
+  EXPECT_EQ(scratch.read("kelmar.idx"), old_index);
+  EXPECT_EQ(files_in(scratch.path()), 1u) << "no half-written file is left beside the index";
+
+  EXPECT_EQ(run_headless("", open_channel_3).exit_status, 0);
+  EXPECT_EQ(scratch.read("other.idx"), "other\r\n");
+}
+
+TEST(Run, AnExceptionInTheMiddleOfACommandClosesTheChannelsToo) {
+  ScratchDirectory scratch;
+  scratch.write("kelmar.idx", old_index);
+
+  EXPECT_THROW(run_headless("", write_and_fail), std::runtime_error);
+  EXPECT_EQ(scratch.read("kelmar.idx"), old_index);
+  EXPECT_EQ(files_in(scratch.path()), 1u);
+
+  EXPECT_EQ(run_headless("", open_channel_3).exit_status, 0);
+}
+
+// A system that has room for exactly 1001 records held.
+class RoomFor1001Records : public platform::system::MemoryService {
+ public:
+  std::int64_t usable_bytes() override { return 1001 * platform::system::bytes_per_record_held; }
+};
+
+TEST(Run, WithoutAMemoryFigureTheCapacityIsWhatTheUsableMemoryHolds) {
+  ScratchDirectory scratch;
+  RoomFor1001Records system;
+  platform::system::MemoryService* real = platform::system::install_memory_service(&system);
+  run_kelmar("");
+  platform::system::install_memory_service(real);
+  EXPECT_EQ(store::records.record_capacity, 1000);
+}
+
+}  // namespace
