@@ -102,31 +102,34 @@ void input_command() {
 // Commands whose bodies are still to come pass their guard and return.
 void not_yet_built() {}
 
+namespace key = runtime::key;
+
 constexpr std::int32_t no_key = -1;
+constexpr std::int32_t escape_position = key::position_of(key::escape);
 
 // clang-format off
 const std::array<Command, 21> commands = {{
-    {{1, 0},   {0x1300, no_key, no_key, no_key}, "Read",   Guard::no_data,     store::read_index},
-    {{2, 0},   {0x1100, no_key, no_key, no_key}, "Write",  Guard::data_needed, store::write_index},
-    {{3, 0},   {0x2F00, no_key, no_key, no_key}, "View",   Guard::data_needed, not_yet_built},
-    {{4, 0},   {0x1900, no_key, no_key, no_key}, "print",  Guard::data_needed, not_yet_built},
-    {{5, 0},   {0x2C00, no_key, no_key, no_key}, "Size",   Guard::data_needed, size_command},
-    {{6, 0},   {0x2E00, no_key, no_key, no_key}, "Clear",  Guard::data_needed, clear_command},
-    {{8, 30},  {0x1000, 0x2D00, 0x0100, 0x6B00}, "",       Guard::none,        quit_command},
-    {{11, 0},  {0x1700, no_key, no_key, no_key}, "Input",  Guard::none,        input_command},
-    {{12, 0},  {0x3200, no_key, no_key, no_key}, "Modify", Guard::data_needed, not_yet_built},
-    {{13, 0},  {0x2100, no_key, no_key, no_key}, "Find",   Guard::data_needed, not_yet_built},
-    {{14, 0},  {0x1F00, no_key, no_key, no_key}, "Sort",   Guard::data_needed, not_yet_built},
-    {{17, 0},  {0x3000, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
-    {{18, 0},  {0x3100, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
-    {{19, 0},  {0x1200, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
-    {{20, 0},  {0x2500, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
-    {{21, 0},  {0x1400, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
-    {{22, 0},  {0x2600, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
-    {{23, 0},  {0x2000, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
-    {{26, 0},  {0x1E00, no_key, no_key, no_key}, "",       Guard::none,        ui::show_about},
-    {{27, 0},  {0x1800, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
-    {{28, 0},  {0x2300, no_key, no_key, no_key}, "Help",   Guard::none,        not_yet_built},
+    {{1, 0},   {key::letter_r, no_key, no_key, no_key}, "Read",   Guard::no_data,     store::read_index},
+    {{2, 0},   {key::letter_w, no_key, no_key, no_key}, "Write",  Guard::data_needed, store::write_index},
+    {{3, 0},   {key::letter_v, no_key, no_key, no_key}, "View",   Guard::data_needed, not_yet_built},
+    {{4, 0},   {key::letter_p, no_key, no_key, no_key}, "print",  Guard::data_needed, not_yet_built},
+    {{5, 0},   {key::letter_z, no_key, no_key, no_key}, "Size",   Guard::data_needed, size_command},
+    {{6, 0},   {key::letter_c, no_key, no_key, no_key}, "Clear",  Guard::data_needed, clear_command},
+    {{8, 30},  {key::letter_q, key::letter_x, escape_position, key::alt_f4}, "",       Guard::none,        quit_command},
+    {{11, 0},  {key::letter_i, no_key, no_key, no_key}, "Input",  Guard::none,        input_command},
+    {{12, 0},  {key::letter_m, no_key, no_key, no_key}, "Modify", Guard::data_needed, not_yet_built},
+    {{13, 0},  {key::letter_f, no_key, no_key, no_key}, "Find",   Guard::data_needed, not_yet_built},
+    {{14, 0},  {key::letter_s, no_key, no_key, no_key}, "Sort",   Guard::data_needed, not_yet_built},
+    {{17, 0},  {key::letter_b, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
+    {{18, 0},  {key::letter_n, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
+    {{19, 0},  {key::letter_e, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
+    {{20, 0},  {key::letter_k, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
+    {{21, 0},  {key::letter_t, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
+    {{22, 0},  {key::letter_l, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
+    {{23, 0},  {key::letter_d, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
+    {{26, 0},  {key::letter_a, no_key, no_key, no_key}, "",       Guard::none,        ui::show_about},
+    {{27, 0},  {key::letter_o, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
+    {{28, 0},  {key::letter_h, no_key, no_key, no_key}, "Help",   Guard::none,        not_yet_built},
 }};
 // clang-format on
 

@@ -1,12 +1,12 @@
 // The number reader and the case conversion of app/runtime/text.h.
 
+#include "app/runtime/text.h"
+
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "app/runtime/text.h"
 
 namespace runtime {
 namespace {

@@ -1,0 +1,105 @@
+// The architecture as the tree must keep it: the program's own code reaches the machine only
+// through app/runtime.h, and each run-time service has one implementation file.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path source_root = KELMAR_SOURCE_DIR;
+
+// The folders of the program's own code, those to come included.
+const std::vector<std::string> program_folders = {"app",     "ui",   "store",  "tools",
+                                                  "edit",    "browse", "viewer", "output"};
+
+bool is_source(const fs::path& path) {
+  const std::string extension = path.extension().string();
+  return extension == ".cpp" || extension == ".h";
+}
+
+std::vector<fs::path> sources_under(const fs::path& folder) {
+  std::vector<fs::path> found;
+  if (!fs::exists(folder)) return found;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file() && is_source(entry.path())) found.push_back(entry.path());
+  }
+  return found;
+}
+
+std::vector<std::string> includes_of(const fs::path& file) {
+  static const std::regex include_line(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
+  std::vector<std::string> found;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch match;
+    if (std::regex_search(line, match, include_line)) found.push_back(match[1].str());
+  }
+  return found;
+}
+
+// A header of the platform layer, SDL, POSIX or the stream library that works on files.
+bool reaches_the_machine(const std::string& header) {
+  static const std::set<std::string> system_headers = {
+      "unistd.h",  "fcntl.h",    "dirent.h", "pthread.h", "signal.h", "termios.h",
+      "pty.h",     "poll.h",     "dlfcn.h",  "spawn.h",   "pwd.h",    "grp.h",
+      "sched.h",   "semaphore.h", "fstream", "utmp.h",    "libgen.h", "glob.h",
+      "malloc.h",  "syslog.h",   "netdb.h",  "vterm.h"};
+  if (system_headers.count(header) != 0) return true;
+  for (const char* prefix : {"platform/", "SDL", "sys/", "arpa/", "netinet/", "linux/"}) {
+    if (header.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+TEST(Architecture, TheProgramsCodeIncludesNoPlatformSdlPosixOrFileStreamHeader) {
+  const fs::path program_main = source_root / "app" / "main.cpp";
+  std::size_t files_checked = 0;
+  for (const std::string& folder : program_folders) {
+    for (const fs::path& file : sources_under(source_root / folder)) {
+      if (file == program_main) continue;
+      ++files_checked;
+      for (const std::string& header : includes_of(file)) {
+        EXPECT_FALSE(reaches_the_machine(header))
+            << fs::relative(file, source_root).string() << " includes " << header;
+      }
+    }
+  }
+  EXPECT_GT(files_checked, 0u) << "no program source found under " << source_root;
+}
+
+TEST(Architecture, EachRuntimeServiceHasOneImplementationFile) {
+  const std::regex opens_runtime(R"(^namespace runtime\s*\{)");
+  for (const fs::path& file : sources_under(source_root / "platform")) {
+    std::ifstream in(file);
+    bool defines_runtime = false;
+    for (std::string line; std::getline(in, line);) {
+      if (std::regex_search(line, opens_runtime)) defines_runtime = true;
+    }
+    if (!defines_runtime) continue;
+    const fs::path relative = fs::relative(file, source_root);
+    EXPECT_EQ(relative.parent_path(), fs::path("platform/services"))
+        << relative.string() << " defines run-time functions outside platform/services";
+    // platform/services/NAME.cpp implements app/runtime/NAME.h and no other service.
+    const std::string own_header = "app/runtime/" + file.stem().string() + ".h";
+    EXPECT_TRUE(fs::exists(source_root / own_header)) << relative.string();
+    std::vector<std::string> includes = includes_of(file);
+    ASSERT_FALSE(includes.empty()) << relative.string();
+    EXPECT_EQ(includes.front(), own_header) << relative.string() << " starts with its header";
+  }
+  for (const fs::path& header : sources_under(source_root / "app" / "runtime")) {
+    fs::path implementation =
+        source_root / "platform" / "services" / (header.stem().string() + ".cpp");
+    EXPECT_TRUE(fs::exists(implementation)) << header.filename().string() << " has no "
+                                            << fs::relative(implementation, source_root);
+  }
+}
+
+}  // namespace
