@@ -6,6 +6,7 @@
 #include <span>
 
 #include "platform/graphics/font.h"
+#include "platform/graphics/screen_geometry.h"
 
 namespace platform::dialog {
 namespace {
@@ -180,7 +181,7 @@ Colours slot_colours(const Machine& machine, int slot, Colours if_unset) {
 }
 
 int char_height_px(const Framebuffer& screen) {
-  return screen.mode() == runtime::ScreenMode::graphics_640x350 ? 14 : 16;
+  return geometry_of(screen.mode()).char_height_px;
 }
 
 ClipScope::ClipScope(Framebuffer& screen) : screen_(screen), previous_(screen.clip()) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/runtime/keys.h"
 #include "platform/machine.h"
 
 namespace platform::dialog {
@@ -31,22 +32,7 @@ std::vector<std::string_view> split_at_bars(std::string_view raw);
 
 // --- Keys
 
-namespace key {
-inline constexpr std::uint16_t up = 0x4800;
-inline constexpr std::uint16_t down = 0x5000;
-inline constexpr std::uint16_t left = 0x4B00;
-inline constexpr std::uint16_t right = 0x4D00;
-inline constexpr std::uint16_t enter = 0x1C0D;
-inline constexpr std::uint16_t escape = 0x011B;
-inline constexpr std::uint16_t tab = 0x0F09;
-inline constexpr std::uint16_t shift_tab = 0x0F00;
-inline constexpr std::uint16_t backspace = 0x0E08;
-inline constexpr std::uint16_t home = 0x4700;
-inline constexpr std::uint16_t end = 0x4F00;
-inline constexpr std::uint16_t page_up = 0x4900;
-inline constexpr std::uint16_t page_down = 0x5100;
-inline constexpr std::uint16_t del = 0x5300;
-}  // namespace key
+namespace key = runtime::key;  // the key words, as dialog::key::enter and so on
 
 enum class KeyMeaning { other, up, down, left, right, enter, escape, next, previous };
 
@@ -68,7 +54,7 @@ struct Colours {
 // never set has both colours alike and would show nothing; the dialog's own colours stand in.
 Colours slot_colours(const Machine& machine, int slot, Colours if_unset);
 
-// The cell height of dialog text: 14 in the 640 x 350 mode, else 16.
+// The cell height of dialog text: the automatic character height of the screen's mode.
 int char_height_px(const Framebuffer& screen);
 
 inline constexpr int char_width_px = 8;

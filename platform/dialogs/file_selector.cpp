@@ -7,6 +7,7 @@
 #include "platform/dialogs/dialog_drawing.h"
 #include "platform/files/file_service.h"
 #include "platform/graphics/cp437.h"
+#include "platform/graphics/screen_geometry.h"
 
 namespace platform {
 namespace {
@@ -528,15 +529,16 @@ void draw_selector(Machine& machine, const FileSelector& selector, std::string_v
 
 }  // namespace
 
-SelectorLayout selector_layout(int screen_height_px) {
+SelectorLayout selector_layout(runtime::ScreenMode mode) {
+  const ScreenGeometry screen = geometry_of(mode);
   SelectorLayout layout;
-  layout.char_height_px = screen_height_px < 400 ? 14 : 16;
-  layout.visible_rows = screen_height_px < 400 ? 6 : 12;
+  layout.char_height_px = screen.char_height_px;
+  layout.visible_rows = mode == runtime::ScreenMode::graphics_640x350 ? 6 : 12;
   constexpr int width = 440;
   constexpr int padding = 12;
   int height = 176 + layout.visible_rows * layout.row_height_px;
-  int top = std::max(menu_bar_height_px, (screen_height_px - height) / 2);
-  layout.dialog = {(640 - width) / 2, top, width, height};
+  int top = std::max(menu_bar_height_px, (screen.height_px - height) / 2);
+  layout.dialog = {(screen.width_px - width) / 2, top, width, height};
   int left = layout.dialog.left + frame_px;
   int inner_width = width - 2 * frame_px;
   layout.title_band = {left, top + frame_px, inner_width, 20};
@@ -594,9 +596,9 @@ bool mask_matches(std::string_view mask, std::string_view name) {
 }
 
 FileSelector open_file_selector(std::string_view path_with_mask, std::string_view default_name,
-                                int screen_height_px) {
+                                runtime::ScreenMode mode) {
   FileSelector selector;
-  selector.layout = selector_layout(screen_height_px);
+  selector.layout = selector_layout(mode);
   std::string path = absolute(path_with_mask, current_directory() + "/");
   std::size_t slash = path.rfind('/');
   std::string directory = path.substr(0, slash + 1);
@@ -673,7 +675,7 @@ void selector_click(FileSelector& selector, int x, int y, std::int64_t now_us) {
 
 std::string run_file_selector(Machine& machine, std::string_view title,
                               std::string_view path_with_mask, std::string_view default_name) {
-  FileSelector selector = open_file_selector(path_with_mask, default_name, machine.screen.height());
+  FileSelector selector = open_file_selector(path_with_mask, default_name, machine.screen.mode());
   dialog::ClipScope whole_screen(machine.screen);
   SavedArea under = machine.screen.save(selector.layout.dialog);
   draw_selector(machine, selector, title);
