@@ -266,21 +266,4 @@ void draw_icon(Framebuffer& screen, int left, int top, Icon icon, int outline) {
   }
 }
 
-DialogInput next_input(Machine& machine) {
-  if (machine.input.keys.empty() && machine.input.presses.empty()) machine.look_for_input();
-  DialogInput input;
-  if (!machine.input.keys.empty()) {
-    input.key = machine.take_key();
-  } else if (!machine.input.presses.empty()) {
-    input.press = machine.take_press();
-  }
-  return input;
-}
-
-ButtonPress wait_for_release(Machine& machine) {
-  constexpr int left_button = 1;
-  while ((machine.input.buttons_held & left_button) != 0) machine.look_for_input();
-  return {machine.input.mouse_x, machine.input.mouse_y, 0};
-}
-
 }  // namespace platform::dialog

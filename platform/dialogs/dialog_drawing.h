@@ -1,9 +1,9 @@
 #pragma once
 // What the dialogs share: their texts with hot-letter marks, the keys they answer, their
-// frames, buttons and icons, and the way they wait for input. Screen pixels throughout.
+// frames, buttons and icons. Screen pixels throughout; the way they take input is in
+// modal_loop.h.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,18 +106,5 @@ inline constexpr int icon_size_px = 32;
 // A 32 x 32 icon with its top left corner at (left, top); `outline` keeps it apart from a
 // box of any colour.
 void draw_icon(Framebuffer& screen, int left, int top, Icon icon, int outline);
-
-// --- Input
-
-// The next key or, when no key waits, the next button press; neither when nothing came (the
-// processor has then been given away for a moment).
-struct DialogInput {
-  std::optional<std::uint16_t> key;
-  std::optional<ButtonPress> press;
-};
-DialogInput next_input(Machine& machine);
-
-// Waits until the left button is let go and gives where the pointer was then.
-ButtonPress wait_for_release(Machine& machine);
 
 }  // namespace platform::dialog

@@ -5,6 +5,7 @@
 
 #include "app/runtime.h"
 #include "platform/dialogs/dialog_drawing.h"
+#include "platform/dialogs/modal_loop.h"
 #include "platform/files/file_service.h"
 #include "platform/graphics/cp437.h"
 #include "platform/graphics/screen_geometry.h"
@@ -527,6 +528,40 @@ void draw_selector(Machine& machine, const FileSelector& selector, std::string_v
   machine.drawn();
 }
 
+// The selector as the modal loop runs it: drawn anew after each key or left click that leaves
+// it open.
+class SelectorDialog : public dialog::Dialog {
+ public:
+  SelectorDialog(Machine& machine, FileSelector& selector, std::string_view title)
+      : machine_(machine), selector_(selector), title_(title) {}
+
+  runtime::Rect area() const override { return selector_.layout.dialog; }
+
+  void draw() override { draw_selector(machine_, selector_, title_); }
+
+  dialog::AfterInput take_key(std::uint16_t key_word) override {
+    selector_key(selector_, key_word);
+    return after_change();
+  }
+
+  dialog::AfterInput take_press(const ButtonPress& press) override {
+    if ((press.buttons & dialog::left_button) == 0) return dialog::AfterInput::stay;
+    selector_click(selector_, press.x, press.y, machine_.now_us());
+    return after_change();
+  }
+
+ private:
+  dialog::AfterInput after_change() {
+    if (selector_.outcome != SelectorOutcome::open) return dialog::AfterInput::close;
+    draw();
+    return dialog::AfterInput::stay;
+  }
+
+  Machine& machine_;
+  FileSelector& selector_;
+  std::string_view title_;
+};
+
 }  // namespace
 
 SelectorLayout selector_layout(runtime::ScreenMode mode) {
@@ -676,24 +711,9 @@ void selector_click(FileSelector& selector, int x, int y, std::int64_t now_us) {
 std::string run_file_selector(Machine& machine, std::string_view title,
                               std::string_view path_with_mask, std::string_view default_name) {
   FileSelector selector = open_file_selector(path_with_mask, default_name, machine.screen.mode());
-  dialog::ClipScope whole_screen(machine.screen);
-  SavedArea under = machine.screen.save(selector.layout.dialog);
-  draw_selector(machine, selector, title);
-  while (selector.outcome == SelectorOutcome::open) {
-    // Waits without spinning: a look that finds nothing gives the processor away a moment.
-    dialog::DialogInput input = dialog::next_input(machine);
-    if (input.key) {
-      selector_key(selector, *input.key);
-    } else if (input.press && (input.press->buttons & 1) != 0) {
-      selector_click(selector, input.press->x, input.press->y, machine.now_us());
-    } else {
-      continue;
-    }
-    if (selector.outcome == SelectorOutcome::open) draw_selector(machine, selector, title);
-  }
-  machine.screen.restore(under);
+  SelectorDialog dialog(machine, selector, title);
+  dialog::run_modal(machine, dialog);
   machine.forget_presses();
-  machine.drawn();
   return selector.result;
 }
 

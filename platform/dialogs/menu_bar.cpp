@@ -7,10 +7,12 @@
 
 #include "platform/dialogs/dialog_drawing.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/modal_loop.h"
 
 namespace platform {
 namespace {
 
+using dialog::AfterInput;
 using dialog::Colours;
 using dialog::KeyMeaning;
 using dialog::MarkedText;
@@ -107,60 +109,109 @@ Pulldown lay_out_pulldown(const Menu& menu, int char_height_px, int screen_width
 
 enum class Highlight { off, on };
 
-// The menus while they are open: one pull-down at a time under its title, with the screen
-// beneath it kept.
-class MenuSession {
+// The smallest area that holds both.
+Rect bounding_box(const Rect& a, const Rect& b) {
+  const int left = std::min(a.left, b.left);
+  const int top = std::min(a.top, b.top);
+  const int right = std::max(a.left + a.width, b.left + b.width);
+  const int bottom = std::max(a.top + a.height, b.top + b.height);
+  return {left, top, right - left, bottom - top};
+}
+
+// The menus while they are open: one pull-down at a time under its title. What lies between
+// the title and the pull-down is kept and put back with them, unchanged.
+class MenuSession : public dialog::Dialog {
  public:
-  MenuSession(Machine& machine, std::vector<Menu> menus)
+  MenuSession(Machine& machine, std::vector<Menu> menus, int first_menu)
       : machine_(machine),
         menus_(std::move(menus)),
         bar_colours_(dialog::slot_colours(machine, 0, bar_colours_if_unset)),
         menu_colours_(dialog::slot_colours(machine, 1, bar_colours_if_unset)),
-        char_height_px_(dialog::char_height_px(machine.screen)) {}
-
-  int run(int first_menu) {
+        char_height_px_(dialog::char_height_px(machine.screen)) {
     open(first_menu);
-    int chosen = -1;
-    for (bool done = false; !done;) {
-      dialog::DialogInput input = dialog::next_input(machine_);
-      if (input.key) {
-        done = take_key(*input.key, chosen);
-      } else if (input.press) {
-        done = take_press(*input.press, chosen);
-      }
-    }
-    close();
-    return chosen;
   }
 
- private:
-  const Menu& menu() const { return menus_[open_menu_]; }
+  // The index in machine.menu_entries of the entry chosen; -1 for none.
+  int chosen() const { return chosen_; }
 
-  void open(int number) {
-    open_menu_ = number;
-    pulldown_ = lay_out_pulldown(menu(), char_height_px_, machine_.screen.width());
-    under_title_ = machine_.screen.save(title_area(menu()));
-    under_pulldown_ = machine_.screen.save(pulldown_.area);
+  Rect area() const override { return bounding_box(title_area(menu()), pulldown_.area); }
+
+  void draw() override {
     draw_title(machine_.screen, menu(), {bar_colours_.background, bar_colours_.text},
                char_height_px_);
     dialog::fill_area(machine_.screen, pulldown_.area, menu_colours_.background);
     dialog::draw_frame(machine_.screen, pulldown_.area, menu_colours_.text, menu_frame_px);
-    selected_ = next_selectable(-1, 1);
     for (int row = 0; row < static_cast<int>(menu().entries.size()); ++row) {
       draw_entry(row, row == selected_ ? Highlight::on : Highlight::off);
     }
     machine_.drawn();
   }
 
-  void close() {
-    machine_.screen.restore(under_pulldown_);
-    machine_.screen.restore(under_title_);
-    machine_.drawn();
+  AfterInput take_key(std::uint16_t key_word) override {
+    switch (dialog::meaning_of(key_word)) {
+      case KeyMeaning::up:
+        if (selected_ >= 0) select(next_selectable(selected_, -1));
+        return AfterInput::stay;
+      case KeyMeaning::down:
+        if (selected_ >= 0) select(next_selectable(selected_, 1));
+        return AfterInput::stay;
+      case KeyMeaning::left:
+        open((open_menu_ + menu_count() - 1) % menu_count());
+        return AfterInput::move;
+      case KeyMeaning::right:
+        open((open_menu_ + 1) % menu_count());
+        return AfterInput::move;
+      case KeyMeaning::enter:
+        if (selected_ < 0) return AfterInput::stay;
+        chosen_ = menu().entries[selected_].index;
+        return AfterInput::close;
+      case KeyMeaning::escape:
+        return AfterInput::close;
+      default:
+        break;
+    }
+    const char letter = dialog::letter_of_key(key_word);
+    if (letter == 0) return AfterInput::stay;
+    for (const MenuEntry& entry : menu().entries) {
+      if (!entry.separator && entry.text.hot_letter() == letter) {
+        chosen_ = entry.index;
+        return AfterInput::close;
+      }
+    }
+    return AfterInput::stay;
   }
 
-  void switch_to(int number) {
-    close();
-    open(number);
+  AfterInput take_press(const ButtonPress& press) override {
+    if (dialog::contains(pulldown_.area, press.x, press.y)) {
+      const int row = dialog::press_on_target(
+          machine_, press, [this](int x, int y) { return row_at(x, y); },
+          [this](int target, bool pressed) {
+            if (pressed) select(target);
+          });
+      if (row < 0) return AfterInput::stay;
+      chosen_ = menu().entries[row].index;
+      return AfterInput::close;
+    }
+    if (press.y >= 0 && press.y < menu_bar_height_px) {
+      const int title = menu_title_at(machine_, press.x);
+      if (title >= 0 && title != open_menu_) {
+        open(title);
+        return AfterInput::move;
+      }
+    }
+    // Elsewhere, or on the open menu's own title: the menus close and the press is used up.
+    machine_.forget_presses();
+    return AfterInput::close;
+  }
+
+ private:
+  const Menu& menu() const { return menus_[open_menu_]; }
+
+  // The menu's pull-down, laid out, its first entry selected; drawn by draw().
+  void open(int number) {
+    open_menu_ = number;
+    pulldown_ = lay_out_pulldown(menu(), char_height_px_, machine_.screen.width());
+    selected_ = next_selectable(-1, 1);
   }
 
   void draw_entry(int row, Highlight highlight) {
@@ -210,65 +261,6 @@ class MenuSession {
 
   int menu_count() const { return static_cast<int>(menus_.size()); }
 
-  // Whether the menus are done with; `chosen` is then the entry's index or -1.
-  bool take_key(std::uint16_t key_word, int& chosen) {
-    switch (dialog::meaning_of(key_word)) {
-      case KeyMeaning::up:
-        if (selected_ >= 0) select(next_selectable(selected_, -1));
-        return false;
-      case KeyMeaning::down:
-        if (selected_ >= 0) select(next_selectable(selected_, 1));
-        return false;
-      case KeyMeaning::left:
-        switch_to((open_menu_ + menu_count() - 1) % menu_count());
-        return false;
-      case KeyMeaning::right:
-        switch_to((open_menu_ + 1) % menu_count());
-        return false;
-      case KeyMeaning::enter:
-        if (selected_ < 0) return false;
-        chosen = menu().entries[selected_].index;
-        return true;
-      case KeyMeaning::escape:
-        return true;
-      default:
-        break;
-    }
-    const char letter = dialog::letter_of_key(key_word);
-    if (letter == 0) return false;
-    for (const MenuEntry& entry : menu().entries) {
-      if (!entry.separator && entry.text.hot_letter() == letter) {
-        chosen = entry.index;
-        return true;
-      }
-    }
-    return false;
-  }
-
-  bool take_press(const ButtonPress& press, int& chosen) {
-    constexpr int left_button = 1;
-    if (dialog::contains(pulldown_.area, press.x, press.y)) {
-      const int row = row_at(press.x, press.y);
-      if (row < 0 || (press.buttons & left_button) == 0) return false;
-      select(row);
-      const ButtonPress released = dialog::wait_for_release(machine_);
-      if (row_at(released.x, released.y) != row) return false;
-      chosen = menu().entries[row].index;
-      machine_.forget_presses();
-      return true;
-    }
-    if (press.y >= 0 && press.y < menu_bar_height_px) {
-      const int title = menu_title_at(machine_, press.x);
-      if (title >= 0 && title != open_menu_) {
-        switch_to(title);
-        return false;
-      }
-    }
-    // Elsewhere, or on the open menu's own title: the menus close and the press is used up.
-    machine_.forget_presses();
-    return true;
-  }
-
   Machine& machine_;
   std::vector<Menu> menus_;
   Colours bar_colours_;
@@ -277,9 +269,8 @@ class MenuSession {
 
   int open_menu_ = 0;
   Pulldown pulldown_;
-  SavedArea under_title_;
-  SavedArea under_pulldown_;
   int selected_ = -1;  // a row of the open menu
+  int chosen_ = -1;
 };
 
 }  // namespace
@@ -314,9 +305,9 @@ int run_menus(Machine& machine, int first_menu) {
   if (!in_graphics_mode(machine)) return -1;
   std::vector<Menu> menus = read_menus(machine.menu_entries);
   if (first_menu < 0 || first_menu >= static_cast<int>(menus.size())) return -1;
-  dialog::ClipScope whole_screen(machine.screen);
-  MenuSession session(machine, std::move(menus));
-  return session.run(first_menu);
+  MenuSession session(machine, std::move(menus), first_menu);
+  dialog::run_modal(machine, session);
+  return session.chosen();
 }
 
 }  // namespace platform
