@@ -7,7 +7,9 @@
 
 #include "platform/dialogs/dialog_drawing.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/menu_list.h"
 #include "platform/dialogs/modal_loop.h"
+#include "platform/graphics/screen_geometry.h"
 
 namespace platform {
 namespace {
@@ -19,22 +21,14 @@ using dialog::MarkedText;
 using runtime::Rect;
 
 constexpr int bar_margin_px = 8;
-constexpr int menu_frame_px = 1;
-constexpr int entry_padding_px = 12;
-constexpr int separator_height_px = 8;
 constexpr Colours bar_colours_if_unset{runtime::colour::yellow, runtime::colour::blue};
-
-struct MenuEntry {
-  int index = 0;  // in machine.menu_entries
-  MarkedText text;
-  bool separator = false;
-};
 
 struct Menu {
   MarkedText title;
   int title_left_px = 0;
   int title_width_px = 0;
-  std::vector<MenuEntry> entries;
+  std::vector<dialog::MenuItem> entries;
+  std::vector<int> indices;  // of the entries in machine.menu_entries
 };
 
 // For each menu a title, its entries and ""; a second "" (or the end of the list) ends the bar.
@@ -49,8 +43,8 @@ std::vector<Menu> read_menus(const std::vector<std::string>& entries) {
     menu.title_width_px = dialog::text_width_px(menu.title.shown);
     x += menu.title_width_px;
     for (++i; i < entries.size() && !entries[i].empty(); ++i) {
-      menu.entries.push_back({static_cast<int>(i), dialog::parse_marked_text(entries[i]),
-                              entries[i].starts_with('~')});
+      menu.entries.push_back({dialog::parse_marked_text(entries[i]), entries[i].starts_with('~')});
+      menu.indices.push_back(static_cast<int>(i));
     }
     ++i;
     menus.push_back(std::move(menu));
@@ -78,36 +72,11 @@ void draw_title(Framebuffer& screen, const Menu& menu, Colours colours, int char
                            colours, char_height_px);
 }
 
-// A pull-down: its outline and one row for each entry.
-struct Pulldown {
-  Rect area;
-  std::vector<Rect> rows;
-};
-
-Pulldown lay_out_pulldown(const Menu& menu, int char_height_px, int screen_width_px) {
-  int text_width = 0;
-  for (const MenuEntry& entry : menu.entries) {
-    text_width = std::max(text_width, dialog::text_width_px(entry.text.shown));
-  }
-  const int inset = menu_frame_px + 1;
-  const int width =
-      std::min(std::max(menu.title_width_px, text_width + 2 * (menu_frame_px + entry_padding_px)),
-               screen_width_px);
-  Pulldown pulldown;
-  pulldown.area.left = std::clamp(menu.title_left_px, 0, screen_width_px - width);
-  pulldown.area.top = menu_bar_height_px;
-  pulldown.area.width = width;
-  int y = pulldown.area.top + inset + 1;
-  for (const MenuEntry& entry : menu.entries) {
-    const int height = entry.separator ? separator_height_px : char_height_px + 4;
-    pulldown.rows.push_back({pulldown.area.left + inset, y, width - 2 * inset, height});
-    y += height;
-  }
-  pulldown.area.height = y + inset + 1 - pulldown.area.top;
-  return pulldown;
+// A pull-down hangs from the bar under its title, at least as wide as the title.
+dialog::MenuList lay_out_pulldown(const Menu& menu, int char_height_px, int screen_width_px) {
+  return dialog::lay_out_menu_list(menu.entries, menu.title_left_px, menu_bar_height_px,
+                                   menu.title_width_px, char_height_px, screen_width_px);
 }
-
-enum class Highlight { off, on };
 
 // The smallest area that holds both.
 Rect bounding_box(const Rect& a, const Rect& b) {
@@ -139,21 +108,19 @@ class MenuSession : public dialog::Dialog {
   void draw() override {
     draw_title(machine_.screen, menu(), {bar_colours_.background, bar_colours_.text},
                char_height_px_);
-    dialog::fill_area(machine_.screen, pulldown_.area, menu_colours_.background);
-    dialog::draw_frame(machine_.screen, pulldown_.area, menu_colours_.text, menu_frame_px);
-    for (int row = 0; row < static_cast<int>(menu().entries.size()); ++row) {
-      draw_entry(row, row == selected_ ? Highlight::on : Highlight::off);
-    }
+    dialog::draw_menu_list(machine_.screen, pulldown_, menu_colours_, char_height_px_);
     machine_.drawn();
   }
 
   AfterInput take_key(std::uint16_t key_word) override {
     switch (dialog::meaning_of(key_word)) {
       case KeyMeaning::up:
-        if (selected_ >= 0) select(next_selectable(selected_, -1));
+        if (pulldown_.selected >= 0)
+          select(dialog::next_selectable(pulldown_, pulldown_.selected, -1));
         return AfterInput::stay;
       case KeyMeaning::down:
-        if (selected_ >= 0) select(next_selectable(selected_, 1));
+        if (pulldown_.selected >= 0)
+          select(dialog::next_selectable(pulldown_, pulldown_.selected, 1));
         return AfterInput::stay;
       case KeyMeaning::left:
         open((open_menu_ + menu_count() - 1) % menu_count());
@@ -162,34 +129,29 @@ class MenuSession : public dialog::Dialog {
         open((open_menu_ + 1) % menu_count());
         return AfterInput::move;
       case KeyMeaning::enter:
-        if (selected_ < 0) return AfterInput::stay;
-        chosen_ = menu().entries[selected_].index;
+        if (pulldown_.selected < 0) return AfterInput::stay;
+        chosen_ = menu().indices[pulldown_.selected];
         return AfterInput::close;
       case KeyMeaning::escape:
         return AfterInput::close;
       default:
         break;
     }
-    const char letter = dialog::letter_of_key(key_word);
-    if (letter == 0) return AfterInput::stay;
-    for (const MenuEntry& entry : menu().entries) {
-      if (!entry.separator && entry.text.hot_letter() == letter) {
-        chosen_ = entry.index;
-        return AfterInput::close;
-      }
-    }
-    return AfterInput::stay;
+    const int entry = dialog::item_of_hot_letter(pulldown_, dialog::letter_of_key(key_word));
+    if (entry < 0) return AfterInput::stay;
+    chosen_ = menu().indices[entry];
+    return AfterInput::close;
   }
 
   AfterInput take_press(const ButtonPress& press) override {
     if (dialog::contains(pulldown_.area, press.x, press.y)) {
       const int row = dialog::press_on_target(
-          machine_, press, [this](int x, int y) { return row_at(x, y); },
+          machine_, press, [this](int x, int y) { return dialog::item_at(pulldown_, x, y); },
           [this](int target, bool pressed) {
             if (pressed) select(target);
           });
       if (row < 0) return AfterInput::stay;
-      chosen_ = menu().entries[row].index;
+      chosen_ = menu().indices[row];
       return AfterInput::close;
     }
     if (press.y >= 0 && press.y < menu_bar_height_px) {
@@ -211,52 +173,19 @@ class MenuSession : public dialog::Dialog {
   void open(int number) {
     open_menu_ = number;
     pulldown_ = lay_out_pulldown(menu(), char_height_px_, machine_.screen.width());
-    selected_ = next_selectable(-1, 1);
-  }
-
-  void draw_entry(int row, Highlight highlight) {
-    const MenuEntry& entry = menu().entries[row];
-    const Rect& area = pulldown_.rows[row];
-    const Colours colours = highlight == Highlight::on
-                                ? Colours{menu_colours_.background, menu_colours_.text}
-                                : menu_colours_;
-    dialog::fill_area(machine_.screen, area, colours.background);
-    if (entry.separator) {
-      const int y = area.top + area.height / 2;
-      dialog::fill_area(machine_.screen, {area.left + 2, y, area.width - 4, 1}, colours.text);
-      return;
-    }
-    const int x = pulldown_.area.left + menu_frame_px + entry_padding_px;
-    dialog::draw_marked_text(machine_.screen, x, area.top + 2 + char_height_px_ - 1, entry.text,
-                             colours, char_height_px_);
+    pulldown_.selected = dialog::next_selectable(pulldown_, -1, 1);
   }
 
   void select(int row) {
-    if (row == selected_) return;
-    if (selected_ >= 0) draw_entry(selected_, Highlight::off);
-    selected_ = row;
-    if (selected_ >= 0) draw_entry(selected_, Highlight::on);
+    const int previous = pulldown_.selected;
+    if (row == previous) return;
+    pulldown_.selected = row;
+    if (previous >= 0) {
+      dialog::draw_menu_item(machine_.screen, pulldown_, previous, menu_colours_, char_height_px_);
+    }
+    if (row >= 0)
+      dialog::draw_menu_item(machine_.screen, pulldown_, row, menu_colours_, char_height_px_);
     machine_.drawn();
-  }
-
-  // The next entry that can be chosen from `row` in the direction of `step`, wrapping round;
-  // -1 when the menu has none.
-  int next_selectable(int row, int step) const {
-    const int count = static_cast<int>(menu().entries.size());
-    for (int tried = 0; tried < count; ++tried) {
-      row = ((row + step) % count + count) % count;
-      if (!menu().entries[row].separator) return row;
-    }
-    return -1;
-  }
-
-  int row_at(int x, int y) const {
-    for (int row = 0; row < static_cast<int>(pulldown_.rows.size()); ++row) {
-      if (!menu().entries[row].separator && dialog::contains(pulldown_.rows[row], x, y)) {
-        return row;
-      }
-    }
-    return -1;
   }
 
   int menu_count() const { return static_cast<int>(menus_.size()); }
@@ -268,8 +197,7 @@ class MenuSession : public dialog::Dialog {
   int char_height_px_;
 
   int open_menu_ = 0;
-  Pulldown pulldown_;
-  int selected_ = -1;  // a row of the open menu
+  dialog::MenuList pulldown_;  // of the open menu
   int chosen_ = -1;
 };
 
