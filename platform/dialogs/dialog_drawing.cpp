@@ -235,8 +235,7 @@ void draw_button(Framebuffer& screen, Rect area, const MarkedText& label, Colour
   fill_area(screen, area, shown.background);
   draw_frame(screen, area, shown.text, look == ButtonLook::default_choice ? default_frame_px : 1);
   const int x = area.left + (area.width - text_width_px(label.shown)) / 2;
-  const int y_bottom = area.top + (area.height - height_px) / 2 + height_px - 1;
-  draw_marked_text(screen, x, y_bottom, label, shown, height_px);
+  draw_marked_text(screen, x, text_bottom(area, height_px), label, shown, height_px);
 }
 
 void draw_icon(Framebuffer& screen, int left, int top, Icon icon, int outline) {

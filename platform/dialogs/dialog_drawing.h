@@ -62,6 +62,11 @@ inline int text_width_px(std::string_view shown) {
   return char_width_px * static_cast<int>(shown.size());
 }
 
+// The bottom row of text cells centred in the height of an area.
+inline int text_bottom(const runtime::Rect& area, int height_px) {
+  return area.top + (area.height - height_px) / 2 + height_px - 1;
+}
+
 inline bool contains(const runtime::Rect& area, int x, int y) {
   return x >= area.left && x < area.left + area.width && y >= area.top &&
          y < area.top + area.height;

@@ -2,16 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
-namespace runtime {
-// Rectangles in the failure messages as {left, top, width, height}.
-static void PrintTo(const Rect& rect, std::ostream* out) {
-  *out << "{" << rect.left << ", " << rect.top << ", " << rect.width << ", " << rect.height << "}";
-}
-}  // namespace runtime
+#include "tests/platform/dialogs/dialog_test_machine.h"
 
 namespace {
 
