@@ -115,12 +115,14 @@ class MenuSession : public dialog::Dialog {
   AfterInput take_key(std::uint16_t key_word) override {
     switch (dialog::meaning_of(key_word)) {
       case KeyMeaning::up:
-        if (pulldown_.selected >= 0)
+        if (pulldown_.selected >= 0) {
           select(dialog::next_selectable(pulldown_, pulldown_.selected, -1));
+        }
         return AfterInput::stay;
       case KeyMeaning::down:
-        if (pulldown_.selected >= 0)
+        if (pulldown_.selected >= 0) {
           select(dialog::next_selectable(pulldown_, pulldown_.selected, 1));
+        }
         return AfterInput::stay;
       case KeyMeaning::left:
         open((open_menu_ + menu_count() - 1) % menu_count());
@@ -183,8 +185,9 @@ class MenuSession : public dialog::Dialog {
     if (previous >= 0) {
       dialog::draw_menu_item(machine_.screen, pulldown_, previous, menu_colours_, char_height_px_);
     }
-    if (row >= 0)
+    if (row >= 0) {
       dialog::draw_menu_item(machine_.screen, pulldown_, row, menu_colours_, char_height_px_);
+    }
     machine_.drawn();
   }
 
