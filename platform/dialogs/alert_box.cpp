@@ -7,10 +7,12 @@
 
 #include "platform/dialogs/dialog_drawing.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/modal_loop.h"
 
 namespace platform {
 namespace {
 
+using dialog::AfterInput;
 using dialog::Colours;
 using dialog::KeyMeaning;
 using dialog::MarkedText;
@@ -103,7 +105,7 @@ AlertLayout lay_out_alert(const std::vector<MarkedText>& lines, dialog::Icon ico
   return layout;
 }
 
-class AlertBox {
+class AlertBox : public dialog::Dialog {
  public:
   AlertBox(Machine& machine, int icon, std::string_view text, int default_button,
            std::string_view buttons)
@@ -119,28 +121,12 @@ class AlertBox {
         default_button_(default_button >= 1 && default_button <= button_count() ? default_button
                                                                                 : 0) {}
 
-  int run() {
-    dialog::ClipScope whole_screen(machine_.screen);
-    const SavedArea under_box = machine_.screen.save(layout_.box);
-    draw();
-    int answer = -1;
-    while (answer < 0) {
-      dialog::DialogInput input = dialog::next_input(machine_);
-      if (input.key) {
-        answer = take_key(*input.key);
-      } else if (input.press) {
-        answer = take_press(*input.press);
-      }
-    }
-    machine_.screen.restore(under_box);
-    machine_.drawn();
-    return answer;
-  }
+  // The button chosen, from 1, or 0 when the box was closed with Esc; -1 while it is open.
+  int answer() const { return answer_; }
 
- private:
-  int button_count() const { return static_cast<int>(labels_.size()); }
+  runtime::Rect area() const override { return layout_.box; }
 
-  void draw() {
+  void draw() override {
     Framebuffer& screen = machine_.screen;
     dialog::fill_area(screen, layout_.box, box_colours_.background);
     dialog::draw_frame(screen, layout_.box, box_colours_.text, frame_px);
@@ -162,6 +148,20 @@ class AlertBox {
     }
     for (int number = 1; number <= button_count(); ++number) draw_button(number, Pressed::no);
     machine_.drawn();
+  }
+
+  AfterInput take_key(std::uint16_t key_word) override { return answered(answer_of_key(key_word)); }
+
+  AfterInput take_press(const ButtonPress& press) override {
+    return answered(answer_of_press(press));
+  }
+
+ private:
+  int button_count() const { return static_cast<int>(labels_.size()); }
+
+  AfterInput answered(int answer) {
+    answer_ = answer;
+    return answer < 0 ? AfterInput::stay : AfterInput::close;
   }
 
   enum class Pressed { no, yes };
@@ -195,7 +195,7 @@ class AlertBox {
   }
 
   // The answer a key gives, or -1 while the box stays open.
-  int take_key(std::uint16_t key_word) {
+  int answer_of_key(std::uint16_t key_word) {
     switch (dialog::meaning_of(key_word)) {
       case KeyMeaning::enter:
         return default_button_ != 0 ? default_button_ : -1;
@@ -221,19 +221,17 @@ class AlertBox {
   }
 
   // A left click on a button chooses it once let go over it again; other clicks are ignored.
-  int take_press(const ButtonPress& press) {
-    constexpr int left_button = 1;
-    if ((press.buttons & left_button) == 0) return -1;
-    const int number = button_at(press.x, press.y);
-    if (number == 0) return -1;
-    draw_button(number, Pressed::yes);
-    machine_.drawn();
-    const ButtonPress released = dialog::wait_for_release(machine_);
-    draw_button(number, Pressed::no);
-    machine_.drawn();
-    if (button_at(released.x, released.y) != number) return -1;
-    machine_.forget_presses();
-    return number;
+  int answer_of_press(const ButtonPress& press) {
+    return dialog::press_on_target(
+        machine_, press,
+        [this](int x, int y) {
+          const int number = button_at(x, y);
+          return number == 0 ? -1 : number;
+        },
+        [this](int number, bool pressed) {
+          draw_button(number, pressed ? Pressed::yes : Pressed::no);
+          machine_.drawn();
+        });
   }
 
   Machine& machine_;
@@ -245,6 +243,7 @@ class AlertBox {
   int char_height_px_;
   AlertLayout layout_;
   int default_button_;  // from 1; 0 when none is
+  int answer_ = -1;
 };
 
 }  // namespace
@@ -252,7 +251,8 @@ class AlertBox {
 int run_alert(Machine& machine, int icon, std::string_view text, int default_button,
               std::string_view buttons) {
   AlertBox box(machine, icon, text, default_button, buttons);
-  return box.run();
+  dialog::run_modal(machine, box);
+  return box.answer();
 }
 
 }  // namespace platform

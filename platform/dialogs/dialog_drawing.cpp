@@ -6,6 +6,7 @@
 #include <span>
 
 #include "platform/graphics/font.h"
+#include "platform/graphics/screen_geometry.h"
 
 namespace platform::dialog {
 namespace {
@@ -180,7 +181,7 @@ Colours slot_colours(const Machine& machine, int slot, Colours if_unset) {
 }
 
 int char_height_px(const Framebuffer& screen) {
-  return screen.mode() == runtime::ScreenMode::graphics_640x350 ? 14 : 16;
+  return geometry_of(screen.mode()).char_height_px;
 }
 
 ClipScope::ClipScope(Framebuffer& screen) : screen_(screen), previous_(screen.clip()) {
@@ -234,8 +235,7 @@ void draw_button(Framebuffer& screen, Rect area, const MarkedText& label, Colour
   fill_area(screen, area, shown.background);
   draw_frame(screen, area, shown.text, look == ButtonLook::default_choice ? default_frame_px : 1);
   const int x = area.left + (area.width - text_width_px(label.shown)) / 2;
-  const int y_bottom = area.top + (area.height - height_px) / 2 + height_px - 1;
-  draw_marked_text(screen, x, y_bottom, label, shown, height_px);
+  draw_marked_text(screen, x, text_bottom(area, height_px), label, shown, height_px);
 }
 
 void draw_icon(Framebuffer& screen, int left, int top, Icon icon, int outline) {
@@ -263,23 +263,6 @@ void draw_icon(Framebuffer& screen, int left, int top, Icon icon, int outline) {
       draw_large_glyph(screen, centre_x, centre_y, '!', white);
       return;
   }
-}
-
-DialogInput next_input(Machine& machine) {
-  if (machine.input.keys.empty() && machine.input.presses.empty()) machine.look_for_input();
-  DialogInput input;
-  if (!machine.input.keys.empty()) {
-    input.key = machine.take_key();
-  } else if (!machine.input.presses.empty()) {
-    input.press = machine.take_press();
-  }
-  return input;
-}
-
-ButtonPress wait_for_release(Machine& machine) {
-  constexpr int left_button = 1;
-  while ((machine.input.buttons_held & left_button) != 0) machine.look_for_input();
-  return {machine.input.mouse_x, machine.input.mouse_y, 0};
 }
 
 }  // namespace platform::dialog

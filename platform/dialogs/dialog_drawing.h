@@ -1,13 +1,14 @@
 #pragma once
 // What the dialogs share: their texts with hot-letter marks, the keys they answer, their
-// frames, buttons and icons, and the way they wait for input. Screen pixels throughout.
+// frames, buttons and icons. Screen pixels throughout; the way they take input is in
+// modal_loop.h.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/runtime/keys.h"
 #include "platform/machine.h"
 
 namespace platform::dialog {
@@ -31,22 +32,7 @@ std::vector<std::string_view> split_at_bars(std::string_view raw);
 
 // --- Keys
 
-namespace key {
-inline constexpr std::uint16_t up = 0x4800;
-inline constexpr std::uint16_t down = 0x5000;
-inline constexpr std::uint16_t left = 0x4B00;
-inline constexpr std::uint16_t right = 0x4D00;
-inline constexpr std::uint16_t enter = 0x1C0D;
-inline constexpr std::uint16_t escape = 0x011B;
-inline constexpr std::uint16_t tab = 0x0F09;
-inline constexpr std::uint16_t shift_tab = 0x0F00;
-inline constexpr std::uint16_t backspace = 0x0E08;
-inline constexpr std::uint16_t home = 0x4700;
-inline constexpr std::uint16_t end = 0x4F00;
-inline constexpr std::uint16_t page_up = 0x4900;
-inline constexpr std::uint16_t page_down = 0x5100;
-inline constexpr std::uint16_t del = 0x5300;
-}  // namespace key
+namespace key = runtime::key;  // the key words, as dialog::key::enter and so on
 
 enum class KeyMeaning { other, up, down, left, right, enter, escape, next, previous };
 
@@ -68,12 +54,17 @@ struct Colours {
 // never set has both colours alike and would show nothing; the dialog's own colours stand in.
 Colours slot_colours(const Machine& machine, int slot, Colours if_unset);
 
-// The cell height of dialog text: 14 in the 640 x 350 mode, else 16.
+// The cell height of dialog text: the automatic character height of the screen's mode.
 int char_height_px(const Framebuffer& screen);
 
 inline constexpr int char_width_px = 8;
 inline int text_width_px(std::string_view shown) {
   return char_width_px * static_cast<int>(shown.size());
+}
+
+// The bottom row of text cells centred in the height of an area.
+inline int text_bottom(const runtime::Rect& area, int height_px) {
+  return area.top + (area.height - height_px) / 2 + height_px - 1;
 }
 
 inline bool contains(const runtime::Rect& area, int x, int y) {
@@ -120,18 +111,5 @@ inline constexpr int icon_size_px = 32;
 // A 32 x 32 icon with its top left corner at (left, top); `outline` keeps it apart from a
 // box of any colour.
 void draw_icon(Framebuffer& screen, int left, int top, Icon icon, int outline);
-
-// --- Input
-
-// The next key or, when no key waits, the next button press; neither when nothing came (the
-// processor has then been given away for a moment).
-struct DialogInput {
-  std::optional<std::uint16_t> key;
-  std::optional<ButtonPress> press;
-};
-DialogInput next_input(Machine& machine);
-
-// Waits until the left button is let go and gives where the pointer was then.
-ButtonPress wait_for_release(Machine& machine);
 
 }  // namespace platform::dialog

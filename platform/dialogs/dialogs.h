@@ -1,6 +1,6 @@
 #pragma once
-// The dialog services: the menu bar with its pull-down menus, and the alert box. Each runs its
-// own loop on the machine's input until the user has chosen, and puts back the screen under it.
+// The dialog services: the menu bar with its pull-down menus, and the alert box. Each runs in
+// the dialogs' modal loop until the user has chosen, and puts back the screen under it.
 
 #include <string>
 #include <string_view>

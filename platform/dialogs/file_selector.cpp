@@ -5,8 +5,11 @@
 
 #include "app/runtime.h"
 #include "platform/dialogs/dialog_drawing.h"
+#include "platform/dialogs/modal_loop.h"
+#include "platform/dialogs/scroll_bar.h"
 #include "platform/files/file_service.h"
 #include "platform/graphics/cp437.h"
+#include "platform/graphics/screen_geometry.h"
 
 namespace platform {
 namespace {
@@ -373,6 +376,11 @@ void list_key(FileSelector& selector, std::uint16_t key_word) {
   }
 }
 
+dialog::ScrollPosition scroll_position(const FileSelector& selector) {
+  return {selector.first_shown, selector.layout.visible_rows,
+          static_cast<int>(selector.entries.size())};
+}
+
 void scroll_by(FileSelector& selector, int rows) {
   selector.first_shown += rows;
   int count = static_cast<int>(selector.entries.size());
@@ -383,6 +391,7 @@ void scroll_by(FileSelector& selector, int rows) {
 // --- Drawing, in the colours of the alert box (slot 4) and its buttons (slot 8)
 
 using dialog::Colours;
+using dialog::text_bottom;
 
 constexpr int frame_px = 2;
 constexpr Colours box_colours_if_unset{white, black};
@@ -399,11 +408,6 @@ void draw_cells(Framebuffer& screen, int x, int y_bottom, std::string_view cells
   style.mode = runtime::DrawMode::replace;
   style.height_px = height_px;
   screen.draw_text(x, y_bottom, cells, style);
-}
-
-// The text of a row or field, its cells centred in the height of the area.
-int text_bottom(runtime::Rect area, int height_px) {
-  return area.top + (area.height - height_px) / 2 + height_px - 1;
 }
 
 void draw_name_field(Framebuffer& screen, const FileSelector& selector) {
@@ -432,33 +436,6 @@ void draw_name_field(Framebuffer& screen, const FileSelector& selector) {
     screen.fill_rect(cursor_x, field.top + 3, cursor_x + 1, field.top + field.height - 4, black,
                      runtime::DrawMode::replace);
   }
-}
-
-void draw_scroll_bar(Framebuffer& screen, const FileSelector& selector, Colours box) {
-  const SelectorLayout& layout = selector.layout;
-  runtime::Rect bar = layout.scroll_bar;
-  dialog::fill_area(screen, bar, light_grey);
-  dialog::draw_frame(screen, bar, dark_grey, 1);
-  constexpr char up_arrow = 30;
-  constexpr char down_arrow = 31;
-  constexpr int arrow_height_px = 18;
-  runtime::Rect up{bar.left, bar.top, bar.width, arrow_height_px};
-  runtime::Rect down{bar.left, bar.top + bar.height - arrow_height_px, bar.width, arrow_height_px};
-  Colours arrows{black, light_grey};
-  draw_cells(screen, bar.left + 4, text_bottom(up, layout.char_height_px), {&up_arrow, 1}, arrows,
-             layout.char_height_px);
-  draw_cells(screen, bar.left + 4, text_bottom(down, layout.char_height_px), {&down_arrow, 1},
-             arrows, layout.char_height_px);
-  int count = static_cast<int>(selector.entries.size());
-  if (count <= layout.visible_rows) return;
-  // The thumb shows which part of the list is in view.
-  int track_top = bar.top + arrow_height_px;
-  int track_height = bar.height - 2 * arrow_height_px;
-  int thumb_height = std::max(8, track_height * layout.visible_rows / count);
-  int thumb_top = track_top + (track_height - thumb_height) * selector.first_shown /
-                                  (count - layout.visible_rows);
-  runtime::Rect thumb{bar.left + 2, thumb_top, bar.width - 4, thumb_height};
-  dialog::fill_area(screen, thumb, box.background);
 }
 
 void draw_list(Framebuffer& screen, const FileSelector& selector, Colours box) {
@@ -490,7 +467,8 @@ void draw_list(Framebuffer& screen, const FileSelector& selector, Colours box) {
     draw_cells(screen, layout.list_text_left, text_bottom(row_area, layout.char_height_px),
                cut_to(cells, layout.list_chars), colours, layout.char_height_px);
   }
-  draw_scroll_bar(screen, selector, box);
+  dialog::draw_scroll_bar(screen, dialog::lay_out_scroll_bar(layout.scroll_bar),
+                          scroll_position(selector), box.background, layout.char_height_px);
 }
 
 void draw_selector(Machine& machine, const FileSelector& selector, std::string_view title) {
@@ -526,17 +504,52 @@ void draw_selector(Machine& machine, const FileSelector& selector, std::string_v
   machine.drawn();
 }
 
+// The selector as the modal loop runs it: drawn anew after each key or left click that leaves
+// it open.
+class SelectorDialog : public dialog::Dialog {
+ public:
+  SelectorDialog(Machine& machine, FileSelector& selector, std::string_view title)
+      : machine_(machine), selector_(selector), title_(title) {}
+
+  runtime::Rect area() const override { return selector_.layout.dialog; }
+
+  void draw() override { draw_selector(machine_, selector_, title_); }
+
+  dialog::AfterInput take_key(std::uint16_t key_word) override {
+    selector_key(selector_, key_word);
+    return after_change();
+  }
+
+  dialog::AfterInput take_press(const ButtonPress& press) override {
+    if ((press.buttons & dialog::left_button) == 0) return dialog::AfterInput::stay;
+    selector_click(selector_, press.x, press.y, machine_.now_us());
+    return after_change();
+  }
+
+ private:
+  dialog::AfterInput after_change() {
+    if (selector_.outcome != SelectorOutcome::open) return dialog::AfterInput::close;
+    draw();
+    return dialog::AfterInput::stay;
+  }
+
+  Machine& machine_;
+  FileSelector& selector_;
+  std::string_view title_;
+};
+
 }  // namespace
 
-SelectorLayout selector_layout(int screen_height_px) {
+SelectorLayout selector_layout(runtime::ScreenMode mode) {
+  const ScreenGeometry screen = geometry_of(mode);
   SelectorLayout layout;
-  layout.char_height_px = screen_height_px < 400 ? 14 : 16;
-  layout.visible_rows = screen_height_px < 400 ? 6 : 12;
+  layout.char_height_px = screen.char_height_px;
+  layout.visible_rows = mode == runtime::ScreenMode::graphics_640x350 ? 6 : 12;
   constexpr int width = 440;
   constexpr int padding = 12;
   int height = 176 + layout.visible_rows * layout.row_height_px;
-  int top = std::max(menu_bar_height_px, (screen_height_px - height) / 2);
-  layout.dialog = {(640 - width) / 2, top, width, height};
+  int top = std::max(menu_bar_height_px, (screen.height_px - height) / 2);
+  layout.dialog = {(screen.width_px - width) / 2, top, width, height};
   int left = layout.dialog.left + frame_px;
   int inner_width = width - 2 * frame_px;
   layout.title_band = {left, top + frame_px, inner_width, 20};
@@ -547,12 +560,12 @@ SelectorLayout selector_layout(int screen_height_px) {
   layout.name_field = {layout.values_x - 4, top + 52, right - layout.values_x + 4, 22};
   layout.name_y_bottom = text_bottom(layout.name_field, layout.char_height_px);
   layout.files_y_bottom = top + 96;
-  constexpr int scroll_bar_width = 16;
   int list_top = top + 104;
   int list_height = layout.visible_rows * layout.row_height_px + 4;
-  layout.list = {layout.labels_x, list_top, right - scroll_bar_width - layout.labels_x,
+  layout.list = {layout.labels_x, list_top, right - dialog::scroll_bar_width_px - layout.labels_x,
                  list_height};
-  layout.scroll_bar = {right - scroll_bar_width, list_top, scroll_bar_width, list_height};
+  layout.scroll_bar = {right - dialog::scroll_bar_width_px, list_top, dialog::scroll_bar_width_px,
+                       list_height};
   layout.list_first_row_top = list_top + 2;
   layout.list_text_left = layout.list.left + 8;
   int buttons_top = list_top + list_height + 14;
@@ -594,9 +607,9 @@ bool mask_matches(std::string_view mask, std::string_view name) {
 }
 
 FileSelector open_file_selector(std::string_view path_with_mask, std::string_view default_name,
-                                int screen_height_px) {
+                                runtime::ScreenMode mode) {
   FileSelector selector;
-  selector.layout = selector_layout(screen_height_px);
+  selector.layout = selector_layout(mode);
   std::string path = absolute(path_with_mask, current_directory() + "/");
   std::size_t slash = path.rfind('/');
   std::string directory = path.substr(0, slash + 1);
@@ -631,7 +644,6 @@ void selector_key(FileSelector& selector, std::uint16_t key_word) {
 
 void selector_click(FileSelector& selector, int x, int y, std::int64_t now_us) {
   const SelectorLayout& layout = selector.layout;
-  runtime::Rect bar = layout.scroll_bar;
   if (dialog::contains(layout.ok_button, x, y)) {
     accept_name(selector);
   } else if (dialog::contains(layout.cancel_button, x, y)) {
@@ -639,17 +651,9 @@ void selector_click(FileSelector& selector, int x, int y, std::int64_t now_us) {
     selector.result.clear();
   } else if (dialog::contains(layout.name_field, x, y)) {
     selector.focus = SelectorFocus::name_field;
-  } else if (dialog::contains(bar, x, y)) {
-    constexpr int arrow_height_px = 18;
-    if (y < bar.top + arrow_height_px) {
-      scroll_by(selector, -1);
-    } else if (y >= bar.top + bar.height - arrow_height_px) {
-      scroll_by(selector, 1);
-    } else {
-      int middle = bar.top + bar.height / 2;
-      scroll_by(selector,
-                y < middle ? -selector.layout.visible_rows : selector.layout.visible_rows);
-    }
+  } else if (dialog::contains(layout.scroll_bar, x, y)) {
+    scroll_by(selector, dialog::rows_to_scroll(dialog::lay_out_scroll_bar(layout.scroll_bar),
+                                               scroll_position(selector), x, y));
   } else if (dialog::contains(layout.list, x, y) && y >= layout.list_first_row_top) {
     int row = (y - layout.list_first_row_top) / layout.row_height_px;
     int index = selector.first_shown + row;
@@ -673,25 +677,10 @@ void selector_click(FileSelector& selector, int x, int y, std::int64_t now_us) {
 
 std::string run_file_selector(Machine& machine, std::string_view title,
                               std::string_view path_with_mask, std::string_view default_name) {
-  FileSelector selector = open_file_selector(path_with_mask, default_name, machine.screen.height());
-  dialog::ClipScope whole_screen(machine.screen);
-  SavedArea under = machine.screen.save(selector.layout.dialog);
-  draw_selector(machine, selector, title);
-  while (selector.outcome == SelectorOutcome::open) {
-    // Waits without spinning: a look that finds nothing gives the processor away a moment.
-    dialog::DialogInput input = dialog::next_input(machine);
-    if (input.key) {
-      selector_key(selector, *input.key);
-    } else if (input.press && (input.press->buttons & 1) != 0) {
-      selector_click(selector, input.press->x, input.press->y, machine.now_us());
-    } else {
-      continue;
-    }
-    if (selector.outcome == SelectorOutcome::open) draw_selector(machine, selector, title);
-  }
-  machine.screen.restore(under);
+  FileSelector selector = open_file_selector(path_with_mask, default_name, machine.screen.mode());
+  SelectorDialog dialog(machine, selector, title);
+  dialog::run_modal(machine, dialog);
   machine.forget_presses();
-  machine.drawn();
   return selector.result;
 }
 

@@ -47,7 +47,7 @@ struct SelectorLayout {
   std::size_t folder_chars = 0;
 };
 
-SelectorLayout selector_layout(int screen_height_px);
+SelectorLayout selector_layout(runtime::ScreenMode mode);
 
 enum class EntryKind { parent, directory, file };
 
@@ -87,7 +87,7 @@ struct FileSelector {
 // The selector on the directory and mask of a path such as "/home/ann/recipes/*.idx"; a path
 // without a directory is taken in the current directory, one without a mask gets "*".
 FileSelector open_file_selector(std::string_view path_with_mask, std::string_view default_name,
-                                int screen_height_px = 480);
+                                runtime::ScreenMode mode = runtime::ScreenMode::graphics_640x480);
 
 // A key word (scan code x 256 + character code).
 void selector_key(FileSelector& selector, std::uint16_t key_word);

@@ -7,32 +7,28 @@
 
 #include "platform/dialogs/dialog_drawing.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/menu_list.h"
+#include "platform/dialogs/modal_loop.h"
+#include "platform/graphics/screen_geometry.h"
 
 namespace platform {
 namespace {
 
+using dialog::AfterInput;
 using dialog::Colours;
 using dialog::KeyMeaning;
 using dialog::MarkedText;
 using runtime::Rect;
 
 constexpr int bar_margin_px = 8;
-constexpr int menu_frame_px = 1;
-constexpr int entry_padding_px = 12;
-constexpr int separator_height_px = 8;
 constexpr Colours bar_colours_if_unset{runtime::colour::yellow, runtime::colour::blue};
-
-struct MenuEntry {
-  int index = 0;  // in machine.menu_entries
-  MarkedText text;
-  bool separator = false;
-};
 
 struct Menu {
   MarkedText title;
   int title_left_px = 0;
   int title_width_px = 0;
-  std::vector<MenuEntry> entries;
+  std::vector<dialog::MenuItem> entries;
+  std::vector<int> indices;  // of the entries in machine.menu_entries
 };
 
 // For each menu a title, its entries and ""; a second "" (or the end of the list) ends the bar.
@@ -47,8 +43,8 @@ std::vector<Menu> read_menus(const std::vector<std::string>& entries) {
     menu.title_width_px = dialog::text_width_px(menu.title.shown);
     x += menu.title_width_px;
     for (++i; i < entries.size() && !entries[i].empty(); ++i) {
-      menu.entries.push_back({static_cast<int>(i), dialog::parse_marked_text(entries[i]),
-                              entries[i].starts_with('~')});
+      menu.entries.push_back({dialog::parse_marked_text(entries[i]), entries[i].starts_with('~')});
+      menu.indices.push_back(static_cast<int>(i));
     }
     ++i;
     menus.push_back(std::move(menu));
@@ -76,198 +72,126 @@ void draw_title(Framebuffer& screen, const Menu& menu, Colours colours, int char
                            colours, char_height_px);
 }
 
-// A pull-down: its outline and one row for each entry.
-struct Pulldown {
-  Rect area;
-  std::vector<Rect> rows;
-};
-
-Pulldown lay_out_pulldown(const Menu& menu, int char_height_px, int screen_width_px) {
-  int text_width = 0;
-  for (const MenuEntry& entry : menu.entries) {
-    text_width = std::max(text_width, dialog::text_width_px(entry.text.shown));
-  }
-  const int inset = menu_frame_px + 1;
-  const int width =
-      std::min(std::max(menu.title_width_px, text_width + 2 * (menu_frame_px + entry_padding_px)),
-               screen_width_px);
-  Pulldown pulldown;
-  pulldown.area.left = std::clamp(menu.title_left_px, 0, screen_width_px - width);
-  pulldown.area.top = menu_bar_height_px;
-  pulldown.area.width = width;
-  int y = pulldown.area.top + inset + 1;
-  for (const MenuEntry& entry : menu.entries) {
-    const int height = entry.separator ? separator_height_px : char_height_px + 4;
-    pulldown.rows.push_back({pulldown.area.left + inset, y, width - 2 * inset, height});
-    y += height;
-  }
-  pulldown.area.height = y + inset + 1 - pulldown.area.top;
-  return pulldown;
+// A pull-down hangs from the bar under its title, at least as wide as the title.
+dialog::MenuList lay_out_pulldown(const Menu& menu, int char_height_px, int screen_width_px) {
+  return dialog::lay_out_menu_list(menu.entries, menu.title_left_px, menu_bar_height_px,
+                                   menu.title_width_px, char_height_px, screen_width_px);
 }
 
-enum class Highlight { off, on };
+// The smallest area that holds both.
+Rect bounding_box(const Rect& a, const Rect& b) {
+  const int left = std::min(a.left, b.left);
+  const int top = std::min(a.top, b.top);
+  const int right = std::max(a.left + a.width, b.left + b.width);
+  const int bottom = std::max(a.top + a.height, b.top + b.height);
+  return {left, top, right - left, bottom - top};
+}
 
-// The menus while they are open: one pull-down at a time under its title, with the screen
-// beneath it kept.
-class MenuSession {
+// The menus while they are open: one pull-down at a time under its title. What lies between
+// the title and the pull-down is kept and put back with them, unchanged.
+class MenuSession : public dialog::Dialog {
  public:
-  MenuSession(Machine& machine, std::vector<Menu> menus)
+  MenuSession(Machine& machine, std::vector<Menu> menus, int first_menu)
       : machine_(machine),
         menus_(std::move(menus)),
         bar_colours_(dialog::slot_colours(machine, 0, bar_colours_if_unset)),
         menu_colours_(dialog::slot_colours(machine, 1, bar_colours_if_unset)),
-        char_height_px_(dialog::char_height_px(machine.screen)) {}
-
-  int run(int first_menu) {
+        char_height_px_(dialog::char_height_px(machine.screen)) {
     open(first_menu);
-    int chosen = -1;
-    for (bool done = false; !done;) {
-      dialog::DialogInput input = dialog::next_input(machine_);
-      if (input.key) {
-        done = take_key(*input.key, chosen);
-      } else if (input.press) {
-        done = take_press(*input.press, chosen);
+  }
+
+  // The index in machine.menu_entries of the entry chosen; -1 for none.
+  int chosen() const { return chosen_; }
+
+  Rect area() const override { return bounding_box(title_area(menu()), pulldown_.area); }
+
+  void draw() override {
+    draw_title(machine_.screen, menu(), {bar_colours_.background, bar_colours_.text},
+               char_height_px_);
+    dialog::draw_menu_list(machine_.screen, pulldown_, menu_colours_, char_height_px_);
+    machine_.drawn();
+  }
+
+  AfterInput take_key(std::uint16_t key_word) override {
+    switch (dialog::meaning_of(key_word)) {
+      case KeyMeaning::up:
+        if (pulldown_.selected >= 0) {
+          select(dialog::next_selectable(pulldown_, pulldown_.selected, -1));
+        }
+        return AfterInput::stay;
+      case KeyMeaning::down:
+        if (pulldown_.selected >= 0) {
+          select(dialog::next_selectable(pulldown_, pulldown_.selected, 1));
+        }
+        return AfterInput::stay;
+      case KeyMeaning::left:
+        open((open_menu_ + menu_count() - 1) % menu_count());
+        return AfterInput::move;
+      case KeyMeaning::right:
+        open((open_menu_ + 1) % menu_count());
+        return AfterInput::move;
+      case KeyMeaning::enter:
+        if (pulldown_.selected < 0) return AfterInput::stay;
+        chosen_ = menu().indices[pulldown_.selected];
+        return AfterInput::close;
+      case KeyMeaning::escape:
+        return AfterInput::close;
+      default:
+        break;
+    }
+    const int entry = dialog::item_of_hot_letter(pulldown_, dialog::letter_of_key(key_word));
+    if (entry < 0) return AfterInput::stay;
+    chosen_ = menu().indices[entry];
+    return AfterInput::close;
+  }
+
+  AfterInput take_press(const ButtonPress& press) override {
+    if (dialog::contains(pulldown_.area, press.x, press.y)) {
+      const int row = dialog::press_on_target(
+          machine_, press, [this](int x, int y) { return dialog::item_at(pulldown_, x, y); },
+          [this](int target, bool pressed) {
+            if (pressed) select(target);
+          });
+      if (row < 0) return AfterInput::stay;
+      chosen_ = menu().indices[row];
+      return AfterInput::close;
+    }
+    if (press.y >= 0 && press.y < menu_bar_height_px) {
+      const int title = menu_title_at(machine_, press.x);
+      if (title >= 0 && title != open_menu_) {
+        open(title);
+        return AfterInput::move;
       }
     }
-    close();
-    return chosen;
+    // Elsewhere, or on the open menu's own title: the menus close and the press is used up.
+    machine_.forget_presses();
+    return AfterInput::close;
   }
 
  private:
   const Menu& menu() const { return menus_[open_menu_]; }
 
+  // The menu's pull-down, laid out, its first entry selected; drawn by draw().
   void open(int number) {
     open_menu_ = number;
     pulldown_ = lay_out_pulldown(menu(), char_height_px_, machine_.screen.width());
-    under_title_ = machine_.screen.save(title_area(menu()));
-    under_pulldown_ = machine_.screen.save(pulldown_.area);
-    draw_title(machine_.screen, menu(), {bar_colours_.background, bar_colours_.text},
-               char_height_px_);
-    dialog::fill_area(machine_.screen, pulldown_.area, menu_colours_.background);
-    dialog::draw_frame(machine_.screen, pulldown_.area, menu_colours_.text, menu_frame_px);
-    selected_ = next_selectable(-1, 1);
-    for (int row = 0; row < static_cast<int>(menu().entries.size()); ++row) {
-      draw_entry(row, row == selected_ ? Highlight::on : Highlight::off);
-    }
-    machine_.drawn();
-  }
-
-  void close() {
-    machine_.screen.restore(under_pulldown_);
-    machine_.screen.restore(under_title_);
-    machine_.drawn();
-  }
-
-  void switch_to(int number) {
-    close();
-    open(number);
-  }
-
-  void draw_entry(int row, Highlight highlight) {
-    const MenuEntry& entry = menu().entries[row];
-    const Rect& area = pulldown_.rows[row];
-    const Colours colours = highlight == Highlight::on
-                                ? Colours{menu_colours_.background, menu_colours_.text}
-                                : menu_colours_;
-    dialog::fill_area(machine_.screen, area, colours.background);
-    if (entry.separator) {
-      const int y = area.top + area.height / 2;
-      dialog::fill_area(machine_.screen, {area.left + 2, y, area.width - 4, 1}, colours.text);
-      return;
-    }
-    const int x = pulldown_.area.left + menu_frame_px + entry_padding_px;
-    dialog::draw_marked_text(machine_.screen, x, area.top + 2 + char_height_px_ - 1, entry.text,
-                             colours, char_height_px_);
+    pulldown_.selected = dialog::next_selectable(pulldown_, -1, 1);
   }
 
   void select(int row) {
-    if (row == selected_) return;
-    if (selected_ >= 0) draw_entry(selected_, Highlight::off);
-    selected_ = row;
-    if (selected_ >= 0) draw_entry(selected_, Highlight::on);
+    const int previous = pulldown_.selected;
+    if (row == previous) return;
+    pulldown_.selected = row;
+    if (previous >= 0) {
+      dialog::draw_menu_item(machine_.screen, pulldown_, previous, menu_colours_, char_height_px_);
+    }
+    if (row >= 0) {
+      dialog::draw_menu_item(machine_.screen, pulldown_, row, menu_colours_, char_height_px_);
+    }
     machine_.drawn();
   }
 
-  // The next entry that can be chosen from `row` in the direction of `step`, wrapping round;
-  // -1 when the menu has none.
-  int next_selectable(int row, int step) const {
-    const int count = static_cast<int>(menu().entries.size());
-    for (int tried = 0; tried < count; ++tried) {
-      row = ((row + step) % count + count) % count;
-      if (!menu().entries[row].separator) return row;
-    }
-    return -1;
-  }
-
-  int row_at(int x, int y) const {
-    for (int row = 0; row < static_cast<int>(pulldown_.rows.size()); ++row) {
-      if (!menu().entries[row].separator && dialog::contains(pulldown_.rows[row], x, y)) {
-        return row;
-      }
-    }
-    return -1;
-  }
-
   int menu_count() const { return static_cast<int>(menus_.size()); }
-
-  // Whether the menus are done with; `chosen` is then the entry's index or -1.
-  bool take_key(std::uint16_t key_word, int& chosen) {
-    switch (dialog::meaning_of(key_word)) {
-      case KeyMeaning::up:
-        if (selected_ >= 0) select(next_selectable(selected_, -1));
-        return false;
-      case KeyMeaning::down:
-        if (selected_ >= 0) select(next_selectable(selected_, 1));
-        return false;
-      case KeyMeaning::left:
-        switch_to((open_menu_ + menu_count() - 1) % menu_count());
-        return false;
-      case KeyMeaning::right:
-        switch_to((open_menu_ + 1) % menu_count());
-        return false;
-      case KeyMeaning::enter:
-        if (selected_ < 0) return false;
-        chosen = menu().entries[selected_].index;
-        return true;
-      case KeyMeaning::escape:
-        return true;
-      default:
-        break;
-    }
-    const char letter = dialog::letter_of_key(key_word);
-    if (letter == 0) return false;
-    for (const MenuEntry& entry : menu().entries) {
-      if (!entry.separator && entry.text.hot_letter() == letter) {
-        chosen = entry.index;
-        return true;
-      }
-    }
-    return false;
-  }
-
-  bool take_press(const ButtonPress& press, int& chosen) {
-    constexpr int left_button = 1;
-    if (dialog::contains(pulldown_.area, press.x, press.y)) {
-      const int row = row_at(press.x, press.y);
-      if (row < 0 || (press.buttons & left_button) == 0) return false;
-      select(row);
-      const ButtonPress released = dialog::wait_for_release(machine_);
-      if (row_at(released.x, released.y) != row) return false;
-      chosen = menu().entries[row].index;
-      machine_.forget_presses();
-      return true;
-    }
-    if (press.y >= 0 && press.y < menu_bar_height_px) {
-      const int title = menu_title_at(machine_, press.x);
-      if (title >= 0 && title != open_menu_) {
-        switch_to(title);
-        return false;
-      }
-    }
-    // Elsewhere, or on the open menu's own title: the menus close and the press is used up.
-    machine_.forget_presses();
-    return true;
-  }
 
   Machine& machine_;
   std::vector<Menu> menus_;
@@ -276,10 +200,8 @@ class MenuSession {
   int char_height_px_;
 
   int open_menu_ = 0;
-  Pulldown pulldown_;
-  SavedArea under_title_;
-  SavedArea under_pulldown_;
-  int selected_ = -1;  // a row of the open menu
+  dialog::MenuList pulldown_;  // of the open menu
+  int chosen_ = -1;
 };
 
 }  // namespace
@@ -314,9 +236,9 @@ int run_menus(Machine& machine, int first_menu) {
   if (!in_graphics_mode(machine)) return -1;
   std::vector<Menu> menus = read_menus(machine.menu_entries);
   if (first_menu < 0 || first_menu >= static_cast<int>(menus.size())) return -1;
-  dialog::ClipScope whole_screen(machine.screen);
-  MenuSession session(machine, std::move(menus));
-  return session.run(first_menu);
+  MenuSession session(machine, std::move(menus), first_menu);
+  dialog::run_modal(machine, session);
+  return session.chosen();
 }
 
 }  // namespace platform

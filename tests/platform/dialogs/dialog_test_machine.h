@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,6 +20,13 @@
 #include "platform/machine.h"
 #include "platform/script.h"  // the machine takes an optional script player
 #include "tests/support/screen_text.h"
+
+namespace runtime {
+// Rectangles in the failure messages as {left, top, width, height}.
+inline void PrintTo(const Rect& rect, std::ostream* out) {
+  *out << "{" << rect.left << ", " << rect.top << ", " << rect.width << ", " << rect.height << "}";
+}
+}  // namespace runtime
 
 namespace dialog_tests {
 

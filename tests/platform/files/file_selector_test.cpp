@@ -18,7 +18,7 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-const SelectorLayout layout = selector_layout(480);
+const SelectorLayout layout = selector_layout(runtime::ScreenMode::graphics_640x480);
 
 std::uint16_t key(std::string_view name) {
   return key_word_of_name(name).value();
