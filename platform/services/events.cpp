@@ -4,6 +4,7 @@
 
 #include "app/runtime/keys.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/modal_loop.h"
 #include "platform/machine.h"
 
 namespace runtime {
@@ -34,28 +35,24 @@ void set_event_handlers(MenuHandler on_menu, KeyHandler on_key, ButtonHandler on
 
 void event_step() {
   Machine& m = machine();
-  if (m.input.keys.empty() && m.input.presses.empty()) m.look_for_input();
-  if (!m.input.keys.empty()) {
-    std::uint16_t word = m.input.keys.front();
-    m.input.keys.pop_front();
-    if (word == key::f1 && !m.menu_entries.empty()) {
+  platform::dialog::DialogInput input = platform::dialog::next_input(m);
+  if (input.key) {
+    if (*input.key == key::f1 && !m.menu_entries.empty()) {
       choose_from_menus(m, 0);
     } else if (m.on_key != nullptr) {
-      m.on_key(word);
+      m.on_key(*input.key);
     }
-    return;
-  }
-  if (!m.input.presses.empty()) {
-    platform::ButtonPress press = m.input.presses.front();
-    m.input.presses.pop_front();
-    if (press.y < platform::menu_bar_height_px && m.screen.mode() != ScreenMode::text_80x25) {
+  } else if (input.press) {
+    bool on_the_bar = input.press->y < platform::menu_bar_height_px &&
+                      m.screen.mode() != ScreenMode::text_80x25;
+    if (!on_the_bar) {
+      if (m.on_button != nullptr) m.on_button();
       m.input.buttons_latched = 0;
-      int menu = platform::menu_title_at(m, press.x);
-      if (menu >= 0) choose_from_menus(m, menu);
       return;
     }
-    if (m.on_button != nullptr) m.on_button();
     m.input.buttons_latched = 0;
+    int menu = platform::menu_title_at(m, input.press->x);
+    if (menu >= 0) choose_from_menus(m, menu);
   }
 }
 
