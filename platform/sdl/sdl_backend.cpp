@@ -23,6 +23,7 @@
 #include "platform/sdl/private/scancodes.h"
 #include "platform/sdl/private/test_hooks.h"
 #include "platform/sdl/private/tone_player.h"
+#include "platform/text/utf8.h"
 
 namespace platform {
 namespace sdl {
@@ -86,27 +87,10 @@ Sint32 wait_ms(std::int64_t wait_us) {
 // The code points of UTF-8 text; a malformed byte is skipped.
 std::vector<char32_t> code_points_of(std::string_view text) {
   std::vector<char32_t> points;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    int length = byte < 0x80           ? 1
-                 : (byte >> 5) == 0x6  ? 2
-                 : (byte >> 4) == 0xE  ? 3
-                 : (byte >> 3) == 0x1E ? 4
-                                       : 0;
-    if (length == 0 || i + length > text.size()) {
-      ++i;
-      continue;
-    }
-    char32_t point = length == 1 ? byte : byte & (0x7F >> length);
-    bool well_formed = true;
-    for (int k = 1; k < length; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      well_formed = well_formed && (next & 0xC0) == 0x80;
-      point = point << 6 | (next & 0x3F);
-    }
-    if (well_formed) points.push_back(point);
-    i += well_formed ? length : 1;
+  for (std::size_t at = 0; at < text.size();) {
+    text::DecodedCharacter character = text::decode_character(text, at);
+    if (character.valid) points.push_back(character.code_point);
+    at += character.length;
   }
   return points;
 }
