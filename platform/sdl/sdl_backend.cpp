@@ -116,6 +116,7 @@ class SdlBackend final : public Backend {
   runtime::PointerShape pointer_shape_ = runtime::PointerShape::arrow;
   bool system_cursor_shown_ = true;
   int changes_until_clock_look_ = 1;
+  SDL_Rect windowed_{};  // the window's place before it went full screen
 };
 
 bool SdlBackend::open(std::string& error) {
@@ -398,10 +399,27 @@ void SdlBackend::note_window_event(const SDL_WindowEvent& event) {
 // ---------------------------------------------------------------------------------------------
 // The window
 
+// Without a window manager nobody grants a full-screen request on X, though SDL takes the
+// display's size for granted: the window is given that size itself first, and its own size
+// back afterwards.
 void SdlBackend::toggle_full_screen() {
   bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
               SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (full) {
+    SDL_SetWindowFullscreen(window_.get(), 0);
+    SDL_SetWindowSize(window_.get(), windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_.get(), windowed_.x, windowed_.y);
+  } else {
+    SDL_GetWindowPosition(window_.get(), &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_.get(), &windowed_.w, &windowed_.h);
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &display) ==
+        0) {
+      SDL_SetWindowPosition(window_.get(), display.x, display.y);
+      SDL_SetWindowSize(window_.get(), display.w, display.h);
+    }
+    SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
   presenter_->window_changed();
 }
 
