@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "platform/graphics/png_writer.h"
@@ -30,6 +31,8 @@ Machine::Machine(Options run_options, std::unique_ptr<Backend> backend,
   if (!options.sound_log_path.empty()) sound_log_ = std::fopen(options.sound_log_path.c_str(), "a");
   // The machine comes up on the text screen, as a PC does before a program sets its mode.
   screen.set_mode(runtime::ScreenMode::text_80x25);
+  std::error_code ignored;
+  start_directory_ = std::filesystem::current_path(ignored).string();
   current_machine = this;
 }
 
@@ -49,6 +52,7 @@ bool Machine::look_for_input() {
   bool came = script_ != nullptr && script_->take_action(*this, rested_);
   backend_->frame_changed(screen);
   came = backend_->poll(input, came ? 0 : idle_wait_us) || came;
+  answer_requests();
   rested_ = !came;
   if (came) {
     last_input_us_ = now_us();
@@ -57,6 +61,22 @@ bool Machine::look_for_input() {
     throw RunEnded{0};
   }
   return came;
+}
+
+void Machine::answer_requests() {
+  for (; input.bells_requested > 0; --input.bells_requested) bell();
+  for (; input.screenshots_requested > 0; --input.screenshots_requested) take_numbered_shot();
+}
+
+void Machine::take_numbered_shot() {
+  std::filesystem::path path;
+  std::error_code error;
+  do {
+    char name[32];
+    std::snprintf(name, sizeof name, "kelmar-%03d.png", next_shot_number_++);
+    path = std::filesystem::path(start_directory_) / name;
+  } while (std::filesystem::exists(path, error));
+  take_shot(path.string(), screen);
 }
 
 std::optional<std::uint16_t> Machine::take_key() {

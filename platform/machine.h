@@ -62,6 +62,10 @@ struct InputState {
   int buttons_held = 0;             // 1 left, 2 right
   int buttons_latched = 0;          // pressed since the state was last read
   std::deque<ButtonPress> presses;  // presses the event step has not taken yet
+  // What the window asks of the machine: the bell for a typed character that CP437 lacks, a
+  // screenshot for PrtSc. The machine answers them when it looks for input.
+  int bells_requested = 0;
+  int screenshots_requested = 0;
 
   void press(int x, int y, int buttons) {
     mouse_x = x;
@@ -196,12 +200,17 @@ class Machine {
 
  private:
   void log_sound(const char* kind, int frequency_hz, int duration_ticks);
+  void answer_requests();
+  // PrtSc: kelmar-NNN.png in the start directory, the next number no file has yet.
+  void take_numbered_shot();
 
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<ScriptPlayer> script_;
   bool rested_ = false;
   std::int64_t last_input_us_ = 0;
   std::FILE* sound_log_ = nullptr;
+  std::string start_directory_;
+  int next_shot_number_ = 1;
 };
 
 // The machine of the run under way.

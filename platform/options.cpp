@@ -1,20 +1,10 @@
-#include <charconv>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/machine.h"
+#include "platform/text/whole_number.h"
 
 namespace platform {
-namespace {
-
-std::optional<std::int64_t> whole_number(const std::string& text) {
-  std::int64_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-}  // namespace
-
 std::optional<Options> parse_options(const std::vector<std::string>& arguments,
                                      std::string& error) {
   Options options;
@@ -43,8 +33,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments,
     } else if (option == "--memory" || option == "--adapter") {
       const std::string* text = value();
       if (text == nullptr) return std::nullopt;
-      std::optional<std::int64_t> number = whole_number(*text);
-      if (!number || *number < 0) {
+      std::int64_t largest = option == "--adapter" ? std::numeric_limits<int>::max()
+                                                   : std::numeric_limits<std::int64_t>::max();
+      std::optional<std::int64_t> number = text::read_whole_number(*text, 0, largest);
+      if (!number) {
         error = option + " needs a whole number, not \"" + *text + "\"";
         return std::nullopt;
       }

@@ -1,10 +1,12 @@
 #include "platform/script.h"
 
-#include <charconv>
+#include <limits>
 #include <utility>
 
 #include "platform/graphics/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/text/utf8.h"
+#include "platform/text/whole_number.h"
 
 namespace platform {
 namespace {
@@ -31,53 +33,14 @@ std::vector<std::string_view> split_words(std::string_view text) {
   return words;
 }
 
-template <typename Number>
-std::optional<Number> whole_number(std::string_view text) {
-  Number value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-// Decodes UTF-8, refusing overlong forms, surrogates and truncated sequences.
+// The code points of UTF-8 text; nothing when any of it is malformed.
 std::optional<std::vector<char32_t>> decode_utf8(std::string_view text) {
   std::vector<char32_t> code_points;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    int length = 0;
-    char32_t code_point = 0;
-    char32_t smallest = 0;
-    if (byte < 0x80) {
-      length = 1;
-      code_point = byte;
-    } else if ((byte & 0xE0) == 0xC0) {
-      length = 2;
-      code_point = byte & 0x1Fu;
-      smallest = 0x80;
-    } else if ((byte & 0xF0) == 0xE0) {
-      length = 3;
-      code_point = byte & 0x0Fu;
-      smallest = 0x800;
-    } else if ((byte & 0xF8) == 0xF0) {
-      length = 4;
-      code_point = byte & 0x07u;
-      smallest = 0x10000;
-    } else {
-      return std::nullopt;
-    }
-    if (i + length > text.size()) return std::nullopt;
-    for (int k = 1; k < length; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      code_point = code_point << 6 | (next & 0x3Fu);
-    }
-    if (code_point < smallest || code_point > 0x10FFFF ||
-        (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-      return std::nullopt;
-    }
-    code_points.push_back(code_point);
-    i += length;
+  for (std::size_t at = 0; at < text.size();) {
+    text::DecodedCharacter character = text::decode_character(text, at);
+    if (!character.valid) return std::nullopt;
+    code_points.push_back(character.code_point);
+    at += character.length;
   }
   return code_points;
 }
@@ -150,12 +113,14 @@ class LineParser {
                           const std::vector<std::string_view>& arguments) {
     std::string verb(line_verb());
     if (arguments.size() != 2) return verb + " needs X and Y";
-    std::optional<int> x = whole_number<int>(arguments[0]);
-    std::optional<int> y = whole_number<int>(arguments[1]);
+    constexpr std::int64_t smallest = std::numeric_limits<int>::min();
+    constexpr std::int64_t largest = std::numeric_limits<int>::max();
+    std::optional<std::int64_t> x = text::read_whole_number(arguments[0], smallest, largest);
+    std::optional<std::int64_t> y = text::read_whole_number(arguments[1], smallest, largest);
     if (!x || !y) return verb + " needs X and Y as whole numbers";
     ScriptAction& action = add(kind);
-    action.x = *x;
-    action.y = *y;
+    action.x = static_cast<int>(*x);
+    action.y = static_cast<int>(*y);
     action.buttons = buttons;
     return "";
   }
@@ -176,8 +141,8 @@ class LineParser {
 
   std::string parse_wait(const std::vector<std::string_view>& arguments) {
     if (arguments.size() != 1) return "wait needs a number of ticks";
-    std::optional<std::int64_t> ticks = whole_number<std::int64_t>(arguments[0]);
-    if (!ticks || *ticks < 0) return "wait needs a whole number of ticks, 0 or more";
+    std::optional<std::int64_t> ticks = text::read_whole_number(arguments[0], 0);
+    if (!ticks) return "wait needs a whole number of ticks, 0 or more";
     add(ScriptAction::Kind::wait).ticks = *ticks;
     return "";
   }

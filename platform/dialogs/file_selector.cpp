@@ -10,6 +10,7 @@
 #include "platform/files/file_service.h"
 #include "platform/graphics/cp437.h"
 #include "platform/graphics/screen_geometry.h"
+#include "platform/text/utf8.h"
 
 namespace platform {
 namespace {
@@ -91,41 +92,19 @@ std::string trimmed(std::string_view text) {
 
 // --- UTF-8 in the name field, CP437 on the screen
 
-bool continuation_byte(char byte) {
-  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
 std::string utf8_of(char32_t code_point) {
-  std::string bytes;
-  if (code_point < 0x80) {
-    bytes += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    bytes += static_cast<char>(0xC0 | (code_point >> 6));
-    bytes += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xE0 | (code_point >> 12));
-    bytes += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-  return bytes;
+  return text::encode_character(code_point);
 }
 
-// The characters of a file-system name as CP437 cells: "?" for what CP437 cannot show.
-std::string cp437_of_utf8(std::string_view text) {
+// The characters of a file-system name as CP437 cells: "?" for what CP437 cannot show and for
+// each byte that is not UTF-8.
+std::string cp437_of_utf8(std::string_view name) {
   std::string cells;
-  for (std::size_t index = 0; index < text.size();) {
-    auto lead = static_cast<unsigned char>(text[index]);
-    int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    char32_t code_point = extra == 0 ? lead : extra == 1 ? lead & 0x1F : lead & 0x0F;
-    bool valid = extra >= 0 && index + static_cast<std::size_t>(extra) < text.size();
-    for (int follow = 1; valid && follow <= extra; ++follow) {
-      char byte = text[index + static_cast<std::size_t>(follow)];
-      valid = continuation_byte(byte);
-      code_point = (code_point << 6) | (static_cast<unsigned char>(byte) & 0x3F);
-    }
-    int cell = valid ? cp437_of_unicode(code_point) : -1;
+  for (std::size_t index = 0; index < name.size();) {
+    text::DecodedCharacter character = text::decode_character(name, index);
+    int cell = character.valid ? cp437_of_unicode(character.code_point) : -1;
     cells += cell > 0 && cell != '\n' ? static_cast<char>(cell) : '?';
-    index += valid ? static_cast<std::size_t>(extra) + 1 : 1;
+    index += character.length;
   }
   return cells;
 }
@@ -277,20 +256,12 @@ void insert_character(FileSelector& selector, std::uint8_t cp437) {
   selector.cursor += bytes.size();
 }
 
-std::size_t previous_character(const std::string& text, std::size_t at) {
-  if (at == 0) return 0;
-  do {
-    --at;
-  } while (at > 0 && continuation_byte(text[at]));
-  return at;
+std::size_t previous_character(const std::string& name, std::size_t at) {
+  return text::previous_character(name, at);
 }
 
-std::size_t next_character(const std::string& text, std::size_t at) {
-  if (at >= text.size()) return text.size();
-  do {
-    ++at;
-  } while (at < text.size() && continuation_byte(text[at]));
-  return at;
+std::size_t next_character(const std::string& name, std::size_t at) {
+  return text::next_character(name, at);
 }
 
 // An extended key: character 0, or E0 for the grey keys of an enhanced keyboard (a typed E0,

@@ -14,9 +14,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/graphics/cp437.h"
+#include "platform/text/utf8.h"
 
 namespace {
 
@@ -99,26 +101,11 @@ bool parse_psf1(const std::vector<std::uint8_t>& bytes, Font& font, std::string&
 
 // Decodes one UTF-8 character of a PSF2 table; false on a malformed one.
 bool decode_utf8(const std::vector<std::uint8_t>& bytes, std::size_t& at, char32_t& value) {
-  const std::uint8_t lead = bytes[at++];
-  int more = 0;
-  if (lead < 0x80) {
-    value = lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    value = lead & 0x1Fu;
-    more = 1;
-  } else if ((lead & 0xF0) == 0xE0) {
-    value = lead & 0x0Fu;
-    more = 2;
-  } else if ((lead & 0xF8) == 0xF0) {
-    value = lead & 0x07u;
-    more = 3;
-  } else {
-    return false;
-  }
-  for (; more > 0; --more) {
-    if (at >= bytes.size() || (bytes[at] & 0xC0) != 0x80) return false;
-    value = value << 6 | (bytes[at++] & 0x3Fu);
-  }
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  platform::text::DecodedCharacter character = platform::text::decode_character(text, at);
+  if (!character.valid) return false;
+  value = character.code_point;
+  at += character.length;
   return true;
 }
 

@@ -3,63 +3,28 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <deque>
-#include <filesystem>
 #include <initializer_list>
 #include <limits>
 #include <memory>
-#include <string_view>
-#include <utility>
+#include <optional>
 #include <vector>
 
-#include "platform/graphics/cp437.h"
-#include "platform/graphics/png_writer.h"
-#include "platform/keyboard.h"
-#include "platform/sdl/private/pointer_shapes.h"
-#include "platform/sdl/private/scancodes.h"
+#include "platform/sdl/private/presenter.h"
+#include "platform/sdl/private/sdl_handles.h"
 #include "platform/sdl/private/test_hooks.h"
 #include "platform/sdl/private/tone_player.h"
+#include "platform/sdl/private/window_input.h"
 
 namespace platform {
 namespace sdl {
 namespace {
 
 constexpr const char* window_title = "Kelmar v3.3";
-constexpr int picture_width_px = 640;
-// Every mode is shown at 4:3, as a monitor showed it: the 640 x 480 picture as it is, the
-// 640 x 350 and 640 x 400 ones stretched to the same rectangle.
-constexpr int shown_height_px = 480;
-constexpr std::uint16_t close_key_word = 0x6B00;  // Alt+F4
-constexpr int default_refresh_hz = 60;
 // A long run of drawing looks at the clock only every so many changed frames: the drawing
 // between two looks takes far less than a display frame.
 constexpr int changes_per_clock_look = 256;
-// Where presenting is slow (a renderer without a graphics card), frames are spaced so that
-// presenting takes at most a sixteenth of the time of a long run of drawing; never slower
-// than a few frames a second, though.
-constexpr std::int64_t frames_per_present_cost = 16;
-constexpr std::int64_t slowest_pace_us = 200'000;
-// While the program draws without waiting for input (a search showing each record number),
-// five frames a second show the progress; more would take time from the drawing where
-// presenting costs milliseconds.
-constexpr std::int64_t drawing_frame_interval_us = 200'000;
-
-// Whether the program waits for input, when a frame should come as soon as the display
-// takes one, or is busy drawing.
-enum class Pace { waiting, drawing };
-
-struct SdlDeleter {
-  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
-  void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-  void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
-};
-using WindowHandle = std::unique_ptr<SDL_Window, SdlDeleter>;
-using RendererHandle = std::unique_ptr<SDL_Renderer, SdlDeleter>;
-using TextureHandle = std::unique_ptr<SDL_Texture, SdlDeleter>;
 
 // Declared first among the members so that SDL is shut down after everything made with it.
 struct SdlLibrary {
@@ -72,54 +37,10 @@ struct SdlLibrary {
   }
 };
 
-std::uint32_t argb_of(runtime::Rgb colour) {
-  return 0xFF000000u | std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 |
-         colour.blue;
-}
-
 // SDL waits in whole milliseconds; rounding up keeps a short wait from turning into a spin.
 Sint32 wait_ms(std::int64_t wait_us) {
   std::int64_t ms = (wait_us + 999) / 1000;
   return static_cast<Sint32>(std::clamp<std::int64_t>(ms, 1, std::numeric_limits<Sint32>::max()));
-}
-
-// The code points of UTF-8 text; a malformed byte is skipped.
-std::vector<char32_t> code_points_of(std::string_view text) {
-  std::vector<char32_t> points;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    int length = byte < 0x80           ? 1
-                 : (byte >> 5) == 0x6  ? 2
-                 : (byte >> 4) == 0xE  ? 3
-                 : (byte >> 3) == 0x1E ? 4
-                                       : 0;
-    if (length == 0 || i + length > text.size()) {
-      ++i;
-      continue;
-    }
-    char32_t point = length == 1 ? byte : byte & (0x7F >> length);
-    bool well_formed = true;
-    for (int k = 1; k < length; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      well_formed = well_formed && (next & 0xC0) == 0x80;
-      point = point << 6 | (next & 0x3F);
-    }
-    if (well_formed) points.push_back(point);
-    i += well_formed ? length : 1;
-  }
-  return points;
-}
-
-int button_bit(Uint8 sdl_button) {
-  switch (sdl_button) {
-    case SDL_BUTTON_LEFT:
-      return 1;
-    case SDL_BUTTON_RIGHT:
-      return 2;
-    default:
-      return 0;
-  }
 }
 
 class SdlBackend final : public Backend {
@@ -142,28 +63,21 @@ class SdlBackend final : public Backend {
   // For the tests.
   WindowPixels read_pixels();
   std::uint32_t window_id() const { return SDL_GetWindowID(window_.get()); }
-  int present_count() const { return present_count_; }
+  int present_count() const { return presenter_->present_count(); }
   void set_frame_interval_us(std::int64_t interval_us) {
-    frame_interval_us_ = interval_us;
-    pace_follows_cost_ = false;
+    presenter_->pacing().frame_interval_us = interval_us;
+    presenter_->pacing().follows_cost = false;
   }
   const TonePlayer& tones() const { return tones_; }
 
  private:
-  struct PicturePoint {
-    int x = 0;
-    int y = 0;
-    bool inside = false;
-  };
-
   // Input.
   bool take(const SDL_Event& event, InputState& input);
   bool take_key_down(const SDL_KeyboardEvent& key, InputState& input);
-  bool take_text(const char* text, InputState& input);
-  void finish_key(InputState& input);
-  bool take_motion(int logical_x, int logical_y, InputState& input);
-  void follow_pointer(int logical_x, int logical_y);
-  PicturePoint picture_point(int logical_x, int logical_y) const;
+  bool take_motion(int window_x, int window_y, InputState& input);
+  void follow_pointer(OutputPoint point);
+  OutputPoint output_point_of(int window_x, int window_y) const;
+  PicturePoint picture_point_of(OutputPoint point) const;
   void keep_for_later(const SDL_Event& event);
   void note_window_event(const SDL_WindowEvent& event);
   void wait_for_event(std::int64_t wait_us, InputState* input, bool& came);
@@ -171,81 +85,38 @@ class SdlBackend final : public Backend {
 
   // The window.
   void toggle_full_screen();
-  void write_screenshot();
   void read_refresh_rate();
+  bool hidden() const {
+    return (SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+  }
 
   // Presenting.
-  bool needs_present() const {
-    return screen_ != nullptr && (screen_->generation() != shown_generation_ ||
-                                  screen_ != shown_screen_ || pointer_dirty_ || window_dirty_);
-  }
-  std::int64_t next_present_us(Pace pace = Pace::waiting) const {
-    std::int64_t interval_us = frame_interval_us_;
-    if (pace == Pace::drawing) interval_us = std::max(interval_us, drawing_frame_interval_us);
-    if (pace_follows_cost_) {
-      interval_us = std::max(interval_us,
-                             std::min(present_cost_us_ * frames_per_present_cost, slowest_pace_us));
-    }
-    return last_present_us_ + interval_us;
-  }
   void present_if_due(Pace pace = Pace::waiting);
-  void compose();
-  void update_picture_texture(const Framebuffer& screen);
-  void renderer_reset(Uint32 event_type);
-  void make_pointer_textures();
-  SDL_Texture* stretched_texture();
+  PointerOverlay pointer_overlay() const {
+    return {pointer_visible_ && pointer_in_picture_, pointer_shape_, pointer_x_px_, pointer_y_px_};
+  }
 
   SdlLibrary library_;
   WindowHandle window_;
   RendererHandle renderer_;
-  TextureHandle picture_texture_;
-  TextureHandle stretch_texture_;
-  std::array<TextureHandle, 3> pointer_textures_;
-  std::array<PointerImage, 3> pointer_images_;
+  std::optional<Presenter> presenter_;
   TonePlayer tones_;
 
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-  std::filesystem::path start_directory_;
-  int next_screenshot_number_ = 1;
 
   // Input events that came during a pause, waiting for the program to look for input.
   std::deque<SDL_Event> deferred_;
-  Uint16 modifiers_ = KMOD_NONE;  // as of the last key event
-  // A printable key waits for the text event that follows it: the layout decides the character.
-  std::uint16_t pending_key_ = 0;
+  KeyPairing keys_;
 
-  // The pointer, in the 640 x 480 coordinates that the window shows.
-  int pointer_logical_x_ = 0;
-  int pointer_logical_y_ = 0;
+  // The pointer, in the renderer's output pixels.
+  int pointer_x_px_ = 0;
+  int pointer_y_px_ = 0;
   bool pointer_in_picture_ = false;
   bool pointer_visible_ = true;
   runtime::PointerShape pointer_shape_ = runtime::PointerShape::arrow;
   bool system_cursor_shown_ = true;
-
-  // What was presented, and when the next frame may be.
-  const Framebuffer* screen_ = nullptr;
-  const Framebuffer* shown_screen_ = nullptr;
-  std::uint64_t shown_generation_ = 0;
-  bool pointer_dirty_ = false;
-  bool window_dirty_ = true;
-  std::int64_t frame_interval_us_ = 1'000'000 / default_refresh_hz;
-  std::int64_t last_present_us_ = std::numeric_limits<std::int64_t>::min() / 2;
-  std::int64_t present_cost_us_ = 0;  // a running average
-  bool pace_follows_cost_ = true;
   int changes_until_clock_look_ = 1;
-  int present_count_ = 0;
-
-  // The picture as converted to ARGB, and the indices it was converted from.
-  int picture_height_px_ = 0;
-  std::vector<std::uint8_t> converted_indices_;
-  std::vector<std::uint32_t> converted_argb_;
-  std::array<std::uint32_t, 16> converted_palette_{};
-  const Framebuffer* converted_screen_ = nullptr;
-  std::uint64_t converted_generation_ = 0;
-  bool stretch_stale_ = true;
-  int stretch_factor_x_ = 0;
-  int stretch_factor_y_ = 0;
-  int stretch_height_px_ = 0;
+  SDL_Rect windowed_{};  // the window's place before it went full screen
 };
 
 bool SdlBackend::open(std::string& error) {
@@ -270,54 +141,28 @@ bool SdlBackend::open(std::string& error) {
   int factor = 1;
   SDL_Rect desktop{};
   if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) {
-    factor = std::max(1, std::min(desktop.w / picture_width_px, desktop.h / shown_height_px));
+    factor = std::max(1, std::min(desktop.w / shown_width_px, desktop.h / shown_height_px));
   }
   window_.reset(SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 picture_width_px * factor, shown_height_px * factor,
+                                 shown_width_px * factor, shown_height_px * factor,
                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window_) {
     error = SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_.get(), picture_width_px, shown_height_px);
+  SDL_SetWindowMinimumSize(window_.get(), shown_width_px, shown_height_px);
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
   if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!renderer_) {
     error = SDL_GetError();
     return false;
   }
-  // Whole-factor scaling, letterboxed in a larger window; SDL also brings mouse positions back
-  // to these coordinates.
-  SDL_RenderSetLogicalSize(renderer_.get(), picture_width_px, shown_height_px);
-  SDL_RenderSetIntegerScale(renderer_.get(), SDL_TRUE);
-
-  make_pointer_textures();
-
+  presenter_.emplace(renderer_.get());
   read_refresh_rate();
-  std::error_code ignored;
-  start_directory_ = std::filesystem::current_path(ignored);
   SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
   SDL_RenderClear(renderer_.get());
   SDL_RenderPresent(renderer_.get());
   return true;
-}
-
-void SdlBackend::make_pointer_textures() {
-  constexpr runtime::PointerShape shapes[] = {runtime::PointerShape::arrow,
-                                              runtime::PointerShape::busy,
-                                              runtime::PointerShape::pointing_hand};
-  for (std::size_t i = 0; i < pointer_textures_.size(); ++i) {
-    PointerImage& image = pointer_images_[i];
-    image = pointer_image(shapes[i]);
-    pointer_textures_[i].reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                                 SDL_TEXTUREACCESS_STATIC, image.width_px,
-                                                 image.height_px));
-    if (!pointer_textures_[i]) continue;
-    SDL_UpdateTexture(pointer_textures_[i].get(), nullptr, image.argb.data(),
-                      image.width_px * static_cast<int>(sizeof(std::uint32_t)));
-    SDL_SetTextureBlendMode(pointer_textures_[i].get(), SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(pointer_textures_[i].get(), SDL_ScaleModeNearest);
-  }
 }
 
 void SdlBackend::read_refresh_rate() {
@@ -329,7 +174,7 @@ void SdlBackend::read_refresh_rate() {
     refresh_hz = mode.refresh_rate;
   }
   if (refresh_hz <= 0) refresh_hz = default_refresh_hz;
-  frame_interval_us_ = 1'000'000 / refresh_hz;
+  presenter_->pacing().frame_interval_us = 1'000'000 / refresh_hz;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -351,7 +196,7 @@ bool SdlBackend::poll(InputState& input, std::int64_t idle_wait_us) {
       wait_for_event(std::min(until_us - now, wake_within_us()), &input, came);
     }
   }
-  finish_key(input);
+  finish_key(keys_, input);
   present_if_due();
   tones_.keep_up(now_us());
   return came;
@@ -390,7 +235,8 @@ std::int64_t SdlBackend::wake_within_us() {
   std::int64_t within = tones_.keep_up_within_us();
   bool hidden =
       (SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
-  if (needs_present() && !hidden) within = std::min(within, next_present_us() - now_us());
+  if (presenter_->needs_present() && !hidden)
+    within = std::min(within, next_present_us(presenter_->pacing(), Pace::waiting) - now_us());
   return std::max<std::int64_t>(within, 0);
 }
 
@@ -405,7 +251,7 @@ void SdlBackend::keep_for_later(const SDL_Event& event) {
     case SDL_MOUSEMOTION:
       // The pointer follows the mouse during a pause too; the program needs only where it
       // ended up.
-      follow_pointer(event.motion.x, event.motion.y);
+      follow_pointer(output_point_of(event.motion.x, event.motion.y));
       if (!deferred_.empty() && deferred_.back().type == SDL_MOUSEMOTION) {
         deferred_.back() = event;
         return;
@@ -413,7 +259,7 @@ void SdlBackend::keep_for_later(const SDL_Event& event) {
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      renderer_reset(event.type);
+      presenter_->renderer_reset(event.type);
       return;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -429,20 +275,20 @@ void SdlBackend::keep_for_later(const SDL_Event& event) {
 }
 
 bool SdlBackend::take(const SDL_Event& event, InputState& input) {
-  if (event.type != SDL_TEXTINPUT) finish_key(input);
+  if (event.type != SDL_TEXTINPUT) finish_key(keys_, input);
   switch (event.type) {
     case SDL_KEYDOWN:
       return take_key_down(event.key, input);
     case SDL_KEYUP:
-      modifiers_ = event.key.keysym.mod;
+      keys_.modifiers = event.key.keysym.mod;
       return false;
     case SDL_TEXTINPUT:
-      return take_text(event.text.text, input);
+      return take_text(keys_, event.text.text, input);
     case SDL_MOUSEMOTION:
       return take_motion(event.motion.x, event.motion.y, input);
     case SDL_MOUSEBUTTONDOWN: {
       int bit = button_bit(event.button.button);
-      PicturePoint point = picture_point(event.button.x, event.button.y);
+      PicturePoint point = picture_point_of(output_point_of(event.button.x, event.button.y));
       if (bit == 0 || !point.inside) return false;
       input.press(point.x, point.y, bit);
       return true;
@@ -465,7 +311,7 @@ bool SdlBackend::take(const SDL_Event& event, InputState& input) {
       return false;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      renderer_reset(event.type);
+      presenter_->renderer_reset(event.type);
       return false;
     default:
       return false;
@@ -473,98 +319,53 @@ bool SdlBackend::take(const SDL_Event& event, InputState& input) {
 }
 
 bool SdlBackend::take_key_down(const SDL_KeyboardEvent& key, InputState& input) {
-  modifiers_ = key.keysym.mod;
-  KeyModifiers modifiers;
-  modifiers.shift = (modifiers_ & KMOD_SHIFT) != 0;
-  modifiers.ctrl = (modifiers_ & KMOD_CTRL) != 0;
-  modifiers.alt = (modifiers_ & KMOD_ALT) != 0;
-  modifiers.caps_lock = (modifiers_ & KMOD_CAPS) != 0;
-  modifiers.num_lock = (modifiers_ & KMOD_NUM) != 0;
-
-  if (key.keysym.scancode == SDL_SCANCODE_RETURN && modifiers.alt && !modifiers.ctrl) {
-    if (key.repeat == 0) toggle_full_screen();
-    return false;
+  switch (sdl::take_key_down(keys_, key.keysym, key.repeat != 0, input)) {
+    case KeyDown::toggle_full_screen:
+      toggle_full_screen();
+      return false;
+    case KeyDown::taken:
+      return true;
+    case KeyDown::ignored:
+      return false;
   }
-  if (key.keysym.scancode == SDL_SCANCODE_PRINTSCREEN) {
-    if (key.repeat == 0) write_screenshot();
-    return false;
-  }
-  PcKey pc_key = pc_key_of_scancode(key.keysym.scancode);
-  std::uint16_t word = bios_key_word(pc_key.scan_code, modifiers, pc_key.block);
-  if (word == 0) return false;
-  int character = word & 0xFF;
-  if (!modifiers.alt && !modifiers.ctrl && character >= 0x20 && character < 0x7F) {
-    pending_key_ = word;
-  } else {
-    input.keys.push_back(word);
-  }
-  return true;
+  return false;
 }
 
-// Characters typed as text. The key event has come first: where the text is the character the
-// US key gives, the key's own word stands; where the layout gave another (a German Z, an o with
-// umlaut, a compose sequence) the text's characters are typed instead, each as the key word of
-// its CP437 byte.
-bool SdlBackend::take_text(const char* text, InputState& input) {
-  std::uint16_t pending = std::exchange(pending_key_, 0);
-  // Alt and Ctrl combinations are keys, whatever text the system makes of them.
-  if ((modifiers_ & (KMOD_ALT | KMOD_CTRL)) != 0) {
-    if (pending != 0) input.keys.push_back(pending);
-    return pending != 0;
-  }
-  std::vector<char32_t> points = code_points_of(text);
-  if (pending != 0 && points.size() == 1 && points[0] == static_cast<char32_t>(pending & 0xFF)) {
-    input.keys.push_back(pending);
-    return true;
-  }
-  bool came = pending != 0;
-  for (char32_t point : points) {
-    int byte = cp437_of_unicode(point);
-    if (byte < 0) {
-      platform::machine().bell();
-      continue;
-    }
-    input.keys.push_back(key_word_of_character(static_cast<std::uint8_t>(byte)));
-    came = true;
-  }
-  return came;
+// Mouse positions come in window coordinates; the picture lies where the last frame put it.
+OutputPoint SdlBackend::output_point_of(int window_x, int window_y) const {
+  int window_width = 0;
+  int window_height = 0;
+  SDL_GetWindowSize(window_.get(), &window_width, &window_height);
+  int output_width_px = window_width;
+  int output_height_px = window_height;
+  SDL_GetRendererOutputSize(renderer_.get(), &output_width_px, &output_height_px);
+  return output_point(window_x, window_y, window_width, window_height, output_width_px,
+                      output_height_px);
 }
 
-// A printable key whose text never came (a dead key, text input switched off) is typed as the
-// US key.
-void SdlBackend::finish_key(InputState& input) {
-  if (pending_key_ == 0) return;
-  input.keys.push_back(pending_key_);
-  pending_key_ = 0;
+PicturePoint SdlBackend::picture_point_of(OutputPoint point) const {
+  const Framebuffer* screen = presenter_->screen();
+  int picture_height_px = screen != nullptr ? screen->height() : shown_height_px;
+  return picture_point(presenter_->place(), picture_height_px, point);
 }
 
-SdlBackend::PicturePoint SdlBackend::picture_point(int logical_x, int logical_y) const {
-  int height_px = screen_ != nullptr ? screen_->height() : shown_height_px;
-  PicturePoint point;
-  point.inside = logical_x >= 0 && logical_x < picture_width_px && logical_y >= 0 &&
-                 logical_y < shown_height_px;
-  point.x = std::clamp(logical_x, 0, picture_width_px - 1);
-  point.y = std::clamp(logical_y, 0, shown_height_px - 1) * height_px / shown_height_px;
-  return point;
-}
-
-bool SdlBackend::take_motion(int logical_x, int logical_y, InputState& input) {
-  follow_pointer(logical_x, logical_y);
-  PicturePoint point = picture_point(logical_x, logical_y);
+bool SdlBackend::take_motion(int window_x, int window_y, InputState& input) {
+  OutputPoint output = output_point_of(window_x, window_y);
+  follow_pointer(output);
+  PicturePoint point = picture_point_of(output);
   if (point.x == input.mouse_x && point.y == input.mouse_y) return false;
   input.mouse_x = point.x;
   input.mouse_y = point.y;
   return true;
 }
 
-void SdlBackend::follow_pointer(int logical_x, int logical_y) {
-  bool inside = picture_point(logical_x, logical_y).inside;
-  if (logical_x != pointer_logical_x_ || logical_y != pointer_logical_y_ ||
-      inside != pointer_in_picture_) {
-    pointer_dirty_ = true;
+void SdlBackend::follow_pointer(OutputPoint point) {
+  bool inside = picture_point_of(point).inside;
+  if (point.x_px != pointer_x_px_ || point.y_px != pointer_y_px_ || inside != pointer_in_picture_) {
+    presenter_->pointer_changed();
   }
-  pointer_logical_x_ = logical_x;
-  pointer_logical_y_ = logical_y;
+  pointer_x_px_ = point.x_px;
+  pointer_y_px_ = point.y_px;
   pointer_in_picture_ = inside;
   // Over the picture the program's own pointer is shown; over the bars around it, the host's.
   if (inside == system_cursor_shown_) {
@@ -577,18 +378,18 @@ void SdlBackend::note_window_event(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_LEAVE:
       pointer_in_picture_ = false;
-      pointer_dirty_ = true;
+      presenter_->pointer_changed();
       break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
       read_refresh_rate();
-      window_dirty_ = true;
+      presenter_->window_changed();
       break;
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      window_dirty_ = true;
+      presenter_->window_changed();
       break;
     default:
       break;
@@ -598,33 +399,36 @@ void SdlBackend::note_window_event(const SDL_WindowEvent& event) {
 // ---------------------------------------------------------------------------------------------
 // The window
 
+// Without a window manager nobody grants a full-screen request on X, though SDL takes the
+// display's size for granted: the window is given that size itself first, and its own size
+// back afterwards.
 void SdlBackend::toggle_full_screen() {
   bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
               SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  window_dirty_ = true;
-}
-
-void SdlBackend::write_screenshot() {
-  if (screen_ == nullptr) return;
-  std::filesystem::path path;
-  std::error_code error;
-  do {
-    char name[32];
-    std::snprintf(name, sizeof name, "kelmar-%03d.png", next_screenshot_number_++);
-    path = start_directory_ / name;
-  } while (std::filesystem::exists(path, error));
-  if (!write_png(path.string(), *screen_)) {
-    std::fprintf(stderr, "kelmar: cannot write the screenshot %s\n", path.string().c_str());
+  if (full) {
+    SDL_SetWindowFullscreen(window_.get(), 0);
+    SDL_SetWindowSize(window_.get(), windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_.get(), windowed_.x, windowed_.y);
+  } else {
+    SDL_GetWindowPosition(window_.get(), &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_.get(), &windowed_.w, &windowed_.h);
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &display) ==
+        0) {
+      SDL_SetWindowPosition(window_.get(), display.x, display.y);
+      SDL_SetWindowSize(window_.get(), display.w, display.h);
+    }
+    SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
+  presenter_->window_changed();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Presenting
 
 void SdlBackend::frame_changed(const Framebuffer& screen) {
-  screen_ = &screen;
-  if (!needs_present()) return;
+  presenter_->screen_changed(screen);
+  if (!presenter_->needs_present()) return;
   if (--changes_until_clock_look_ > 0) return;
   changes_until_clock_look_ = changes_per_clock_look;
   present_if_due(Pace::drawing);
@@ -634,157 +438,24 @@ void SdlBackend::pointer_changed(runtime::PointerShape shape, bool visible) {
   if (shape == pointer_shape_ && visible == pointer_visible_) return;
   pointer_shape_ = shape;
   pointer_visible_ = visible;
-  pointer_dirty_ = true;
+  presenter_->pointer_changed();
 }
 
 void SdlBackend::present_if_due(Pace pace) {
-  if (!needs_present()) return;
+  if (!presenter_->needs_present()) return;
   std::int64_t now = now_us();
-  if (now < next_present_us(pace)) return;
-  if ((SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) {
-    return;
-  }
-  compose();
-  SDL_RenderPresent(renderer_.get());
-  shown_screen_ = screen_;
-  shown_generation_ = screen_->generation();
-  pointer_dirty_ = false;
-  window_dirty_ = false;
-  last_present_us_ = now;
-  present_cost_us_ = (3 * present_cost_us_ + (now_us() - now)) / 4;
-  ++present_count_;
-}
-
-void SdlBackend::compose() {
-  SDL_Renderer* renderer = renderer_.get();
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  if (screen_ == nullptr) return;
-  update_picture_texture(*screen_);
-  SDL_Rect shown{0, 0, picture_width_px, shown_height_px};
-  if (picture_height_px_ == shown_height_px) {
-    SDL_RenderCopy(renderer, picture_texture_.get(), nullptr, &shown);
-  } else if (SDL_Texture* stretched = stretched_texture()) {
-    if (stretch_stale_) {
-      SDL_SetRenderTarget(renderer, stretched);
-      SDL_RenderCopy(renderer, picture_texture_.get(), nullptr, nullptr);
-      SDL_SetRenderTarget(renderer, nullptr);
-      stretch_stale_ = false;
-    }
-    SDL_RenderCopy(renderer, stretched, nullptr, &shown);
-  } else {
-    SDL_SetTextureScaleMode(picture_texture_.get(), SDL_ScaleModeLinear);
-    SDL_RenderCopy(renderer, picture_texture_.get(), nullptr, &shown);
-  }
-
-  if (pointer_visible_ && pointer_in_picture_) {
-    std::size_t index = pointer_shape_ == runtime::PointerShape::busy            ? 1
-                        : pointer_shape_ == runtime::PointerShape::pointing_hand ? 2
-                                                                                 : 0;
-    const PointerImage& image = pointer_images_[index];
-    SDL_Rect place{pointer_logical_x_ - image.hot_x_px, pointer_logical_y_ - image.hot_y_px,
-                   image.width_px, image.height_px};
-    SDL_RenderCopy(renderer, pointer_textures_[index].get(), nullptr, &place);
-  }
-}
-
-// The renderer lost what its target textures held, or (a lost device) every texture: they are
-// filled, or made, again for the next frame.
-void SdlBackend::renderer_reset(Uint32 event_type) {
-  stretch_stale_ = true;
-  window_dirty_ = true;
-  if (event_type != SDL_RENDER_DEVICE_RESET) return;
-  picture_texture_.reset();
-  stretch_texture_.reset();
-  make_pointer_textures();
-}
-
-// Converts the rows that changed since the last frame through the palette, and sends only
-// those to the texture: a status line redrawn for every record costs a few rows a frame.
-void SdlBackend::update_picture_texture(const Framebuffer& screen) {
-  int width_px = screen.width();
-  int height_px = screen.height();
-  bool everything = false;
-  if (!picture_texture_ || height_px != picture_height_px_ ||
-      converted_indices_.size() != static_cast<std::size_t>(width_px) * height_px) {
-    picture_texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STREAMING, width_px, height_px));
-    if (!picture_texture_) return;
-    SDL_SetTextureScaleMode(picture_texture_.get(), SDL_ScaleModeNearest);
-    picture_height_px_ = height_px;
-    converted_indices_.assign(static_cast<std::size_t>(width_px) * height_px, 0);
-    converted_argb_.assign(converted_indices_.size(), 0);
-    everything = true;
-  }
-  std::array<std::uint32_t, 16> palette;
-  for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = argb_of(screen.palette()[i]);
-  if (palette != converted_palette_) {
-    converted_palette_ = palette;
-    everything = true;
-  }
-  if (!everything && &screen == converted_screen_ && screen.generation() == converted_generation_) {
-    return;
-  }
-  converted_screen_ = &screen;
-  converted_generation_ = screen.generation();
-
-  int first_row = height_px;
-  int last_row = -1;
-  for (int y = 0; y < height_px; ++y) {
-    const std::uint8_t* row = screen.row(y);
-    std::uint8_t* converted = &converted_indices_[static_cast<std::size_t>(y) * width_px];
-    if (!everything && std::memcmp(row, converted, width_px) == 0) continue;
-    std::memcpy(converted, row, width_px);
-    std::uint32_t* argb = &converted_argb_[static_cast<std::size_t>(y) * width_px];
-    for (int x = 0; x < width_px; ++x) argb[x] = palette[row[x] & 0x0F];
-    first_row = std::min(first_row, y);
-    last_row = y;
-  }
-  if (last_row < first_row) return;
-  SDL_Rect rows{0, first_row, width_px, last_row - first_row + 1};
-  SDL_UpdateTexture(picture_texture_.get(), &rows,
-                    &converted_argb_[static_cast<std::size_t>(first_row) * width_px],
-                    width_px * static_cast<int>(sizeof(std::uint32_t)));
-  stretch_stale_ = true;
-}
-
-// The 350- and 400-row pictures reach 4:3 in two steps: by whole factors with nearest
-// sampling into this texture, at least as large as the rectangle shown, then linearly down
-// onto it. Only the boundaries between rows blend; the picture stays sharp.
-SDL_Texture* SdlBackend::stretched_texture() {
-  if (!SDL_RenderTargetSupported(renderer_.get())) return nullptr;
-  float scale_x = 1;
-  float scale_y = 1;
-  SDL_RenderGetScale(renderer_.get(), &scale_x, &scale_y);
-  int scale = std::max(1, static_cast<int>(scale_y));
-  int factor_x = scale;
-  int factor_y = (shown_height_px * scale + picture_height_px_ - 1) / picture_height_px_;
-  if (stretch_texture_ && factor_x == stretch_factor_x_ && factor_y == stretch_factor_y_ &&
-      picture_height_px_ == stretch_height_px_) {
-    return stretch_texture_.get();
-  }
-  stretch_texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_TARGET, picture_width_px * factor_x,
-                                           picture_height_px_ * factor_y));
-  if (!stretch_texture_) return nullptr;
-  SDL_SetTextureScaleMode(stretch_texture_.get(), SDL_ScaleModeLinear);
-  stretch_factor_x_ = factor_x;
-  stretch_factor_y_ = factor_y;
-  stretch_height_px_ = picture_height_px_;
-  stretch_stale_ = true;
-  return stretch_texture_.get();
+  if (now < next_present_us(presenter_->pacing(), pace) || hidden()) return;
+  presenter_->compose(pointer_overlay());
+  presenter_->present(now, now_us());
 }
 
 WindowPixels SdlBackend::read_pixels() {
-  compose();
-  // The bars around the picture lie outside the logical viewport, which is all a read takes.
-  SDL_RenderSetLogicalSize(renderer_.get(), 0, 0);
+  presenter_->compose(pointer_overlay());
   WindowPixels pixels;
   SDL_GetRendererOutputSize(renderer_.get(), &pixels.width_px, &pixels.height_px);
   pixels.argb.resize(static_cast<std::size_t>(pixels.width_px) * pixels.height_px);
   SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.argb.data(),
                        pixels.width_px * static_cast<int>(sizeof(std::uint32_t)));
-  SDL_RenderSetLogicalSize(renderer_.get(), picture_width_px, shown_height_px);
   return pixels;
 }
 

@@ -97,6 +97,13 @@ class SdlBackendTest : public testing::Test {
     input().keys.clear();
     return keys;
   }
+  // The same through the machine, which answers what the window asks of it (bell, screenshot).
+  std::vector<std::uint16_t> look_for_keys() {
+    machine_->look_for_input();
+    std::vector<std::uint16_t> keys(input().keys.begin(), input().keys.end());
+    input().keys.clear();
+    return keys;
+  }
 
   // Quarters of the picture in four colours, one of them a changed colour register.
   void draw_quarters(ScreenMode mode) {
@@ -280,7 +287,7 @@ TEST_F(SdlBackendTest, ACharacterThatCodePage437LacksRingsTheBell) {
   options.sound_log_path = log.string();
   open_window(options);
   push_text("\xE2\x82\xAC");  // the euro sign
-  EXPECT_EQ(poll_keys(), std::vector<std::uint16_t>{});
+  EXPECT_EQ(look_for_keys(), std::vector<std::uint16_t>{});
   machine_.reset();  // closes the log
   std::ifstream in(log);
   std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -334,7 +341,7 @@ TEST_F(SdlBackendTest, PrintScreenWritesFreshPicturesIntoTheStartDirectory) {
   backend().frame_changed(screen());
   push_key(SDL_SCANCODE_PRINTSCREEN);
   push_key(SDL_SCANCODE_PRINTSCREEN);
-  EXPECT_EQ(poll_keys(), std::vector<std::uint16_t>{});
+  EXPECT_EQ(look_for_keys(), std::vector<std::uint16_t>{});
   EXPECT_GT(std::filesystem::file_size(start / "kelmar-002.png"), 100u);
   EXPECT_GT(std::filesystem::file_size(start / "kelmar-003.png"), 100u);
   EXPECT_EQ(std::filesystem::file_size(start / "kelmar-001.png"), 5u);

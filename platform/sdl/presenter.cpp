@@ -1,0 +1,197 @@
+#include "platform/sdl/private/presenter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::sdl {
+namespace {
+
+// Where presenting is slow (a renderer without a graphics card), frames are spaced so that
+// presenting takes at most a sixteenth of the time of a long run of drawing; never slower
+// than a few frames a second, though.
+constexpr std::int64_t frames_per_present_cost = 16;
+constexpr std::int64_t slowest_pace_us = 200'000;
+// While the program draws without waiting for input (a search showing each record number),
+// five frames a second show the progress; more would take time from the drawing where
+// presenting costs milliseconds.
+constexpr std::int64_t drawing_frame_interval_us = 200'000;
+
+std::uint32_t argb_of(runtime::Rgb colour) {
+  return 0xFF000000u | std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 |
+         colour.blue;
+}
+
+SDL_Rect sdl_rect(const Rect& rect) {
+  return {rect.x_px, rect.y_px, rect.width_px, rect.height_px};
+}
+
+}  // namespace
+
+std::int64_t next_present_us(const Pacing& pacing, Pace pace) {
+  std::int64_t interval_us = pacing.frame_interval_us;
+  if (pace == Pace::drawing) interval_us = std::max(interval_us, drawing_frame_interval_us);
+  if (pacing.follows_cost) {
+    interval_us = std::max(
+        interval_us, std::min(pacing.present_cost_us * frames_per_present_cost, slowest_pace_us));
+  }
+  return pacing.last_present_us + interval_us;
+}
+
+Presenter::Presenter(SDL_Renderer* renderer) : renderer_(renderer) {
+  int output_width_px = 0;
+  int output_height_px = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &output_width_px, &output_height_px) == 0) {
+    place_ = picture_place(output_width_px, output_height_px);
+  }
+  make_pointer_textures();
+}
+
+void Presenter::make_pointer_textures() {
+  constexpr runtime::PointerShape shapes[] = {runtime::PointerShape::arrow,
+                                              runtime::PointerShape::busy,
+                                              runtime::PointerShape::pointing_hand};
+  for (std::size_t i = 0; i < pointer_textures_.size(); ++i) {
+    PointerImage& image = pointer_images_[i];
+    image = pointer_image(shapes[i]);
+    pointer_textures_[i].reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                 SDL_TEXTUREACCESS_STATIC, image.width_px,
+                                                 image.height_px));
+    if (!pointer_textures_[i]) continue;
+    SDL_UpdateTexture(pointer_textures_[i].get(), nullptr, image.argb.data(),
+                      image.width_px * static_cast<int>(sizeof(std::uint32_t)));
+    SDL_SetTextureBlendMode(pointer_textures_[i].get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(pointer_textures_[i].get(), SDL_ScaleModeNearest);
+  }
+}
+
+void Presenter::present(std::int64_t started_us, std::int64_t ended_us) {
+  SDL_RenderPresent(renderer_);
+  shown_screen_ = screen_;
+  shown_generation_ = screen_->generation();
+  pointer_dirty_ = false;
+  window_dirty_ = false;
+  pacing_.last_present_us = started_us;
+  pacing_.present_cost_us = (3 * pacing_.present_cost_us + (ended_us - started_us)) / 4;
+  ++present_count_;
+}
+
+// The place is taken from the renderer's output at every frame, never from window events: a
+// window system may resize the window (full screen without a window manager) without a word.
+void Presenter::compose(const PointerOverlay& pointer) {
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  int output_width_px = 0;
+  int output_height_px = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &output_width_px, &output_height_px) == 0) {
+    place_ = picture_place(output_width_px, output_height_px);
+  }
+  if (screen_ == nullptr) return;
+  update_picture_texture(*screen_);
+  SDL_Rect shown = sdl_rect(place_);
+  if (picture_height_px_ == shown_height_px) {
+    SDL_RenderCopy(renderer_, picture_texture_.get(), nullptr, &shown);
+  } else if (SDL_Texture* stretched = stretched_texture()) {
+    if (stretch_stale_) {
+      SDL_SetRenderTarget(renderer_, stretched);
+      SDL_RenderCopy(renderer_, picture_texture_.get(), nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      stretch_stale_ = false;
+    }
+    SDL_RenderCopy(renderer_, stretched, nullptr, &shown);
+  } else {
+    SDL_SetTextureScaleMode(picture_texture_.get(), SDL_ScaleModeLinear);
+    SDL_RenderCopy(renderer_, picture_texture_.get(), nullptr, &shown);
+  }
+
+  if (pointer.shown) {
+    std::size_t index = pointer.shape == runtime::PointerShape::busy            ? 1
+                        : pointer.shape == runtime::PointerShape::pointing_hand ? 2
+                                                                                : 0;
+    SDL_Rect drawn =
+        sdl_rect(pointer_place(place_, pointer.x_px, pointer.y_px, pointer_images_[index]));
+    SDL_RenderCopy(renderer_, pointer_textures_[index].get(), nullptr, &drawn);
+  }
+}
+
+void Presenter::renderer_reset(Uint32 event_type) {
+  stretch_stale_ = true;
+  window_dirty_ = true;
+  if (event_type != SDL_RENDER_DEVICE_RESET) return;
+  picture_texture_.reset();
+  stretch_texture_.reset();
+  make_pointer_textures();
+}
+
+// Converts the rows that changed since the last frame through the palette, and sends only
+// those to the texture: a status line redrawn for every record costs a few rows a frame.
+void Presenter::update_picture_texture(const Framebuffer& screen) {
+  int width_px = screen.width();
+  int height_px = screen.height();
+  bool everything = false;
+  if (!picture_texture_ || height_px != picture_height_px_ ||
+      converted_indices_.size() != static_cast<std::size_t>(width_px) * height_px) {
+    picture_texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STREAMING, width_px, height_px));
+    if (!picture_texture_) return;
+    SDL_SetTextureScaleMode(picture_texture_.get(), SDL_ScaleModeNearest);
+    picture_height_px_ = height_px;
+    converted_indices_.assign(static_cast<std::size_t>(width_px) * height_px, 0);
+    converted_argb_.assign(converted_indices_.size(), 0);
+    everything = true;
+  }
+  std::array<std::uint32_t, 16> palette;
+  for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = argb_of(screen.palette()[i]);
+  if (palette != converted_palette_) {
+    converted_palette_ = palette;
+    everything = true;
+  }
+  if (!everything && &screen == converted_screen_ && screen.generation() == converted_generation_) {
+    return;
+  }
+  converted_screen_ = &screen;
+  converted_generation_ = screen.generation();
+
+  int first_row = height_px;
+  int last_row = -1;
+  for (int y = 0; y < height_px; ++y) {
+    const std::uint8_t* row = screen.row(y);
+    std::uint8_t* converted = &converted_indices_[static_cast<std::size_t>(y) * width_px];
+    if (!everything && std::memcmp(row, converted, width_px) == 0) continue;
+    std::memcpy(converted, row, width_px);
+    std::uint32_t* argb = &converted_argb_[static_cast<std::size_t>(y) * width_px];
+    for (int x = 0; x < width_px; ++x) argb[x] = palette[row[x] & 0x0F];
+    first_row = std::min(first_row, y);
+    last_row = y;
+  }
+  if (last_row < first_row) return;
+  SDL_Rect rows{0, first_row, width_px, last_row - first_row + 1};
+  SDL_UpdateTexture(picture_texture_.get(), &rows,
+                    &converted_argb_[static_cast<std::size_t>(first_row) * width_px],
+                    width_px * static_cast<int>(sizeof(std::uint32_t)));
+  stretch_stale_ = true;
+}
+
+// The 350- and 400-row pictures reach 4:3 in two steps: by whole factors with nearest
+// sampling into this texture, at least as large as the rectangle shown, then linearly down
+// onto it. Only the boundaries between rows blend; the picture stays sharp.
+SDL_Texture* Presenter::stretched_texture() {
+  if (!SDL_RenderTargetSupported(renderer_)) return nullptr;
+  int factor_x = std::max(1, place_.width_px / shown_width_px);
+  int factor_y = std::max(1, (place_.height_px + picture_height_px_ - 1) / picture_height_px_);
+  if (stretch_texture_ && factor_x == stretch_factor_x_ && factor_y == stretch_factor_y_ &&
+      picture_height_px_ == stretch_height_px_) {
+    return stretch_texture_.get();
+  }
+  stretch_texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_TARGET, shown_width_px * factor_x,
+                                           picture_height_px_ * factor_y));
+  if (!stretch_texture_) return nullptr;
+  SDL_SetTextureScaleMode(stretch_texture_.get(), SDL_ScaleModeLinear);
+  stretch_factor_x_ = factor_x;
+  stretch_factor_y_ = factor_y;
+  stretch_height_px_ = picture_height_px_;
+  stretch_stale_ = true;
+  return stretch_texture_.get();
+}
+
+}  // namespace platform::sdl
