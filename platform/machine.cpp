@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <utility>
 
+#include "platform/files/file_service.h"
 #include "platform/graphics/png_writer.h"
 #include "platform/script.h"
 
@@ -31,8 +31,7 @@ Machine::Machine(Options run_options, std::unique_ptr<Backend> backend,
   if (!options.sound_log_path.empty()) sound_log_ = std::fopen(options.sound_log_path.c_str(), "a");
   // The machine comes up on the text screen, as a PC does before a program sets its mode.
   screen.set_mode(runtime::ScreenMode::text_80x25);
-  std::error_code ignored;
-  start_directory_ = std::filesystem::current_path(ignored).string();
+  files::file_service().current_directory(start_directory_);
   current_machine = this;
 }
 
@@ -69,14 +68,16 @@ void Machine::answer_requests() {
 }
 
 void Machine::take_numbered_shot() {
-  std::filesystem::path path;
-  std::error_code error;
+  std::string path;
+  files::FileInfo taken;
   do {
     char name[32];
-    std::snprintf(name, sizeof name, "kelmar-%03d.png", next_shot_number_++);
-    path = std::filesystem::path(start_directory_) / name;
-  } while (std::filesystem::exists(path, error));
-  take_shot(path.string(), screen);
+    std::snprintf(name, sizeof name, "/kelmar-%03d.png", next_shot_number_++);
+    path = start_directory_ + name;
+    taken = {};
+    files::file_service().inspect(path, files::FollowLinks::no, taken);
+  } while (taken.kind != files::FileKind::missing);
+  take_shot(path, screen);
 }
 
 std::optional<std::uint16_t> Machine::take_key() {
