@@ -1,5 +1,5 @@
 #pragma once
-// The modal dialogs: the alert box and the file selector.
+// The modal dialogs: the alert box, the popup menu and the file selector.
 
 #include <string>
 #include <string_view>
@@ -12,6 +12,14 @@ namespace runtime {
 // 1), a hot letter (alone or with Alt) or a click chooses its button, Esc gives 0. The screen
 // under the box is restored when it closes.
 int alert(int icon, std::string_view text, int default_button, std::string_view buttons);
+
+// The popup menu. `title_and_items` is split at "|": the first piece is the title, the others
+// the items, "_" marking a hot letter. Placed with its top left corner at x, y of output window
+// 0, or centred on the screen when mode is 2. Arrows and Enter, a hot letter (alone or with
+// Alt) or a click choose an item; Esc or a click outside dismiss it. Returns the item number
+// counted from 1 after the title, or a value below 1 when dismissed. The screen under the menu
+// is restored when it closes.
+int popup_menu(std::string_view title_and_items, int x, int y, int mode);
 
 // The file selector: a dialog titled `title` on the directory and mask of `path_with_mask`
 // (such as "/home/ann/recipes/*.idx"), its name field holding `default_name`, selected.
