@@ -21,7 +21,13 @@ using dialog::MarkedText;
 using runtime::Rect;
 
 constexpr int centred_mode = 2;
-constexpr Colours popup_colours_if_unset{runtime::colour::white, runtime::colour::blue};
+constexpr Colours menu_colours_if_unset{runtime::colour::yellow, runtime::colour::blue};
+
+// The program never sets slot 2, so a popup then takes the colours of the pull-downs and looks
+// like them.
+Colours popup_colours(const Machine& machine) {
+  return dialog::slot_colours(machine, 2, dialog::slot_colours(machine, 1, menu_colours_if_unset));
+}
 
 struct PopupLayout {
   Rect area;  // the title band and the list
@@ -30,49 +36,53 @@ struct PopupLayout {
   dialog::MenuList list;
 };
 
-int title_band_height_px(int char_height_px) {
-  return char_height_px + 6;
-}
+// Where the popup's top left corner goes: at (x, y) of output window 0, or centred.
+struct Placement {
+  int x = 0;
+  int y = 0;
+  int mode = 0;
+};
 
-// The list as wide as the title needs too, placed with the band's top left corner at (left,
-// top), then moved as far as it must to stay on the screen.
-PopupLayout lay_out_popup(const MarkedText& title, std::vector<dialog::MenuItem> items, int left,
-                          int top, int char_height_px, const Framebuffer& screen) {
-  const int band_height = title_band_height_px(char_height_px);
-  const int smallest_width = dialog::text_width_px(title.shown) +
-                             2 * (dialog::menu_frame_px + dialog::menu_item_padding_px);
+// The list as wide as the title needs too, placed as asked and then moved as far as it must to
+// stay on the screen.
+PopupLayout lay_out_popup(const MarkedText& title, std::vector<dialog::MenuItem> items,
+                          Placement placement, int char_height_px, const Framebuffer& screen) {
+  const int band_height = char_height_px + 6;
+  const int title_width = dialog::text_width_px(title.shown);
+  const int smallest_width =
+      title_width + 2 * (dialog::menu_frame_px + dialog::menu_item_padding_px);
   const dialog::MenuList sized =
-      dialog::lay_out_menu_list(items, left, 0, smallest_width, char_height_px, screen.width());
+      dialog::lay_out_menu_list(items, 0, 0, smallest_width, char_height_px, screen.width());
+  const int width = sized.area.width;
   const int height = band_height + sized.area.height;
+  int left = placement.x;
+  int top = placement.y + menu_bar_height_px;
+  if (placement.mode == centred_mode) {
+    left = (screen.width() - width) / 2;
+    top = (screen.height() - height) / 2;
+  }
   top = std::max(0, std::min(top, screen.height() - height));
 
   PopupLayout layout;
   layout.list = dialog::lay_out_menu_list(std::move(items), left, top + band_height, smallest_width,
                                           char_height_px, screen.width());
-  const Rect& list_area = layout.list.area;
-  layout.area = {list_area.left, top, list_area.width, height};
-  layout.title_band = {list_area.left, top, list_area.width, band_height};
-  layout.title_x =
-      list_area.left + std::max(0, (list_area.width - dialog::text_width_px(title.shown)) / 2);
+  left = layout.list.area.left;
+  layout.area = {left, top, width, height};
+  layout.title_band = {left, top, width, band_height};
+  layout.title_x = left + std::max(0, (width - title_width) / 2);
   return layout;
-}
-
-// The width and height the popup takes, for centring it.
-Rect popup_size(const MarkedText& title, const std::vector<dialog::MenuItem>& items,
-                int char_height_px, const Framebuffer& screen) {
-  return lay_out_popup(title, items, 0, 0, char_height_px, screen).area;
 }
 
 class PopupMenu : public dialog::Dialog {
  public:
-  PopupMenu(Machine& machine, MarkedText title, std::vector<dialog::MenuItem> items, int left,
-            int top)
+  PopupMenu(Machine& machine, MarkedText title, std::vector<dialog::MenuItem> items,
+            Placement placement)
       : machine_(machine),
-        colours_(dialog::slot_colours(machine, 2, popup_colours_if_unset)),
+        colours_(popup_colours(machine)),
         char_height_px_(dialog::char_height_px(machine.screen)),
         title_(std::move(title)),
         layout_(
-            lay_out_popup(title_, std::move(items), left, top, char_height_px_, machine.screen)) {
+            lay_out_popup(title_, std::move(items), placement, char_height_px_, machine.screen)) {
     layout_.list.selected = dialog::next_selectable(layout_.list, -1, 1);
   }
 
@@ -164,15 +174,7 @@ int run_popup_menu(Machine& machine, std::string_view title_and_items, int x, in
   for (std::size_t i = 1; i < pieces.size(); ++i) {
     items.push_back({dialog::parse_marked_text(pieces[i])});
   }
-  const int char_height_px = dialog::char_height_px(machine.screen);
-  int left = x;
-  int top = y + menu_bar_height_px;
-  if (mode == centred_mode) {
-    const Rect size = popup_size(title, items, char_height_px, machine.screen);
-    left = (machine.screen.width() - size.width) / 2;
-    top = (machine.screen.height() - size.height) / 2;
-  }
-  PopupMenu popup(machine, std::move(title), std::move(items), left, top);
+  PopupMenu popup(machine, std::move(title), std::move(items), {x, y, mode});
   dialog::run_modal(machine, popup);
   return popup.chosen();
 }

@@ -127,6 +127,15 @@ TEST_F(PopupMenu, TitleOverTheItemsInTheColoursOfSlotTwo) {
   EXPECT_EQ(seen.at(category->x + 8, category->y + 1), colour::green);
 }
 
+TEST_F(PopupMenu, WithSlotTwoUnsetItTakesTheColoursOfTheMenus) {
+  set_slot(2, colour::black, colour::black);
+  const Framebuffer seen = look_at(sort_popup, 100, 50, 0);
+  const std::optional<Point> category = find_text(seen, "Category");
+  ASSERT_TRUE(category);
+  EXPECT_EQ(seen.at(category->x - 1, category->y), colour::magenta);  // slot 1: white on magenta
+  EXPECT_EQ(seen.at(category->x, category->y + 1), colour::white);
+}
+
 TEST_F(PopupMenu, CentredWithModeTwoAndKeptOnTheScreen) {
   struct Case {
     runtime::ScreenMode mode;
