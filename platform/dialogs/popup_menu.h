@@ -8,9 +8,10 @@
 
 namespace platform {
 
-// The popup menu of runtime::popup_menu: x, y in output window 0 (below the menu bar), or
-// centred on the screen when mode is 2; kept on the screen either way. Returns the item chosen
-// from 1, or 0 when dismissed.
+// Runs the popup menu until an item is chosen or it is dismissed. Its top left corner is at x,
+// y of output window 0 (below the menu bar), or it is centred on the screen when mode is 2; it is
+// moved as far as it must to stay on the screen. Returns the item chosen, from 1, or 0 when
+// dismissed.
 int run_popup_menu(Machine& machine, std::string_view title_and_items, int x, int y, int mode);
 
 }  // namespace platform
