@@ -81,6 +81,16 @@ TEST_F(ModifyTest, EachMatchIsEditedOrMarkedDeletedInStoreOrder) {
   EXPECT_EQ(run.bells(), 0);
 }
 
+TEST_F(ModifyTest, WriteSavesTheChangedAndTheMarkedRecords) {
+  run_kelmar(std::string(modify_pie) + "key Esc\ntype Apple Tart\nkey Enter\n" +
+             "key Enter\nkey Enter\nkey Enter\nkey y\n" + delete_record + "key n\n" +
+             "key Alt+W\ntype out\nkey Enter\n");
+  EXPECT_EQ(directory.read("out.idx"),
+            index_bytes({record_line("Apple Tart", "Dessert", "Baking Book", "12"), pies[1],
+                         "\xFB" + pies[2].substr(1), pies[3]}));
+  EXPECT_FALSE(store::records.modified) << "written";
+}
+
 struct FieldEdit {
   const char* name;
   const char* keys;  // after the search, on the first match; the walk then ends with No
