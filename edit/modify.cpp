@@ -121,7 +121,7 @@ void report(Walk walk, std::int32_t matches) {
     ui::sound_attention();
     runtime::alert(1, title() + "||" + std::to_string(matches) + " matches found!", 1, "_OK!");
   }
-  // Shown to the user is treated as modified, whether a field changed or not.
+  // A match shown counts as a change, whether or not a field was edited.
   if (matches > 0) store::records.modified = true;
 }
 
