@@ -38,7 +38,8 @@ void set_window_information(int window, std::string_view text);
 void move_window(int window, int x, int y);
 void resize_window(int window, int width, int height);
 void close_window(int window);
-// Makes an open window the current window; runtime::select_output_window_0 goes back to
+// Makes an open window the current window, brought to the top of the others with what it
+// shows; runtime::select_output_window_0 goes back to
 // output window 0, as closing the current window does.
 void select_window(int window);
 

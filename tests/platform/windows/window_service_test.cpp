@@ -136,6 +136,28 @@ TEST_F(WindowService, AMovedWindowKeepsItsPlaceUnderTheOnesAbove) {
   EXPECT_EQ(difference(tiles, screen()), "");
 }
 
+TEST_F(WindowService, ALowerWindowChangesUnderTheOneAboveAndComesUpWhenSelected) {
+  const Framebuffer tiles = screen();
+  runtime::open_window(1, {50, 50, 300, 200}, every_element);
+  runtime::fill_rect(0, 0, 999, 999, colour::light_green);
+  const Rect upper{200, 60, 200, 200};  // over the end of 1's title bar
+  runtime::open_window(2, upper, every_element);
+  runtime::fill_rect(0, 0, 999, 999, colour::light_red);
+  const Framebuffer both = screen();
+
+  runtime::set_window_title(1, "UNDERNEATH");
+  runtime::set_window_information(1, "0123456789012345678901234567890123456789");
+  EXPECT_TRUE(same_pixels(both, upper, screen(), 0, 0)) << "2 is not drawn over";
+  EXPECT_FALSE(testing_support::find_text(screen(), "UNDERNEATH").has_value()) << "it is under 2";
+
+  runtime::select_window(1);
+  EXPECT_TRUE(testing_support::find_text(screen(), "UNDERNEATH").has_value());
+  EXPECT_EQ(screen().at(300, 150), colour::light_green) << "1 is on top now";
+  runtime::close_window(2);
+  runtime::close_window(1);
+  EXPECT_EQ(difference(tiles, screen()), "");
+}
+
 TEST_F(WindowService, DrawingTakesTheWorkAreaOfTheCurrentWindowAndStaysInside) {
   const Rect frame{100, 100, 300, 200};
   runtime::open_window(3, frame, every_element);
