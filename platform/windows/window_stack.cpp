@@ -86,10 +86,11 @@ using FramePartDrawing = void (*)(Framebuffer&, const Window&, const WindowLayou
                                   const FrameColours&, int);
 
 // A part of the frame drawn anew under whatever windows lie above it.
-void redraw(Machine& machine, const Window& window, FramePartDrawing draw_part) {
-  const int number = static_cast<int>(&window - machine.windows.windows.data()) + 1;
+void redraw(Machine& machine, int number, FramePartDrawing draw_part) {
+  const Window* window = open_window_of(machine, number);
+  if (window == nullptr) return;
   with_windows_above_lifted(machine, number, [&] {
-    draw_part(machine.screen, window, layout_of(machine, window), frame_colours(machine),
+    draw_part(machine.screen, *window, layout_of(machine, *window), frame_colours(machine),
               char_height_of(machine));
   });
 }
@@ -208,16 +209,16 @@ void select_window(Machine& machine, int number) {
   machine.select_window({number, layout_of(machine, *window).work_area});
 }
 
-void show_title(Machine& machine, const Window& window) {
-  redraw(machine, window, draw_title_bar);
+void show_title(Machine& machine, int number) {
+  redraw(machine, number, draw_title_bar);
 }
 
-void show_information(Machine& machine, const Window& window) {
-  redraw(machine, window, draw_information_line);
+void show_information(Machine& machine, int number) {
+  redraw(machine, number, draw_information_line);
 }
 
-void show_sliders(Machine& machine, const Window& window) {
-  redraw(machine, window, draw_scroll_bars);
+void show_sliders(Machine& machine, int number) {
+  redraw(machine, number, draw_scroll_bars);
 }
 
 void forget_windows(Machine& machine) {

@@ -41,9 +41,9 @@ void select_window(Machine& machine, int number);
 
 // Redraws a part of the frame after the window's texts or sliders changed, under the windows
 // above it.
-void show_title(Machine& machine, const Window& window);
-void show_information(Machine& machine, const Window& window);
-void show_sliders(Machine& machine, const Window& window);
+void show_title(Machine& machine, int number);
+void show_information(Machine& machine, int number);
+void show_sliders(Machine& machine, int number);
 
 // Forgets every window without touching the screen (a new screen mode has cleared it).
 void forget_windows(Machine& machine);
