@@ -352,6 +352,9 @@ TEST_F(WindowService, DraggedSlidersGiveTheirPositionWithinTheScale) {
   const int top = l.vertical.track.top + 3;  // on the thumb at 0
   const Framebuffer opened = screen();
 
+  then_drag(l.vertical.area.left, top, {{l.vertical.area.left, 479}});  // beside the thumb
+  EXPECT_EQ(next_event().first, 1000);
+
   bool outline_seen = false;
   then_press(v, top);
   then_move(v, top + 100);
