@@ -13,3 +13,4 @@
 #include "app/runtime/screen.h"
 #include "app/runtime/system.h"
 #include "app/runtime/text.h"
+#include "app/runtime/windows.h"
