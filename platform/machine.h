@@ -19,6 +19,7 @@
 #include "platform/files/channels.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/graphics/screen_geometry.h"
+#include "platform/printer/sink.h"
 
 namespace platform {
 
@@ -144,6 +145,8 @@ class Machine {
   InputState input;
   GraphicState graphics;
   files::ChannelTable channels;
+  // The printout under way, if any; a run that ends in the middle of one abandons it.
+  std::unique_ptr<printer::PrinterSink> printout;
   runtime::PointerShape pointer_shape = runtime::PointerShape::arrow;
   // The wall clock when the run began, in microseconds since the epoch.
   std::int64_t wall_clock_start_us = 0;
@@ -171,6 +174,9 @@ class Machine {
 
   // After drawing: lets a window show the picture during long runs of drawing.
   void drawn() { backend_->frame_changed(screen); }
+
+  // The current directory when the run began, without a trailing "/".
+  const std::string& start_directory() const { return start_directory_; }
 
   std::int64_t now_us() { return backend_->now_us(); }
   std::int64_t now_ticks() { return now_us() / microseconds_per_tick; }
