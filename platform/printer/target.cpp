@@ -2,6 +2,7 @@
 
 #include "platform/files/file_service.h"
 #include "platform/printer/channel_sink.h"
+#include "platform/printer/pdf_sink.h"
 
 namespace platform::printer {
 namespace {
@@ -87,6 +88,12 @@ std::unique_ptr<PrinterSink> open_target(const PrinterTarget& target,
     outcome = sink->open(target.path, runtime::FileMode::append);
     if (!outcome.ok()) return nullptr;
     return sink;
+  }
+  if (target.kind == TargetKind::pdf_file) {
+    auto file = std::make_unique<ChannelSink>();
+    outcome = file->open(target.path, runtime::FileMode::output);
+    if (!outcome.ok()) return nullptr;
+    return PdfSink::open(std::move(file), outcome);
   }
   outcome = {"this printer target is not supported"};
   return nullptr;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "output/printer_stream.h"
 #include "store/record_store.h"
@@ -155,6 +158,60 @@ TEST_F(PrintTest, PrintoutFailingHalfWayShowsTheSystemsReason) {
   EXPECT_TRUE(screen_shows(run.shots.at("size"), "Files in memory: 3 "));
   EXPECT_EQ(store::records.record_count, 3);
   EXPECT_FALSE(store::records.modified);
+}
+
+// The text of a PDF as pdftotext lays it out.
+std::string pdf_text(const std::filesystem::path& pdf) {
+  std::filesystem::path text = pdf.parent_path() / "pdf.txt";
+  std::string command = "pdftotext -layout '" + pdf.string() + "' '" + text.string() + "'";
+  if (std::system(command.c_str()) != 0) return "(pdftotext failed)";
+  std::string bytes;
+  std::FILE* file = std::fopen(text.c_str(), "rb");
+  if (file == nullptr) return "(no text)";
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+    bytes.append(buffer, got);
+  }
+  std::fclose(file);
+  std::filesystem::remove(text);
+  return bytes;
+}
+
+std::vector<std::string> directory_names(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(PrintTest, PdfShowsTheHeadingAndEveryRecordLine) {
+  directory.write("out.pdf", "an older printout");
+  printer_target = "pdf:out.pdf";
+  print("key Alt+P\nkey i\n");
+  std::string text = pdf_text(directory.path() / "out.pdf");
+  EXPECT_NE(text.find(" (3 files)"), std::string::npos) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Recipe +Category +Source +Pg # +File #)")))
+      << text;
+  for (const char* line :
+       {R"(Apple pie +Dessert +Grandma +7 +1)", R"(Leek soup +Soup +Kitchen Notes +12 +2)",
+        R"(Bread +Baking +Our Book +103 +3)"}) {
+    EXPECT_TRUE(std::regex_search(text, std::regex(line))) << line << "\n" << text;
+  }
+  EXPECT_EQ(directory_names(directory.path()), (std::vector<std::string>{"kelmar.idx", "out.pdf"}));
+}
+
+TEST_F(PrintTest, PdfThatCannotBeWrittenWholeLeavesTheOldFile) {
+  directory.write("out.pdf", "an older printout");
+  printer_target = "pdf:out.pdf";
+  testing_support::FaultyFileService faulty;
+  testing_support::InstalledFileService installed(faulty);
+  faulty.fail(testing_support::FileCall::write, ENOSPC, 0);
+  RunResult run = print("key Alt+P\nkey i\nshot failed\n");
+  EXPECT_TRUE(screen_shows(run.shots.at("failed"), "No space left on device"));
+  EXPECT_EQ(directory.read("out.pdf"), "an older printout");
+  EXPECT_EQ(directory_names(directory.path()), (std::vector<std::string>{"kelmar.idx", "out.pdf"}));
 }
 
 }  // namespace
