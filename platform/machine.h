@@ -1,9 +1,10 @@
 #pragma once
 // The machine the program runs on: the screen, the input waiting to be read, the drawing
-// state, the file channels, the clock, and the backend (a window or a headless run) that shows
-// the picture and brings input in. One Machine exists while the program runs, and everything
-// that lives for one run is its own: when the run ends, however it ends, it closes what is
-// still open, so that one run never leaks into the next.
+// state, the file channels, the child programs, the clock, and the backend (a window or a
+// headless run) that shows the picture and brings input in. One Machine exists while the
+// program runs, and everything that lives for one run is its own: when the run ends, however
+// it ends, it closes what is still open and ends the children still running, so that one run
+// never leaks into the next.
 
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "platform/files/channels.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/graphics/screen_geometry.h"
+#include "platform/processes/processes.h"
 
 namespace platform {
 
@@ -144,6 +146,8 @@ class Machine {
   InputState input;
   GraphicState graphics;
   files::ChannelTable channels;
+  // The children of the run: those still running when it ends are ended with it.
+  processes::ProcessTable processes;
   runtime::PointerShape pointer_shape = runtime::PointerShape::arrow;
   // The wall clock when the run began, in microseconds since the epoch.
   std::int64_t wall_clock_start_us = 0;
