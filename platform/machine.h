@@ -1,9 +1,10 @@
 #pragma once
 // The machine the program runs on: the screen, the input waiting to be read, the drawing
-// state, the file channels, the clock, and the backend (a window or a headless run) that shows
-// the picture and brings input in. One Machine exists while the program runs, and everything
-// that lives for one run is its own: when the run ends, however it ends, it closes what is
-// still open, so that one run never leaks into the next.
+// state, the file channels, the child programs, the clock, and the backend (a window or a
+// headless run) that shows the picture and brings input in. One Machine exists while the
+// program runs, and everything that lives for one run is its own: when the run ends, however
+// it ends, it closes what is still open and ends the children still running, so that one run
+// never leaks into the next.
 
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "platform/graphics/framebuffer.h"
 #include "platform/graphics/screen_geometry.h"
 #include "platform/printer/sink.h"
+#include "platform/processes/processes.h"
 
 namespace platform {
 
@@ -145,6 +147,8 @@ class Machine {
   InputState input;
   GraphicState graphics;
   files::ChannelTable channels;
+  // The children of the run: those still running when it ends are ended with it.
+  processes::ProcessTable processes;
   // The printout under way, if any; a run that ends in the middle of one abandons it.
   std::unique_ptr<printer::PrinterSink> printout;
   runtime::PointerShape pointer_shape = runtime::PointerShape::arrow;
