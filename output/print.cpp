@@ -108,8 +108,9 @@ void print_bell() {
 void end_printout() {
   if (!printout.open) return;
   send(ending());
+  // The close knows the most: a command's exit status rather than its closed input.
   runtime::PrintOutcome closed = runtime::close_printout();
-  if (printout.outcome.ok()) printout.outcome = closed;
+  if (!closed.ok()) printout.outcome = closed;
   printout.open = false;
   if (printout.outcome.ok()) return;
   runtime::bell();

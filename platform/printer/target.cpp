@@ -2,6 +2,7 @@
 
 #include "platform/files/file_service.h"
 #include "platform/printer/channel_sink.h"
+#include "platform/printer/command_sink.h"
 #include "platform/printer/pdf_sink.h"
 
 namespace platform::printer {
@@ -76,27 +77,39 @@ bool target_ready(const PrinterTarget& target) {
       return file_writable(target.path);
     case TargetKind::command:
     case TargetKind::pdf_command:
-      return false;
+      return !target.words.empty() && !processes::find_program(target.words.front()).empty();
   }
   return false;
 }
 
 std::unique_ptr<PrinterSink> open_target(const PrinterTarget& target,
+                                         processes::ProcessTable& children,
                                          runtime::PrintOutcome& outcome) {
-  if (target.kind == TargetKind::file) {
-    auto sink = std::make_unique<ChannelSink>();
-    outcome = sink->open(target.path, runtime::FileMode::append);
-    if (!outcome.ok()) return nullptr;
-    return sink;
+  std::unique_ptr<PrinterSink> sink;
+  switch (target.kind) {
+    case TargetKind::file:
+    case TargetKind::pdf_file: {
+      auto file = std::make_unique<ChannelSink>();
+      // A PDF replaces the file once it is whole; the printer's own stream piles up.
+      outcome =
+          file->open(target.path, target.kind == TargetKind::file ? runtime::FileMode::append
+                                                                  : runtime::FileMode::output);
+      sink = std::move(file);
+      break;
+    }
+    case TargetKind::command:
+    case TargetKind::pdf_command: {
+      auto command = std::make_unique<CommandSink>(children);
+      outcome = command->open(target.words);
+      sink = std::move(command);
+      break;
+    }
   }
-  if (target.kind == TargetKind::pdf_file) {
-    auto file = std::make_unique<ChannelSink>();
-    outcome = file->open(target.path, runtime::FileMode::output);
-    if (!outcome.ok()) return nullptr;
-    return PdfSink::open(std::move(file), outcome);
+  if (!outcome.ok()) return nullptr;
+  if (target.kind == TargetKind::pdf_file || target.kind == TargetKind::pdf_command) {
+    return PdfSink::open(std::move(sink), outcome);
   }
-  outcome = {"this printer target is not supported"};
-  return nullptr;
+  return sink;
 }
 
 }  // namespace platform::printer

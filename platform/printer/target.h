@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/printer/sink.h"
+#include "platform/processes/processes.h"
 
 namespace platform::printer {
 
@@ -32,8 +33,10 @@ std::vector<std::string> command_words(std::string_view command);
 // Whether the target can be opened for writing now.
 bool target_ready(const PrinterTarget& target);
 
-// Opens a sink on the target; nothing and the reason when that fails.
+// Opens a sink on the target, a command as a child of `children`; nothing and the reason when
+// that fails.
 std::unique_ptr<PrinterSink> open_target(const PrinterTarget& target,
+                                         processes::ProcessTable& children,
                                          runtime::PrintOutcome& outcome);
 
 }  // namespace platform::printer

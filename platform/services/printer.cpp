@@ -24,7 +24,7 @@ PrintOutcome open_printout() {
   platform::Machine& m = platform::machine();
   if (m.printout != nullptr) return {"a printout is already open"};
   PrintOutcome outcome;
-  m.printout = platform::printer::open_target(run_target(), outcome);
+  m.printout = platform::printer::open_target(run_target(), m.processes, outcome);
   return outcome;
 }
 

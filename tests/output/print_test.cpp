@@ -214,4 +214,48 @@ TEST_F(PrintTest, PdfThatCannotBeWrittenWholeLeavesTheOldFile) {
   EXPECT_EQ(directory_names(directory.path()), (std::vector<std::string>{"kelmar.idx", "out.pdf"}));
 }
 
+TEST_F(PrintTest, CommandTargetGetsTheStreamOnItsStandardInput) {
+  printer_target = "|dd of=out.prn status=none";
+  print("key Alt+P\nkey i\n");
+  EXPECT_EQ(printed(), begun("", 3) + output::index_heading() + output::index_line(lines[0], 1) +
+                           output::index_line(lines[1], 2) + output::index_line(lines[2], 3) +
+                           output::ending());
+}
+
+TEST_F(PrintTest, PdfGoesToACommandWhole) {
+  printer_target = "pdf|dd of=piped.pdf status=none";
+  print("key Alt+P\nkey f\nkey a\n");
+  std::string text = pdf_text(directory.path() / "piped.pdf");
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Recipe: Leek soup)"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(File #3)"))) << text;
+}
+
+TEST_F(PrintTest, PrintoutThatDoesNotArriveShowsWhy) {
+  directory.write("kelmar.idx", testing_support::numbered_index(2000));
+  struct Case {
+    const char* target;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"|false", "false ended with exit status 1"},
+      {"|true", "true stopped reading the printout"},
+      {"/dev/full", "No space left on device"},
+  };
+  for (const Case& test : cases) {
+    printer_target = test.target;
+    RunResult run = print("key Alt+P\nkey i\nshot failed\nkey Enter\nkey Alt+Z\nshot size\n");
+    EXPECT_TRUE(screen_shows(run.shots.at("failed"), "The printout failed:")) << test.target;
+    EXPECT_TRUE(screen_shows(run.shots.at("failed"), test.reason)) << test.target;
+    EXPECT_TRUE(screen_shows(run.shots.at("size"), "Files in memory: 2000 ")) << test.target;
+  }
+}
+
+TEST_F(PrintTest, MissingProgramIsNotReady) {
+  for (const char* target : {"|kelmar-no-such-program -o raw", "|", "pdf|kelmar-no-such-program"}) {
+    printer_target = target;
+    RunResult run = print("key Alt+P\nshot refusal\n");
+    EXPECT_TRUE(screen_shows(run.shots.at("refusal"), "Printer not ready!")) << target;
+  }
+}
+
 }  // namespace
