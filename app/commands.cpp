@@ -7,7 +7,9 @@
 
 #include "app/runtime.h"
 #include "app/settings.h"
+#include "edit/modify.h"
 #include "edit/record_form.h"
+#include "output/find.h"
 #include "output/print.h"
 #include "store/index_file.h"
 #include "store/record_store.h"
@@ -118,8 +120,8 @@ const std::array<Command, 21> commands = {{
     {{6, 0},   {key::letter_c, no_key, no_key, no_key}, "Clear",  Guard::data_needed, clear_command},
     {{8, 30},  {key::letter_q, key::letter_x, escape_position, key::alt_f4}, "",       Guard::none,        quit_command},
     {{11, 0},  {key::letter_i, no_key, no_key, no_key}, "Input",  Guard::none,        input_command},
-    {{12, 0},  {key::letter_m, no_key, no_key, no_key}, "Modify", Guard::data_needed, not_yet_built},
-    {{13, 0},  {key::letter_f, no_key, no_key, no_key}, "Find",   Guard::data_needed, not_yet_built},
+    {{12, 0},  {key::letter_m, no_key, no_key, no_key}, "Modify", Guard::data_needed, edit::modify_records},
+    {{13, 0},  {key::letter_f, no_key, no_key, no_key}, "Find",   Guard::data_needed, output::find_records},
     {{14, 0},  {key::letter_s, no_key, no_key, no_key}, "Sort",   Guard::data_needed, not_yet_built},
     {{17, 0},  {key::letter_b, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
     {{18, 0},  {key::letter_n, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},

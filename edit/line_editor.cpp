@@ -31,6 +31,8 @@ int cell_x(std::int32_t position) {
 void draw_line() {
   std::string line = editor.edit_prefix + editor.edit_text;
   if (text_length() < editor.max_len) line.append(editor.max_len - text_length(), fill_mark);
+  // The cursor may stand in the cell after a full field: that cell is cleared too.
+  line += ' ';
   runtime::draw_text(editor.edit_x, editor.edit_y, line);
   // Exclusive-or keeps the mark visible whatever the text colour, and the character under it
   // readable.

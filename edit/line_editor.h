@@ -46,8 +46,9 @@ inline constexpr char fill_mark = static_cast<char>(249);
 void reset_editor_settings();
 
 // Edits editor.edit_text in place at (edit_x, edit_y) in the current text colours until the
-// user presses Enter, and returns the final text (also left in editor.edit_text). Keys it
-// cannot carry out are refused with the bell, extended keys it does not know with the
+// user presses Enter, and returns the final text (also left in editor.edit_text). The line
+// takes the prefix, max_len cells and one cell more, where the cursor stands after a full text.
+// Keys it cannot carry out are refused with the bell, extended keys it does not know with the
 // attention signal. The cell under the cursor is left blank when it returns.
 std::string edit_line();
 

@@ -25,7 +25,8 @@ void bevel_frame(int x1, int y1, int x2, int y2);
 void raised_panel(int x1, int y1, int x2, int y2, int face);
 void button_panel(int x1, int y1, int x2, int y2, int face);
 // The status box with texts.status_line1 and texts.status_line2; without its panel the two
-// lines are drawn again over what is there.
+// lines are drawn again over what is there. Each line shows its first 77 characters at most,
+// so that the box stays on the screen.
 void show_status(bool draw_panel);
 // Inverts the rectangle until the mouse buttons are let go, then a moment more.
 void press_feedback(int x1, int y1, int x2, int y2);

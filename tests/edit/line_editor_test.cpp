@@ -200,3 +200,20 @@ TEST(LineEditor, EnterLeavesTheCursorsCellBlank) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LineEditor, TheCellAfterAFullFieldIsClearedWhenTheCursorLeavesIt) {
+  const std::string full_recipe = "Twenty-eight letters exactly";
+  const int after_field_x = field_x + 8 * 28;
+  for (const char* keys : {"key Backspace", "key Esc", "key Left", "key Home"}) {
+    Outcome outcome =
+        edit_field({full_recipe, 28}, std::string("shot full\n") + keys + "\nshot moved");
+    EXPECT_NE(read_text(outcome.run.shots.at("full"), after_field_x, screen_y(field_y), 1), " ")
+        << "the cursor stands after the field";
+    EXPECT_EQ(read_text(outcome.run.shots.at("moved"), after_field_x, screen_y(field_y), 1), " ")
+        << keys;
+  }
+}
+
+}  // namespace

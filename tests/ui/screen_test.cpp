@@ -95,6 +95,23 @@ TEST_F(ScreenHelpers, StatusBoxShowsItsLinesAndRedrawsTheSecondWithoutThePanel) 
   EXPECT_FALSE(screen_shows(screen(), "  File #1"));
 }
 
+TEST_F(ScreenHelpers, AStatusLineTooLongForTheScreenIsCutToItsStart) {
+  // Reading a file of a 255-character name.
+  ui::texts.status_line1 = "Reading " + std::string(255, 'n') + " ...";
+  ui::texts.status_line2 = std::string(200, 'f');
+  ui::show_status(true);
+  std::optional<testing_support::Point> first = testing_support::find_text(screen(), "Reading n");
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->x, 12) << "77 characters centred";
+  EXPECT_EQ(testing_support::read_text(screen(), 12 + 76 * 8, first->y, 2), "n ");
+  EXPECT_EQ(pixel(3, 90), light_grey);
+  EXPECT_EQ(pixel(4, 90), white) << "the panel's left edge on the screen";
+  EXPECT_EQ(pixel(637, 90), dark_grey);
+  EXPECT_EQ(pixel(638, 90), light_grey) << "and its right edge";
+  EXPECT_EQ(testing_support::read_text(screen(), 8, 114 + window_top, 78),
+            " " + std::string(77, 'f'));
+}
+
 class PressFeedback : public ScreenHelpers {
  protected:
   PressFeedback() : ScreenHelpers("press 300 300\nwait 5\nrelease\n") {}

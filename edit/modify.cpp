@@ -1,0 +1,144 @@
+#include "edit/modify.h"
+
+#include <string>
+
+#include "app/runtime.h"
+#include "app/settings.h"
+#include "edit/line_editor.h"
+#include "edit/record_form.h"
+#include "edit/search.h"
+#include "store/record_match.h"
+#include "store/record_store.h"
+#include "ui/screen.h"
+
+namespace edit {
+namespace {
+
+using namespace runtime::colour;
+using runtime::PointerShape;
+
+constexpr int form_value_x = 248;
+
+struct FormField {
+  store::Field field;
+  int y;
+  CharFilter filter;
+};
+
+constexpr FormField recipe{store::recipe_field, 130, filter_any};
+constexpr FormField category{store::category_field, 150, filter_any};
+constexpr FormField source{store::source_field, 170, filter_any};
+constexpr FormField page{store::page_field, 190, filter_digits};
+
+enum class Walk { finished, left };
+
+std::string title() {
+  return app::settings.program_title + " - MODIFY";
+}
+
+// The field's text filled out with blanks to its width.
+std::string padded(std::string text, const store::Field& field) {
+  text.resize(static_cast<std::size_t>(field.width), ' ');
+  return text;
+}
+
+// The line editor on the field's stored text, at its place in the form.
+std::string edited(const std::string& line, const FormField& form_field) {
+  editor.edit_prefix.clear();
+  editor.edit_x = form_value_x;
+  editor.edit_y = form_field.y;
+  editor.max_len = form_field.field.width;
+  editor.char_filter = form_field.filter;
+  editor.edit_text = store::field_text(line, form_field.field);
+  return edit_line();
+}
+
+// The record in the form, its four fields edited in turn and written back as each edit ends;
+// an emptied Recipe marks the record deleted and offers no other field.
+void edit_record(std::int32_t slot) {
+  draw_record_form(title(), slot + 1);
+  // A line loaded shorter than a record is filled out, so that what the user types is kept.
+  std::string line(store::record_line(slot));
+  if (line.size() < store::record_length) line.resize(store::record_length, ' ');
+  runtime::set_text_colour(black);
+  for (const FormField* form_field : {&recipe, &category, &source, &page}) {
+    runtime::draw_text(form_value_x, form_field->y, store::field_text(line, form_field->field));
+  }
+  std::string recipe_text = edited(line, recipe);
+  if (recipe_text.empty()) {
+    line[0] = store::deleted_mark;
+    store::set_record_line(slot, line);
+    store::records.modified = true;
+    return;
+  }
+  store::write_field(line, recipe.field.first_column, padded(recipe_text, recipe.field));
+  store::set_record_line(slot, line);
+  for (const FormField* form_field : {&category, &source, &page}) {
+    std::string text = padded(edited(line, *form_field), form_field->field);
+    store::write_field(line, form_field->field.first_column, text);
+    store::set_record_line(slot, line);
+  }
+}
+
+bool another_match_wanted() {
+  ui::reset_work_area();
+  ui::sound_attention();
+  // Esc gives 0, which goes on like Yes.
+  return runtime::alert(2, app::settings.program_title + "||Find another match?", 1, "_Yes|_No") !=
+         2;
+}
+
+// Every record whose field holds the text, in store order, until the user says No.
+Walk walk_records(const SearchField& field, const std::string& text, std::int32_t& matches) {
+  ui::reset_work_area();
+  ui::texts.status_line1 = "Checking ...";
+  ui::texts.status_line2 = " File #    ";
+  ui::show_status(true);
+  runtime::set_pointer_shape(PointerShape::busy);
+  std::int32_t count = store::records.record_count;
+  for (std::int32_t slot = 0; slot < count; ++slot) {
+    show_file_number(slot);
+    if (!store::field_contains(store::record_line(slot), field.field.first_column,
+                               field.field.width, text)) {
+      continue;
+    }
+    ++matches;
+    ui::reset_work_area();
+    runtime::set_pointer_shape(PointerShape::pointing_hand);
+    edit_record(slot);
+    if (!another_match_wanted()) return Walk::left;
+    ui::show_status(true);
+  }
+  return Walk::finished;
+}
+
+void report(Walk walk, std::int32_t matches) {
+  runtime::set_pointer_shape(PointerShape::pointing_hand);
+  if (walk == Walk::finished && matches == 0) {
+    runtime::bell();
+    runtime::alert(1, title() + "||No matches found!", 1, "_OK!");
+  } else if (walk == Walk::finished) {
+    ui::sound_attention();
+    runtime::alert(1, title() + "||" + std::to_string(matches) + " matches found!", 1, "_OK!");
+  }
+  // A match shown counts as a change, whether or not a field was edited.
+  if (matches > 0) store::records.modified = true;
+}
+
+}  // namespace
+
+void modify_records() {
+  ui::sound_attention();
+  if (std::optional<SearchField> field = choose_search_field()) {
+    std::string text = ask_search_text(title(), *field);
+    if (!text.empty()) {
+      std::int32_t matches = 0;
+      Walk walk = walk_records(*field, text, matches);
+      report(walk, matches);
+    }
+  }
+  runtime::set_pointer_shape(PointerShape::pointing_hand);
+  ui::reset_work_area();
+}
+
+}  // namespace edit

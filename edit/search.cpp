@@ -1,0 +1,55 @@
+#include "edit/search.h"
+
+#include <array>
+
+#include "app/runtime.h"
+#include "edit/line_editor.h"
+#include "edit/prompt_box.h"
+#include "ui/screen.h"
+
+namespace edit {
+namespace {
+
+// By their item in the popup, from 1.
+constexpr std::array<SearchField, 3> search_fields = {{
+    {store::recipe_field, "Recipe"},
+    {store::category_field, "Category"},
+    {store::source_field, "Source"},
+}};
+
+constexpr std::size_t shown_digits = 4;
+
+}  // namespace
+
+std::optional<SearchField> choose_search_field() {
+  int choice = runtime::popup_menu("Search for|_Recipe|_Category|_Source", 0, 0, 2);
+  if (choice < 1 || choice > static_cast<int>(search_fields.size())) return std::nullopt;
+  return search_fields[static_cast<std::size_t>(choice - 1)];
+}
+
+std::string ask_search_text(std::string_view title_line, const SearchField& field) {
+  std::string width = std::to_string(field.field.width);
+  ui::texts.status_line1 = title_line;
+  ui::texts.status_line2 = "(will find each match in order)";
+  ui::texts.prompt_line3 = "[max. " + width + " CHR$]";
+  editor.edit_prefix = "Enter " + std::string(field.name) + ": ";
+  editor.edit_text.clear();
+  editor.max_len = field.field.width;
+  editor.char_filter = filter_any;
+  return runtime::to_lower(prompt_input());
+}
+
+std::string file_number_status(std::int32_t slot) {
+  std::string number = std::to_string(static_cast<std::int64_t>(slot) + 1);
+  number.resize(shown_digits, ' ');
+  return " File #" + number;
+}
+
+void show_file_number(std::int32_t slot) {
+  std::string line = file_number_status(slot);
+  if (line == ui::texts.status_line2) return;
+  ui::texts.status_line2 = std::move(line);
+  ui::show_status(false);
+}
+
+}  // namespace edit

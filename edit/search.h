@@ -1,0 +1,35 @@
+#pragma once
+// What Modify and Find share before and during their walk through the records: the choice of
+// the field, the search text, and the file number in the status box.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "store/record_store.h"
+
+namespace edit {
+
+struct SearchField {
+  store::Field field;
+  std::string_view name;  // as the prompt names it
+};
+
+// The "Search for" popup, centred on the screen; nothing when it is dismissed.
+std::optional<SearchField> choose_search_field();
+
+// The prompt box, its first line `title_line`, for a text of at most the field's width.
+// Returns the text in lower case; "" when the user gave none.
+std::string ask_search_text(std::string_view title_line, const SearchField& field);
+
+// " File #" and the file number of the slot, blank-filled or cut to four characters.
+std::string file_number_status(std::int32_t slot);
+
+// Puts the slot's file number into the status box as its second line, drawing the two lines
+// again without the panel. The box is taken to show status_line2 already (the caller draws it
+// again after covering it), so an unchanged text is not drawn again: from file number 10000
+// on only the first four digits show, and a walk would redraw the same text ten times.
+void show_file_number(std::int32_t slot);
+
+}  // namespace edit
