@@ -258,4 +258,50 @@ TEST_F(PrintTest, MissingProgramIsNotReady) {
   }
 }
 
+// Find to the printer: the Recipe field searched for "p" matches Apple pie and Leek soup.
+constexpr const char* find_p = "key r\ntype p\nkey Enter\n";
+
+TEST_F(PrintTest, FindPrintsEveryMatchAsARecordBlockWithTheBellAfterEach) {
+  RunResult run =
+      print(std::string("key Alt+F\nkey p\nshot mode\nkey a\n") + find_p + "shot count\n");
+  EXPECT_TRUE(screen_shows(run.shots.at("mode"), "Kelmar v3.3 - PRINT"));
+  EXPECT_TRUE(screen_shows(run.shots.at("mode"), "Print ALL or PICK?"));
+  EXPECT_TRUE(screen_shows(run.shots.at("count"), "2 matches found!"));
+  EXPECT_EQ(run.bells(), 2);
+  EXPECT_EQ(printed(), begun("", 3) + output::record_block(lines[0], 1) +
+                           output::record_block(lines[1], 2) + output::ending());
+}
+
+TEST_F(PrintTest, FindPrintsThePickedMatches) {
+  RunResult run = print(std::string("key Alt+F\nkey p\nkey p\n") + find_p +
+                        "shot first\nkey n\nkey y\nshot count\n");
+  EXPECT_TRUE(screen_shows(run.shots.at("first"), "File #1 is ... "));
+  EXPECT_TRUE(screen_shows(run.shots.at("first"), "'Apple pie'"));
+  EXPECT_TRUE(screen_shows(run.shots.at("count"), "2 matches found!"));
+  EXPECT_EQ(printed(), begun("", 3) + output::record_block(lines[1], 2) + output::ending());
+
+  RunResult cancelled =
+      print(std::string("key Alt+F\nkey p\nkey Esc\n") + find_p + "key c\nshot count\n");
+  EXPECT_TRUE(screen_shows(cancelled.shots.at("count"), "1 matches found!"));
+}
+
+TEST_F(PrintTest, FindEndedBeforeItsSearchStillEndsThePrintout) {
+  for (const char* keys : {"key Esc\n", "key r\nkey Enter\n"}) {
+    std::filesystem::remove(directory.path() / "out.prn");
+    RunResult run = print(std::string("key Alt+F\nkey p\nkey a\n") + keys + "shot after\n");
+    EXPECT_EQ(printed(), begun("", 3) + output::ending()) << keys;
+    EXPECT_FALSE(screen_shows(run.shots.at("after"), "matches found!")) << keys;
+  }
+}
+
+TEST_F(PrintTest, FindToAPrinterThatIsNotReadyAsksNothingMore) {
+  std::filesystem::create_directory(directory.path() / "folder");
+  printer_target = "folder";
+  RunResult run = print("key Alt+F\nkey p\nshot refusal\nkey Enter\nshot after\n");
+  EXPECT_TRUE(screen_shows(run.shots.at("refusal"), "Printer not ready!"));
+  EXPECT_FALSE(screen_shows(run.shots.at("after"), "Print ALL or PICK?"));
+  EXPECT_FALSE(screen_shows(run.shots.at("after"), "Search for"));
+  EXPECT_TRUE(std::filesystem::is_empty(directory.path() / "folder"));
+}
+
 }  // namespace
