@@ -41,35 +41,6 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-void print_index_list() {
-  send(index_heading());
-  const store::RecordStore& records = store::records;
-  for (std::int32_t slot = 0; slot < records.record_count && !printout_failed(); ++slot) {
-    send(index_line(store::record_line(slot), slot + 1));
-  }
-}
-
-// Esc in the All or Pick question is taken as Pick: only All (1) is tested.
-void print_record_blocks() {
-  runtime::set_pointer_shape(PointerShape::pointing_hand);
-  ui::sound_attention();
-  int print_mode = runtime::alert(2, app::settings.program_title + " - PRINT||Print ALL or PICK?",
-                                  1, "_All|_Pick");
-  std::int32_t count = store::records.record_count;
-  for (std::int32_t file_number = 1; file_number <= count && !printout_failed(); ++file_number) {
-    bool last = false;
-    if (print_mode == 1) {
-      print_record_block(file_number);
-    } else {
-      int answer = ask_print_this_one(file_number);
-      if (answer == 1) print_record_block(file_number);
-      last = answer == 3;
-    }
-    print_bell();
-    if (last) break;
-  }
-}
-
 }  // namespace
 
 bool printer_ready() {
@@ -122,6 +93,44 @@ void end_printout() {
 
 bool printout_failed() {
   return !printout.outcome.ok();
+}
+
+// The lines go out in blocks: a million records are not a million sends.
+void print_index_list() {
+  constexpr std::size_t block_bytes = 64 * 1024;
+  send(index_heading());
+  const store::RecordStore& records = store::records;
+  std::string block;
+  block.reserve(block_bytes + 256);
+  for (std::int32_t slot = 0; slot < records.record_count && !printout_failed(); ++slot) {
+    append_index_line(block, store::record_line(slot), slot + 1);
+    if (block.size() >= block_bytes) {
+      send(block);
+      block.clear();
+    }
+  }
+  send(block);
+}
+
+// Esc in the All or Pick question is taken as Pick: only All (1) is tested.
+void print_record_blocks() {
+  runtime::set_pointer_shape(PointerShape::pointing_hand);
+  ui::sound_attention();
+  int print_mode = runtime::alert(2, app::settings.program_title + " - PRINT||Print ALL or PICK?",
+                                  1, "_All|_Pick");
+  std::int32_t count = store::records.record_count;
+  for (std::int32_t file_number = 1; file_number <= count && !printout_failed(); ++file_number) {
+    bool last = false;
+    if (print_mode == 1) {
+      print_record_block(file_number);
+    } else {
+      int answer = ask_print_this_one(file_number);
+      if (answer == 1) print_record_block(file_number);
+      last = answer == 3;
+    }
+    print_bell();
+    if (last) break;
+  }
 }
 
 int ask_print_this_one(std::int32_t file_number) {

@@ -24,6 +24,10 @@ std::string short_name();
 void open_printer();
 // The header: the short name, the record count, the date and the time.
 void print_header();
+// The underlined heading and one line for each record.
+void print_index_list();
+// Asks All or Pick, then prints each record or those the user picks, the bell after each.
+void print_record_blocks();
 // The six lines of the record of file number k (slot k - 1).
 void print_record_block(std::int32_t file_number);
 // The bell byte, which sounds the printer's bell after a record.

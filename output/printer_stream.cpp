@@ -1,17 +1,13 @@
 #include "output/printer_stream.h"
 
+#include <charconv>
+
 #include "store/record_store.h"
 
 namespace output {
 namespace {
 
 constexpr std::size_t index_line_length = 83;
-
-std::string line(std::string_view text) {
-  std::string result(text);
-  result += line_end;
-  return result;
-}
 
 std::string labelled_value(std::string_view label, std::string_view value) {
   std::string result(label);
@@ -56,13 +52,22 @@ std::string index_heading() {
 }
 
 std::string index_line(std::string_view record_line, std::int32_t file_number) {
-  std::string result(index_line_length, ' ');
-  result.replace(0, std::min(record_line.size(), index_line_length),
-                 record_line.substr(0, index_line_length));
-  std::string number = std::to_string(file_number);
-  std::size_t length = std::min(number.size(), index_line_length);
-  result.replace(index_line_length - length, length, number.substr(number.size() - length));
-  return line(result);
+  std::string result;
+  append_index_line(result, record_line, file_number);
+  return result;
+}
+
+void append_index_line(std::string& stream, std::string_view record_line,
+                       std::int32_t file_number) {
+  std::size_t start = stream.size();
+  std::string_view kept = record_line.substr(0, index_line_length);
+  stream += kept;
+  stream.append(index_line_length - kept.size(), ' ');
+  char digits[16];
+  std::size_t length = static_cast<std::size_t>(
+      std::to_chars(digits, digits + sizeof digits, file_number).ptr - digits);
+  stream.replace(start + index_line_length - length, length, digits, length);
+  stream += line_end;
 }
 
 std::string record_block(std::string_view record_line, std::int32_t file_number) {

@@ -39,6 +39,8 @@ std::string index_heading();
 // One index line of 83 characters with its line end: the record line from column 1 (cut at
 // 83), the file number ending in column 83.
 std::string index_line(std::string_view record_line, std::int32_t file_number);
+// The same line added to the end of a stream.
+void append_index_line(std::string& stream, std::string_view record_line, std::int32_t file_number);
 
 // The six lines of a record block: each field's value between double strike on and off, as
 // stored, then the file number and an empty line.
