@@ -156,7 +156,11 @@ void find_records() {
         open_printer();
         print_header();
       }
-      search(output);
+      if (printout_failed()) {
+        end_printout();
+      } else {
+        search(output);
+      }
     }
   }
   runtime::set_pointer_shape(PointerShape::pointing_hand);

@@ -154,7 +154,9 @@ void print_records() {
       runtime::set_pointer_shape(PointerShape::busy);
       open_printer();
       print_header();
-      if (output_as == 1) {
+      if (printout_failed()) {
+        // The printer went away since it was found ready: nothing more is asked.
+      } else if (output_as == 1) {
         print_index_list();
       } else {
         print_record_blocks();

@@ -214,6 +214,15 @@ TEST_F(PrintTest, PdfThatCannotBeWrittenWholeLeavesTheOldFile) {
   EXPECT_EQ(directory_names(directory.path()), (std::vector<std::string>{"kelmar.idx", "out.pdf"}));
 }
 
+TEST_F(PrintTest, RunEndingMidPrintoutLeavesNoHalfWrittenPdf) {
+  directory.write("out.pdf", "an older printout");
+  printer_target = "pdf:out.pdf";
+  // The script ends while the Pick question waits.
+  print("key Alt+P\nkey f\nkey p\nkey y\n");
+  EXPECT_EQ(directory.read("out.pdf"), "an older printout");
+  EXPECT_EQ(directory_names(directory.path()), (std::vector<std::string>{"kelmar.idx", "out.pdf"}));
+}
+
 TEST_F(PrintTest, CommandTargetGetsTheStreamOnItsStandardInput) {
   printer_target = "|dd of=out.prn status=none";
   print("key Alt+P\nkey i\n");
