@@ -24,6 +24,11 @@ void send(std::string_view bytes) {
   if (printout.open && printout.outcome.ok()) printout.outcome = runtime::write_printout(bytes);
 }
 
+// The printer's bell, after each record that Print considers.
+void print_bell() {
+  send(bell_byte);
+}
+
 // Record texts go into alerts as they are: "|", "_" and "\" in them are shown, not obeyed.
 std::string literal(std::string_view text) {
   std::string result;
@@ -70,10 +75,6 @@ void print_record_block(std::int32_t file_number) {
   runtime::set_pointer_shape(PointerShape::busy);
   send(record_block(store::record_line(file_number - 1), file_number));
   runtime::set_pointer_shape(PointerShape::pointing_hand);
-}
-
-void print_bell() {
-  send(bell_byte);
 }
 
 void end_printout() {

@@ -30,8 +30,6 @@ void print_index_list();
 void print_record_blocks();
 // The six lines of the record of file number k (slot k - 1).
 void print_record_block(std::int32_t file_number);
-// The bell byte, which sounds the printer's bell after a record.
-void print_bell();
 // The form feed and the reset, then the printout closed; a failure of any part of it is shown
 // in an alert with its reason. Nothing is done when no printout is open.
 void end_printout();
