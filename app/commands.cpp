@@ -10,6 +10,7 @@
 #include "edit/modify.h"
 #include "edit/record_form.h"
 #include "output/find.h"
+#include "output/print.h"
 #include "store/index_file.h"
 #include "store/record_store.h"
 #include "ui/about.h"
@@ -114,7 +115,7 @@ const std::array<Command, 21> commands = {{
     {{1, 0},   {key::letter_r, no_key, no_key, no_key}, "Read",   Guard::no_data,     store::read_index},
     {{2, 0},   {key::letter_w, no_key, no_key, no_key}, "Write",  Guard::data_needed, store::write_index},
     {{3, 0},   {key::letter_v, no_key, no_key, no_key}, "View",   Guard::data_needed, not_yet_built},
-    {{4, 0},   {key::letter_p, no_key, no_key, no_key}, "print",  Guard::data_needed, not_yet_built},
+    {{4, 0},   {key::letter_p, no_key, no_key, no_key}, "print",  Guard::data_needed, output::print_records},
     {{5, 0},   {key::letter_z, no_key, no_key, no_key}, "Size",   Guard::data_needed, size_command},
     {{6, 0},   {key::letter_c, no_key, no_key, no_key}, "Clear",  Guard::data_needed, clear_command},
     {{8, 30},  {key::letter_q, key::letter_x, escape_position, key::alt_f4}, "",       Guard::none,        quit_command},

@@ -10,6 +10,7 @@
 #include "app/runtime/events.h"
 #include "app/runtime/files.h"
 #include "app/runtime/keys.h"
+#include "app/runtime/printer.h"
 #include "app/runtime/screen.h"
 #include "app/runtime/system.h"
 #include "app/runtime/text.h"

@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "edit/record_form.h"
 #include "edit/search.h"
+#include "output/print.h"
 #include "store/record_match.h"
 #include "store/record_store.h"
 #include "ui/screen.h"
@@ -37,6 +38,8 @@ constexpr CardButton cancel_button{324, 480, 325, 480, 386, "Cancel"};
 constexpr int output_to_screen = 1;
 constexpr int output_to_printer = 2;
 
+constexpr int print_all = 1;
+
 constexpr int left_button = 1;
 constexpr int right_button = 2;
 
@@ -54,9 +57,31 @@ void show_feedback(const CardButton& button) {
   ui::press_feedback(button.click_left, button_top, button.click_right, button_bottom);
 }
 
-// Each record whose field holds the text, on the card in slot order, until the last record or
-// Cancel. Returns the number of matches shown.
-std::int32_t walk_records(const edit::SearchField& field, const std::string& text) {
+// Where the matches go: the screen, or the printer with the answer to All or Pick.
+struct FindOutput {
+  bool to_screen = true;
+  int print_mode = 0;
+};
+
+// Prints a match, all of them or those the user picks; Esc in the All or Pick question was
+// taken as Pick. False when the search is to end after this record.
+bool print_match(std::int32_t slot, int print_mode) {
+  bool go_on = true;
+  if (print_mode == print_all) {
+    print_record_block(slot + 1);
+  } else {
+    int answer = ask_print_this_one(slot + 1);
+    if (answer == 1) print_record_block(slot + 1);
+    go_on = answer != 3;
+  }
+  runtime::bell();
+  return go_on && !printout_failed();
+}
+
+// Each record whose field holds the text, on the card or printed, in slot order, until the
+// last record or Cancel. Returns the number of matches.
+std::int32_t walk_records(const edit::SearchField& field, const std::string& text,
+                          const FindOutput& output) {
   ui::texts.status_line1 = "Searching ...";
   ui::texts.status_line2 = " File #    ";
   ui::show_status(true);
@@ -72,9 +97,13 @@ std::int32_t walk_records(const edit::SearchField& field, const std::string& tex
     ++matches;
     ui::reset_work_area();
     runtime::set_pointer_shape(PointerShape::pointing_hand);
-    show_find_card(slot);
     // Cancel ends the search after this record.
-    if (await_find_action() == FindAction::cancel) slot = count - 1;
+    if (output.to_screen) {
+      show_find_card(slot);
+      if (await_find_action() == FindAction::cancel) slot = count - 1;
+    } else if (!print_match(slot, output.print_mode)) {
+      slot = count - 1;
+    }
     runtime::set_pointer_shape(PointerShape::busy);
     ui::reset_work_area();
     ui::show_status(true);
@@ -93,14 +122,19 @@ void report(std::int32_t matches) {
   runtime::alert(1, title + "||" + std::to_string(matches) + " matches found!", 1, "_OK!");
 }
 
-void find_on_screen() {
+// A printout already opened is ended whenever the search ends, before it began too.
+void search(const FindOutput& output) {
   ui::sound_attention();
   std::optional<edit::SearchField> field = edit::choose_search_field();
-  if (!field) return;
-  std::string text = edit::ask_search_text(app::settings.program_title + " - FIND", *field);
-  if (text.empty()) return;
+  std::string text;
+  if (field) text = edit::ask_search_text(app::settings.program_title + " - FIND", *field);
+  if (text.empty()) {
+    if (!output.to_screen) end_printout();
+    return;
+  }
   ui::reset_work_area();
-  std::int32_t matches = walk_records(*field, text);
+  std::int32_t matches = walk_records(*field, text, output);
+  if (!output.to_screen) end_printout();
   runtime::set_pointer_shape(PointerShape::pointing_hand);
   report(matches);
 }
@@ -110,8 +144,25 @@ void find_on_screen() {
 void find_records() {
   ui::sound_attention();
   int answer = runtime::popup_menu("Output to|_Screen|_Printer", 0, 0, 2);
-  // The printed output is not built yet: Printer ends here as a dismissed popup does.
-  if (answer >= output_to_screen && answer != output_to_printer) find_on_screen();
+  if (answer >= output_to_screen) {
+    FindOutput output{answer != output_to_printer};
+    if (!output.to_screen && !printer_ready()) {
+      refuse_printer_not_ready();
+    } else {
+      if (!output.to_screen) {
+        ui::sound_attention();
+        output.print_mode = runtime::alert(
+            2, app::settings.program_title + " - PRINT||Print ALL or PICK?", 1, "_All|_Pick");
+        open_printer();
+        print_header();
+      }
+      if (printout_failed()) {
+        end_printout();
+      } else {
+        search(output);
+      }
+    }
+  }
   runtime::set_pointer_shape(PointerShape::pointing_hand);
   ui::reset_work_area();
 }

@@ -1,13 +1,15 @@
 #pragma once
-// The Find command: the records whose chosen field holds a text, shown one by one on a card.
+// The Find command: the records whose chosen field holds a text, shown one by one on a card or
+// printed.
 
 #include <cstdint>
 
 namespace output {
 
 // Asks where the matches go, which field to search and for what, then shows each matching
-// record on the Find card until the user asks for the next or cancels, and reports how many
-// matched. Changes nothing in the store. Called only when the store holds a record.
+// record on the Find card until the user asks for the next or cancels, or prints every match
+// or those the user picks, and reports how many matched. Changes nothing in the store. Called
+// only when the store holds a record.
 void find_records();
 
 enum class FindAction { next, cancel };

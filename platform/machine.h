@@ -1,9 +1,10 @@
 #pragma once
 // The machine the program runs on: the screen, the input waiting to be read, the drawing
-// state, the file channels, the clock, and the backend (a window or a headless run) that shows
-// the picture and brings input in. One Machine exists while the program runs, and everything
-// that lives for one run is its own: when the run ends, however it ends, it closes what is
-// still open, so that one run never leaks into the next.
+// state, the file channels, the child programs, the clock, and the backend (a window or a
+// headless run) that shows the picture and brings input in. One Machine exists while the
+// program runs, and everything that lives for one run is its own: when the run ends, however
+// it ends, it closes what is still open and ends the children still running, so that one run
+// never leaks into the next.
 
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,8 @@
 #include "platform/files/channels.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/graphics/screen_geometry.h"
+#include "platform/printer/sink.h"
+#include "platform/processes/processes.h"
 #include "platform/windows/window_table.h"
 
 namespace platform {
@@ -147,6 +150,10 @@ class Machine {
   GraphicState graphics;
   windows::WindowTable windows;  // the windows 1 to 4 of the window service
   files::ChannelTable channels;
+  // The children of the run: those still running when it ends are ended with it.
+  processes::ProcessTable processes;
+  // The printout under way, if any; a run that ends in the middle of one abandons it.
+  std::unique_ptr<printer::PrinterSink> printout;
   runtime::PointerShape pointer_shape = runtime::PointerShape::arrow;
   // The wall clock when the run began, in microseconds since the epoch.
   std::int64_t wall_clock_start_us = 0;
@@ -174,6 +181,9 @@ class Machine {
 
   // After drawing: lets a window show the picture during long runs of drawing.
   void drawn() { backend_->frame_changed(screen); }
+
+  // The current directory when the run began, without a trailing "/".
+  const std::string& start_directory() const { return start_directory_; }
 
   std::int64_t now_us() { return backend_->now_us(); }
   std::int64_t now_ticks() { return now_us() / microseconds_per_tick; }

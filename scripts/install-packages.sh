@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkgconf libsdl2-dev console-setup-linux libpng-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev)
+  libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libcairo2-dev libfontconfig-dev
+  libfreetype-dev fonts-dejavu-core poppler-utils)
 
 missing=()
 for package in "${packages[@]}"; do

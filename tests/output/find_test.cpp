@@ -134,9 +134,8 @@ TEST_F(FindTest, ThePopupsAndThePromptAskAndMayBeRefused) {
   EXPECT_TRUE(screen_shows(prompt, "[max. 28 CHR$]"));
   EXPECT_TRUE(screen_shows(prompt, "Enter Recipe: "));
 
-  // Dismissed popups, an empty text, and the printer, whose output is still to come.
-  for (const char* keys :
-       {"key Esc\n", "key s\nkey Esc\n", "key s\nkey c\nkey Enter\n", "key p\n"}) {
+  // Dismissed popups and an empty text.
+  for (const char* keys : {"key Esc\n", "key s\nkey Esc\n", "key s\nkey c\nkey Enter\n"}) {
     RunResult run = run_kelmar(std::string("key Space\nkey Alt+F\n") + keys + "shot after\n");
     const platform::Framebuffer& after = run.shots.at("after");
     EXPECT_FALSE(screen_shows(after, "Output to")) << keys;

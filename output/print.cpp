@@ -1,0 +1,172 @@
+#include "output/print.h"
+
+#include <string_view>
+
+#include "app/runtime.h"
+#include "app/settings.h"
+#include "output/printer_stream.h"
+#include "store/record_store.h"
+#include "ui/screen.h"
+
+namespace output {
+namespace {
+
+using runtime::PointerShape;
+
+struct Printout {
+  bool open = false;
+  runtime::PrintOutcome outcome;
+};
+
+Printout printout;
+
+void send(std::string_view bytes) {
+  if (printout.open && printout.outcome.ok()) printout.outcome = runtime::write_printout(bytes);
+}
+
+// The printer's bell, after each record that Print considers.
+void print_bell() {
+  send(bell_byte);
+}
+
+// Record texts go into alerts as they are: "|", "_" and "\" in them are shown, not obeyed.
+std::string literal(std::string_view text) {
+  std::string result;
+  for (char c : text) {
+    if (c == '|' || c == '_' || c == '\\') result += '\\';
+    result += c;
+  }
+  return result;
+}
+
+std::string_view trimmed(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  std::size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+bool printer_ready() {
+  return runtime::printer_ready();
+}
+
+void refuse_printer_not_ready() {
+  runtime::bell();
+  runtime::alert(3, app::settings.program_title + "||Printer not ready!", 1, "_Cancel");
+}
+
+std::string short_name() {
+  return output::short_name(store::records.current_file_name);
+}
+
+void open_printer() {
+  printout = {true, runtime::open_printout()};
+  send(setup_string);
+}
+
+void print_header() {
+  send(header(short_name(), store::records.record_count, runtime::date_text(),
+              runtime::time_text()));
+}
+
+void print_record_block(std::int32_t file_number) {
+  runtime::set_pointer_shape(PointerShape::busy);
+  send(record_block(store::record_line(file_number - 1), file_number));
+  runtime::set_pointer_shape(PointerShape::pointing_hand);
+}
+
+void end_printout() {
+  if (!printout.open) return;
+  send(ending());
+  // The close knows the most: a command's exit status rather than its closed input.
+  runtime::PrintOutcome closed = runtime::close_printout();
+  if (!closed.ok()) printout.outcome = closed;
+  printout.open = false;
+  if (printout.outcome.ok()) return;
+  runtime::bell();
+  runtime::alert(
+      3,
+      app::settings.program_title + "||The printout failed:|" + literal(printout.outcome.failure),
+      1, "_Cancel");
+}
+
+bool printout_failed() {
+  return !printout.outcome.ok();
+}
+
+// The lines go out in blocks: a million records are not a million sends.
+void print_index_list() {
+  constexpr std::size_t block_bytes = 64 * 1024;
+  send(index_heading());
+  const store::RecordStore& records = store::records;
+  std::string block;
+  block.reserve(block_bytes + 256);
+  for (std::int32_t slot = 0; slot < records.record_count && !printout_failed(); ++slot) {
+    append_index_line(block, store::record_line(slot), slot + 1);
+    if (block.size() >= block_bytes) {
+      send(block);
+      block.clear();
+    }
+  }
+  send(block);
+}
+
+// Esc in the All or Pick question is taken as Pick: only All (1) is tested.
+void print_record_blocks() {
+  runtime::set_pointer_shape(PointerShape::pointing_hand);
+  ui::sound_attention();
+  int print_mode = runtime::alert(2, app::settings.program_title + " - PRINT||Print ALL or PICK?",
+                                  1, "_All|_Pick");
+  std::int32_t count = store::records.record_count;
+  for (std::int32_t file_number = 1; file_number <= count && !printout_failed(); ++file_number) {
+    bool last = false;
+    if (print_mode == 1) {
+      print_record_block(file_number);
+    } else {
+      int answer = ask_print_this_one(file_number);
+      if (answer == 1) print_record_block(file_number);
+      last = answer == 3;
+    }
+    print_bell();
+    if (last) break;
+  }
+}
+
+int ask_print_this_one(std::int32_t file_number) {
+  ui::sound_attention();
+  std::string_view recipe = store::record_line(file_number - 1).substr(0, 28);
+  return runtime::alert(2,
+                        literal(short_name()) + "||File #" + std::to_string(file_number) +
+                            " is ... |'" + literal(trimmed(recipe)) + "'|Print this one?",
+                        1, "_Yes|_No|_Cancel");
+}
+
+// Esc in the Output question prints record blocks: only Index (1) and Cancel (3) are tested.
+void print_records() {
+  if (!printer_ready()) {
+    refuse_printer_not_ready();
+  } else {
+    ui::sound_attention();
+    int output_as = runtime::alert(2, app::settings.program_title + "- PRINT||Output as ...", 1,
+                                   "_Index|_File|_Cancel");
+    if (output_as != 3) {
+      runtime::set_pointer_shape(PointerShape::busy);
+      open_printer();
+      print_header();
+      if (printout_failed()) {
+        // The printer went away since it was found ready: nothing more is asked.
+      } else if (output_as == 1) {
+        print_index_list();
+      } else {
+        print_record_blocks();
+      }
+      end_printout();
+    }
+  }
+  runtime::set_pointer_shape(PointerShape::pointing_hand);
+  ui::reset_work_area();
+}
+
+}  // namespace output

@@ -1,0 +1,44 @@
+#include "platform/printer/channel_sink.h"
+
+#include <signal.h>
+
+namespace platform::printer {
+namespace {
+
+constexpr int printout_channel = 1;
+
+runtime::PrintOutcome outcome_of(const runtime::FileStatus& status) {
+  if (status.ok()) return {};
+  return {status.error_text};
+}
+
+// A pipe whose reader has gone (a named pipe as the target) must fail the write with "Broken
+// pipe" rather than end the program and the unsaved records with it.
+void ignore_broken_pipes() {
+  struct sigaction current {};
+  ::sigaction(SIGPIPE, nullptr, &current);
+  if (current.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace
+
+runtime::PrintOutcome ChannelSink::open(std::string_view path, runtime::FileMode mode) {
+  ignore_broken_pipes();
+  first_failure_ = outcome_of(channels_.open(printout_channel, path, mode));
+  return first_failure_;
+}
+
+runtime::PrintOutcome ChannelSink::write(std::string_view bytes) {
+  if (first_failure_.ok()) {
+    first_failure_ = outcome_of(channels_.write_text(printout_channel, bytes));
+  }
+  return first_failure_;
+}
+
+runtime::PrintOutcome ChannelSink::finish() {
+  runtime::PrintOutcome closed = outcome_of(channels_.close(printout_channel));
+  if (first_failure_.ok()) first_failure_ = closed;
+  return first_failure_;
+}
+
+}  // namespace platform::printer

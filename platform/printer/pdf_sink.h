@@ -1,0 +1,34 @@
+#pragma once
+// A printout as a PDF: the stream goes through the printer's interpreter, each page is drawn
+// as it is ejected, and the PDF's bytes go on to another sink (a file replaced once the PDF is
+// whole, or a program's standard input).
+
+#include <memory>
+#include <string_view>
+
+#include "platform/printer/escp_interpreter.h"
+#include "platform/printer/pdf_renderer.h"
+#include "platform/printer/sink.h"
+
+namespace platform::printer {
+
+class PdfSink : public PrinterSink {
+ public:
+  // Nothing, with the reason, when the PDF cannot be begun; the destination is then abandoned.
+  static std::unique_ptr<PdfSink> open(std::unique_ptr<PrinterSink> destination,
+                                       runtime::PrintOutcome& outcome);
+  runtime::PrintOutcome write(std::string_view bytes) override;
+  runtime::PrintOutcome finish() override;
+
+ private:
+  explicit PdfSink(std::unique_ptr<PrinterSink> destination);
+  void draw_ejected_pages();
+
+  // Declared first, so that an abandoned PDF is let go before the sink it was going to.
+  std::unique_ptr<PrinterSink> destination_;
+  runtime::PrintOutcome first_failure_;
+  EscpInterpreter interpreter_;
+  std::unique_ptr<PdfRenderer> renderer_;
+};
+
+}  // namespace platform::printer

@@ -1,0 +1,282 @@
+#include "platform/processes/process_service.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace platform::processes {
+namespace {
+
+PosixProcessService real_service;
+ProcessService* current_service = &real_service;
+
+// The words of a child's argument list or environment, made before the fork: between fork
+// and exec only async-signal-safe calls may run.
+struct Words {
+  std::vector<std::string> texts;
+  std::vector<char*> pointers;
+
+  explicit Words(std::vector<std::string> words) : texts(std::move(words)) {
+    for (std::string& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+  }
+  char** get() { return pointers.data(); }
+};
+
+std::string name_of(const std::string& entry) {
+  return entry.substr(0, entry.find('='));
+}
+
+std::vector<std::string> environment_with(const std::vector<std::string>& changes) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    std::string text(*entry);
+    bool replaced = false;
+    for (const std::string& change : changes)
+      replaced = replaced || name_of(change) == name_of(text);
+    if (!replaced) entries.push_back(std::move(text));
+  }
+  entries.insert(entries.end(), changes.begin(), changes.end());
+  return entries;
+}
+
+bool is_executable_file(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
+}
+
+// A child no longer writing to the run's pipes must not end the run by SIGPIPE: the write
+// reports EPIPE instead. Children get the default back.
+void ignore_broken_pipes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  struct sigaction current {};
+  ::sigaction(SIGPIPE, nullptr, &current);
+  if (current.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
+}
+
+// In the child, after the fork: default signals, nothing blocked, then the program. On failure
+// the errno value goes back through the report pipe.
+[[noreturn]] void become(const char* path, char** arguments, char** environment, int report) {
+  ::signal(SIGPIPE, SIG_DFL);
+  ::signal(SIGINT, SIG_DFL);
+  ::signal(SIGQUIT, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execve(path, arguments, environment);
+  int error = errno;
+  [[maybe_unused]] ssize_t written = ::write(report, &error, sizeof error);
+  ::_exit(127);
+}
+
+// The parent's side of the report pipe: 0 once the child has started its program.
+int start_report(int report_read, pid_t child) {
+  int error = 0;
+  ssize_t got;
+  do {
+    got = ::read(report_read, &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  ::close(report_read);
+  if (got == static_cast<ssize_t>(sizeof error)) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return error;
+  }
+  return 0;
+}
+
+// The program file for a name, or the errno value of why there is none.
+int resolve(const std::string& program, std::string& path) {
+  if (program.empty()) return ENOENT;
+  path = find_program(program);
+  return path.empty() ? ENOENT : 0;
+}
+
+}  // namespace
+
+std::string find_program(const std::string& name) {
+  if (name.empty()) return "";
+  if (name.find('/') != std::string::npos) return name;
+  const char* search = std::getenv("PATH");
+  std::string directories = search != nullptr ? search : "/usr/local/bin:/usr/bin:/bin";
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t colon = directories.find(':', start);
+    std::string directory = directories.substr(start, colon - start);
+    if (directory.empty()) directory = ".";
+    std::string candidate = directory + "/" + name;
+    if (is_executable_file(candidate)) return candidate;
+    if (colon == std::string::npos) return "";
+    start = colon + 1;
+  }
+}
+
+int PosixProcessService::start_with_pipe(const std::string& program,
+                                         const std::vector<std::string>& arguments, int& process_id,
+                                         int& input) {
+  std::string path;
+  if (int error = resolve(program, path); error != 0) return error;
+  ignore_broken_pipes();
+  Words argument_words(arguments.empty() ? std::vector<std::string>{program} : arguments);
+  Words environment_words(environment_with({}));
+  int pipe_ends[2];
+  int report[2];
+  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return errno;
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    int error = errno;
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
+    return error;
+  }
+  pid_t child = ::fork();
+  if (child < 0) {
+    int error = errno;
+    for (int end : {pipe_ends[0], pipe_ends[1], report[0], report[1]}) ::close(end);
+    return error;
+  }
+  if (child == 0) {
+    ::setpgid(0, 0);
+    if (::dup2(pipe_ends[0], STDIN_FILENO) < 0) ::_exit(127);
+    become(path.c_str(), argument_words.get(), environment_words.get(), report[1]);
+  }
+  ::setpgid(child, child);
+  ::close(pipe_ends[0]);
+  ::close(report[1]);
+  if (int error = start_report(report[0], child); error != 0) {
+    ::close(pipe_ends[1]);
+    return error;
+  }
+  process_id = child;
+  input = pipe_ends[1];
+  return 0;
+}
+
+int PosixProcessService::start_on_terminal(const std::string& program,
+                                           const std::vector<std::string>& arguments,
+                                           const std::vector<std::string>& environment_changes,
+                                           TerminalSize size, int& process_id, int& terminal) {
+  std::string path;
+  if (int error = resolve(program, path); error != 0) return error;
+  ignore_broken_pipes();
+  Words argument_words(arguments.empty() ? std::vector<std::string>{program} : arguments);
+  Words environment_words(environment_with(environment_changes));
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return errno;
+  struct winsize window {};
+  window.ws_row = static_cast<unsigned short>(size.rows);
+  window.ws_col = static_cast<unsigned short>(size.columns);
+  int master = -1;
+  pid_t child = ::forkpty(&master, nullptr, nullptr, &window);
+  if (child < 0) {
+    int error = errno;
+    ::close(report[0]);
+    ::close(report[1]);
+    return error;
+  }
+  if (child == 0) become(path.c_str(), argument_words.get(), environment_words.get(), report[1]);
+  ::close(report[1]);
+  ::fcntl(master, F_SETFD, FD_CLOEXEC);
+  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+  if (int error = start_report(report[0], child); error != 0) {
+    ::close(master);
+    return error;
+  }
+  process_id = child;
+  terminal = master;
+  return 0;
+}
+
+int PosixProcessService::write(int handle, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(handle, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN) return errno;
+      pollfd room{handle, POLLOUT, 0};
+      if (::poll(&room, 1, 1000) == 0) return EAGAIN;
+      continue;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+int PosixProcessService::read(int handle, char* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  for (;;) {
+    ssize_t count = ::read(handle, buffer, size);
+    if (count >= 0) {
+      got = static_cast<std::size_t>(count);
+      return 0;
+    }
+    if (errno == EINTR) continue;
+    // EIO: every holder of the terminal's other side has closed it.
+    return errno == EIO ? 0 : errno;
+  }
+}
+
+bool PosixProcessService::wait_readable(int handle, int timeout_ms) {
+  pollfd readable{handle, POLLIN, 0};
+  int result;
+  do {
+    result = ::poll(&readable, 1, timeout_ms);
+  } while (result < 0 && errno == EINTR);
+  return result > 0;
+}
+
+int PosixProcessService::set_terminal_size(int terminal, TerminalSize size) {
+  struct winsize window {};
+  window.ws_row = static_cast<unsigned short>(size.rows);
+  window.ws_col = static_cast<unsigned short>(size.columns);
+  return ::ioctl(terminal, TIOCSWINSZ, &window) == 0 ? 0 : errno;
+}
+
+int PosixProcessService::close(int handle) {
+  return ::close(handle) == 0 ? 0 : errno;
+}
+
+int PosixProcessService::wait(int process_id, bool block, ProcessEnd& end) {
+  int status = 0;
+  pid_t result;
+  do {
+    result = ::waitpid(process_id, &status, block ? 0 : WNOHANG);
+  } while (result < 0 && errno == EINTR);
+  if (result < 0) return errno;
+  end = ProcessEnd{};
+  if (result == 0) return 0;
+  end.ended = true;
+  if (WIFEXITED(status)) end.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) end.signal_number = WTERMSIG(status);
+  return 0;
+}
+
+int PosixProcessService::signal(int process_id, int signal_number) {
+  return ::kill(-process_id, signal_number) == 0 ? 0 : errno;
+}
+
+ProcessService& process_service() {
+  return *current_service;
+}
+
+ProcessService* install_process_service(ProcessService* service) {
+  ProcessService* previous = current_service;
+  current_service = service != nullptr ? service : &real_service;
+  return previous;
+}
+
+}  // namespace platform::processes

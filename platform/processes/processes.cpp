@@ -1,0 +1,176 @@
+#include "platform/processes/processes.h"
+
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+namespace platform::processes {
+namespace {
+
+// How long a child asked to end gets before it is forced.
+constexpr auto grace_period = std::chrono::milliseconds(500);
+constexpr auto grace_step = std::chrono::milliseconds(5);
+
+}  // namespace
+
+ProcessTable::~ProcessTable() {
+  end_all();
+}
+
+Child* ProcessTable::child_at(int number) {
+  if (number < 1 || number > static_cast<int>(children_.size())) return nullptr;
+  Child& child = children_[number - 1];
+  return child.in_use ? &child : nullptr;
+}
+
+int ProcessTable::take_free_number() {
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    if (!children_[i].in_use) return static_cast<int>(i) + 1;
+  }
+  children_.emplace_back();
+  return static_cast<int>(children_.size());
+}
+
+int ProcessTable::start_with_pipe(const std::string& program,
+                                  const std::vector<std::string>& arguments, int& error) {
+  Child started;
+  error = process_service().start_with_pipe(program, arguments, started.process_id, started.input);
+  if (error != 0) return 0;
+  started.in_use = true;
+  int number = take_free_number();
+  children_[number - 1] = started;
+  return number;
+}
+
+int ProcessTable::start_on_terminal(const std::string& program,
+                                    const std::vector<std::string>& arguments,
+                                    const std::vector<std::string>& environment_changes,
+                                    TerminalSize size, int& error) {
+  Child started;
+  error = process_service().start_on_terminal(program, arguments, environment_changes, size,
+                                              started.process_id, started.terminal);
+  if (error != 0) return 0;
+  started.in_use = true;
+  int number = take_free_number();
+  children_[number - 1] = started;
+  return number;
+}
+
+int ProcessTable::write_input(int number, const char* data, std::size_t size) {
+  Child* child = child_at(number);
+  if (child == nullptr || child->input < 0) return EBADF;
+  return process_service().write(child->input, data, size);
+}
+
+int ProcessTable::close_input(int number) {
+  Child* child = child_at(number);
+  if (child == nullptr || child->input < 0) return EBADF;
+  int result = process_service().close(child->input);
+  child->input = -1;
+  return result;
+}
+
+int ProcessTable::read_output(int number, char* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  Child* child = child_at(number);
+  if (child == nullptr || child->terminal < 0) return EBADF;
+  return process_service().read(child->terminal, buffer, size, got);
+}
+
+int ProcessTable::write_keys(int number, const char* data, std::size_t size) {
+  Child* child = child_at(number);
+  if (child == nullptr || child->terminal < 0) return EBADF;
+  return process_service().write(child->terminal, data, size);
+}
+
+bool ProcessTable::wait_for_output(int number, int timeout_ms) {
+  Child* child = child_at(number);
+  if (child == nullptr || child->terminal < 0) return false;
+  return process_service().wait_readable(child->terminal, timeout_ms);
+}
+
+int ProcessTable::terminal_of(int number) const {
+  if (number < 1 || number > static_cast<int>(children_.size())) return -1;
+  const Child& child = children_[number - 1];
+  return child.in_use ? child.terminal : -1;
+}
+
+ProcessEnd ProcessTable::look(int number) {
+  Child* child = child_at(number);
+  if (child == nullptr) return {};
+  if (!child->end.ended) {
+    ProcessEnd end;
+    if (process_service().wait(child->process_id, false, end) == ECHILD) end.ended = true;
+    child->end = end;
+  }
+  return child->end;
+}
+
+ProcessEnd ProcessTable::wait(int number) {
+  Child* child = child_at(number);
+  if (child == nullptr) return {};
+  if (child->input >= 0) close_input(number);
+  if (!child->end.ended) {
+    ProcessEnd end;
+    if (process_service().wait(child->process_id, true, end) != 0) end.ended = true;
+    child->end = end;
+  }
+  ProcessEnd end = child->end;
+  release(*child);
+  return end;
+}
+
+ProcessEnd ProcessTable::end(int number) {
+  Child* child = child_at(number);
+  if (child == nullptr) return {};
+  if (child->input >= 0) close_input(number);
+  if (child->terminal >= 0) {
+    process_service().close(child->terminal);
+    child->terminal = -1;
+  }
+  if (!look(number).ended) {
+    // A hang-up ends an interactive shell, which takes no notice of SIGTERM.
+    process_service().signal(child->process_id, SIGHUP);
+    process_service().signal(child->process_id, SIGTERM);
+    auto deadline = std::chrono::steady_clock::now() + grace_period;
+    while (!look(number).ended && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(grace_step);
+    }
+    if (!child->end.ended) {
+      process_service().signal(child->process_id, SIGKILL);
+      ProcessEnd forced;
+      process_service().wait(child->process_id, true, forced);
+      forced.ended = true;
+      child->end = forced;
+    }
+  }
+  ProcessEnd end = child->end;
+  release(*child);
+  return end;
+}
+
+// What the child left running in its process group goes with it; the group lives on while
+// any of it does, so its number still names only the child's own.
+void ProcessTable::release(Child& child) {
+  if (child.input >= 0) process_service().close(child.input);
+  if (child.terminal >= 0) process_service().close(child.terminal);
+  process_service().signal(child.process_id, SIGKILL);
+  child = Child{};
+}
+
+void ProcessTable::end_all() {
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    if (children_[i].in_use) end(static_cast<int>(i) + 1);
+  }
+}
+
+bool ProcessTable::any_running() const {
+  for (const Child& child : children_) {
+    if (child.in_use) return true;
+  }
+  return false;
+}
+
+}  // namespace platform::processes
