@@ -19,6 +19,7 @@
 #include "platform/files/channels.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/graphics/screen_geometry.h"
+#include "platform/windows/window_table.h"
 
 namespace platform {
 
@@ -62,6 +63,7 @@ struct InputState {
   int buttons_held = 0;             // 1 left, 2 right
   int buttons_latched = 0;          // pressed since the state was last read
   std::deque<ButtonPress> presses;  // presses the event step has not taken yet
+  int wheel_notches = 0;            // the wheel turned since last read: + towards the user
   // What the window asks of the machine: the bell for a typed character that CP437 lacks, a
   // screenshot for PrtSc. The machine answers them when it looks for input.
   int bells_requested = 0;
@@ -143,6 +145,7 @@ class Machine {
   Framebuffer screen;
   InputState input;
   GraphicState graphics;
+  windows::WindowTable windows;  // the windows 1 to 4 of the window service
   files::ChannelTable channels;
   runtime::PointerShape pointer_shape = runtime::PointerShape::arrow;
   // The wall clock when the run began, in microseconds since the epoch.

@@ -76,6 +76,7 @@ class LineParser {
       return "";
     }
     if (verb == "wait") return parse_wait(arguments);
+    if (verb == "wheel") return parse_wheel(arguments);
     if (verb == "shot") return parse_shot(rest);
     return "unknown action \"" + std::string(verb) + "\"";
   }
@@ -147,6 +148,16 @@ class LineParser {
     return "";
   }
 
+  std::string parse_wheel(const std::vector<std::string_view>& arguments) {
+    constexpr std::int64_t most_notches = 1000;
+    std::optional<std::int64_t> notches =
+        arguments.size() == 1 ? text::read_whole_number(arguments[0], -most_notches, most_notches)
+                              : std::nullopt;
+    if (!notches) return "wheel needs a whole number of notches (+ towards the user)";
+    add(ScriptAction::Kind::wheel).notches = static_cast<int>(*notches);
+    return "";
+  }
+
   std::string parse_shot(std::string_view rest) {
     std::string_view file = trim(rest);
     if (file.empty()) return "shot needs a file name";
@@ -192,6 +203,9 @@ void play(Machine& machine, const ScriptAction& action) {
       break;
     case ScriptAction::Kind::release:
       input.release(input.buttons_held);
+      break;
+    case ScriptAction::Kind::wheel:
+      input.wheel_notches += action.notches;
       break;
     case ScriptAction::Kind::shot:
       machine.take_shot(action.file, machine.screen);

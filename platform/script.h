@@ -9,6 +9,7 @@
 //   move X Y          the pointer moved (a drag when a button is held)
 //   release           the held buttons let go
 //   wait N            N clock ticks pass with no input
+//   wheel N           the wheel turned N notches where the pointer is (+ towards the user)
 //   shot FILE         a PNG of the screen at this point
 //
 // Blank lines and lines starting with "#" are skipped.
@@ -24,13 +25,14 @@
 namespace platform {
 
 struct ScriptAction {
-  enum class Kind { key, click, press, move, release, wait, shot };
+  enum class Kind { key, click, press, move, release, wait, wheel, shot };
   Kind kind = Kind::key;
   std::uint16_t key_word = 0;  // key
   int x = 0;                   // click, press, move
   int y = 0;
   int buttons = 1;         // click, press: 1 left, 2 right
   std::int64_t ticks = 0;  // wait
+  int notches = 0;         // wheel
   std::string file;        // shot
   int line = 0;            // where it stands in the script
 };

@@ -23,17 +23,23 @@ struct WindowElements {
   bool size_box = false;               // the bottom-right corner
 };
 
-// Opens window 1 to 4 with its frame at the rectangle (screen pixels) and the elements, and
-// makes it the current window. A window of that number that is open is closed first.
+// Opens window 1 to 4 with its frame at the rectangle (screen pixels) and the elements, on top
+// of the windows already open, and makes it the current window; its work area is cleared to the
+// window colour of interface slot 6. A window of that number that is open is closed first. A
+// box asked for without the title bar brings the bar. Numbers outside 1 to 4, here and below,
+// and windows that are not open, are ignored.
 void open_window(int window, Rect frame, WindowElements elements);
 void set_window_title(int window, std::string_view title);
 void set_window_information(int window, std::string_view text);
-// Moves the frame's top left corner to x, y; resizes the frame to width x height. Frames are
-// kept within the screen and at a smallest useful size.
+// Moves the frame's top left corner to x, y; resizes the frame to width x height, its top left
+// corner kept. Frames are kept within the screen below the menu bar and at the smallest size
+// that shows their elements. The work area's picture goes with the frame: a moved window needs
+// no redrawing, a resized one keeps its top left part and shows the window colour elsewhere.
 void move_window(int window, int x, int y);
 void resize_window(int window, int width, int height);
 void close_window(int window);
-// Makes an open window the current window.
+// Makes an open window the current window; runtime::select_output_window_0 goes back to
+// output window 0, as closing the current window does.
 void select_window(int window);
 
 enum class Slider { vertical, horizontal };
@@ -44,7 +50,8 @@ void set_slider_position(Slider slider, int position);
 void set_slider_size(Slider slider, int size);
 int slider_position(Slider slider);
 
-// The current window's frame and work area, in screen pixels.
+// The current window's frame and work area, in screen pixels; both are output window 0's work
+// area while that is selected.
 Rect window_frame();
 Rect window_work_area();
 
@@ -75,10 +82,16 @@ struct WindowEvent {
   int second = 0;
 };
 
-// Returns within 10 clock ticks, with no event or with one event of the current window. While
-// a slider, the title bar or the size box is dragged, an outline follows the pointer; the
-// event comes when the button is let go. Menu entries, clicks on the information line and
-// clicks outside the window are not events.
+// Returns within 10 clock ticks, with no event or with one event of the current window. A press
+// is taken at once: on an arrow or a page area it is its event, on a box the event comes when
+// the button is let go over the box. While a slider, the title bar or the size box is dragged,
+// an outline follows the pointer; the event comes when the button is let go, with the values
+// kept within the scale and the screen, and none when nothing moved. The slider itself stays
+// where it was until the program sets it. F1 and clicks on the menu bar open the menus, whose
+// choice is dropped; clicks on the information line and outside the window are not events. A
+// press that is no event returns `none` with the buttons left to read (mouse_state shows a
+// right press). Each notch of the mouse wheel over the work area gives three line_down (turned
+// towards the user) or line_up events.
 WindowEvent wait_event();
 
 }  // namespace runtime

@@ -266,6 +266,7 @@ void SdlBackend::keep_for_later(const SDL_Event& event) {
     case SDL_TEXTINPUT:
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
     case SDL_QUIT:
       break;
     default:
@@ -298,6 +299,11 @@ bool SdlBackend::take(const SDL_Event& event, InputState& input) {
       if (bit == 0 || (input.buttons_held & bit) == 0) return false;
       input.release(bit);
       return true;
+    }
+    case SDL_MOUSEWHEEL: {
+      const int notches = wheel_notches_of(event.wheel);
+      input.wheel_notches += notches;
+      return notches != 0;
     }
     case SDL_QUIT:
       input.keys.push_back(close_key_word);

@@ -107,6 +107,11 @@ int button_bit(Uint8 sdl_button) {
   }
 }
 
+int wheel_notches_of(const SDL_MouseWheelEvent& wheel) {
+  // SDL counts a turn away from the user as positive, unless the system flips it.
+  return wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? wheel.y : -wheel.y;
+}
+
 OutputPoint output_point(int window_x, int window_y, int window_width, int window_height,
                          int output_width_px, int output_height_px) {
   if (window_width <= 0 || window_height <= 0) return {window_x, window_y};

@@ -27,6 +27,7 @@ void pointer_changed(Machine& m) {
 
 void select_output_window_0() {
   Machine& m = machine();
+  m.windows.current = 0;
   m.select_window({0, m.work_area()});
 }
 

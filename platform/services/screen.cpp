@@ -3,6 +3,7 @@
 #include "app/runtime/screen.h"
 
 #include "platform/machine.h"
+#include "platform/windows/window_stack.h"
 
 namespace runtime {
 namespace {
@@ -35,6 +36,7 @@ void set_screen_mode(ScreenMode mode) {
   Machine& m = machine();
   if (in_graphics_mode(m) && mode == ScreenMode::text_80x25) m.last_graphics_picture = m.screen;
   m.screen.set_mode(mode);
+  platform::windows::forget_windows(m);
   reset_graphic_state(m);
   m.drawn();
 }

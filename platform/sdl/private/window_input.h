@@ -46,6 +46,10 @@ void finish_key(KeyPairing& pairing, InputState& input);
 // The button bit of an SDL mouse button: 1 left, 2 right, 0 for the others.
 int button_bit(Uint8 sdl_button);
 
+// The notches of a wheel event towards the user (down the text), whichever way the system
+// reports the turn.
+int wheel_notches_of(const SDL_MouseWheelEvent& wheel);
+
 // A point of SDL's window coordinates in renderer output pixels (more of them than window
 // coordinates on a high-density display).
 struct OutputPoint {

@@ -17,8 +17,8 @@ using runtime::Rect;
 const ScrollBar bar = platform::dialog::lay_out_scroll_bar({600, 104, 16, 196});
 
 TEST(ScrollBar, LaysOutTheArrowsAtTheEndsAndTheTrackBetween) {
-  EXPECT_EQ(bar.up_arrow, (Rect{600, 104, 16, 18}));
-  EXPECT_EQ(bar.down_arrow, (Rect{600, 282, 16, 18}));
+  EXPECT_EQ(bar.first_arrow, (Rect{600, 104, 16, 18}));
+  EXPECT_EQ(bar.last_arrow, (Rect{600, 282, 16, 18}));
   EXPECT_EQ(bar.track, (Rect{600, 122, 16, 160}));
 }
 
@@ -55,8 +55,8 @@ TEST(ScrollBar, PressesOnItsParts) {
   const ScrollPosition top{0, 12, 24};
   const ScrollPosition bottom{12, 12, 24};
   const Case cases[] = {
-      {top, 604, 104, ScrollBarPart::up_arrow, -1},
-      {top, 615, 121, ScrollBarPart::up_arrow, -1},
+      {top, 604, 104, ScrollBarPart::first_arrow, -1},
+      {top, 615, 121, ScrollBarPart::first_arrow, -1},
       {top, 604, 122, ScrollBarPart::thumb, -12},
       {top, 601, 130, ScrollBarPart::track, -12},  // beside the thumb
       {top, 604, 201, ScrollBarPart::thumb, -12},
@@ -64,8 +64,8 @@ TEST(ScrollBar, PressesOnItsParts) {
       {top, 604, 281, ScrollBarPart::track, 12},
       {bottom, 604, 130, ScrollBarPart::track, -12},
       {bottom, 604, 210, ScrollBarPart::thumb, 12},
-      {top, 604, 282, ScrollBarPart::down_arrow, 1},
-      {top, 600, 299, ScrollBarPart::down_arrow, 1},
+      {top, 604, 282, ScrollBarPart::last_arrow, 1},
+      {top, 600, 299, ScrollBarPart::last_arrow, 1},
       {top, 604, 300, ScrollBarPart::none, 0},
       {top, 599, 150, ScrollBarPart::none, 0},
       {top, 616, 150, ScrollBarPart::none, 0},
@@ -78,10 +78,12 @@ TEST(ScrollBar, PressesOnItsParts) {
   }
 }
 
-TEST(ScrollBar, TheUpArrowWinsWhereTooShortABarHasThemOverlap) {
+TEST(ScrollBar, TheFirstArrowWinsWhereTooShortABarHasThemOverlap) {
   const ScrollBar short_bar = platform::dialog::lay_out_scroll_bar({0, 0, 16, 30});
-  EXPECT_EQ(platform::dialog::part_at(short_bar, {0, 1, 2}, 8, 15), ScrollBarPart::up_arrow);
-  EXPECT_EQ(platform::dialog::part_at(short_bar, {0, 1, 2}, 8, 18), ScrollBarPart::down_arrow);
+  EXPECT_EQ(platform::dialog::part_at(short_bar, ScrollPosition{0, 1, 2}, 8, 15),
+            ScrollBarPart::first_arrow);
+  EXPECT_EQ(platform::dialog::part_at(short_bar, ScrollPosition{0, 1, 2}, 8, 18),
+            ScrollBarPart::last_arrow);
 }
 
 }  // namespace

@@ -39,6 +39,9 @@ std::string describe(const ScriptAction& action) {
     case Kind::wait:
       text << "wait " << action.ticks;
       break;
+    case Kind::wheel:
+      text << "wheel " << action.notches;
+      break;
     case Kind::shot:
       text << "shot [" << action.file << ']';
       break;
@@ -74,6 +77,8 @@ TEST(ParseScript, UnderstandsEveryKindOfLine) {
       {"release", {"line 1: release"}},
       {"wait 0", {"line 1: wait 0"}},
       {"wait 182", {"line 1: wait 182"}},
+      {"wheel 2", {"line 1: wheel 2"}},
+      {"wheel -1", {"line 1: wheel -1"}},
       {"shot out/a b.png ", {"line 1: shot [out/a b.png]"}},
       {"type Hi!", {"line 1: key 2348", "line 1: key 1769", "line 1: key 221"}},
       {"type  a ", {"line 1: key 3920", "line 1: key 1e61", "line 1: key 3920"}},
@@ -114,6 +119,10 @@ TEST(ParseScript, NamesTheLineThatCannotBeUnderstood) {
       {"wait -1", "line 1: wait needs"},
       {"wait 2.5", "line 1: wait needs"},
       {"wait 1 2", "line 1: wait needs"},
+      {"wheel", "line 1: wheel needs"},
+      {"wheel up", "line 1: wheel needs"},
+      {"wheel 1 2", "line 1: wheel needs"},
+      {"wheel 1001", "line 1: wheel needs"},
       {"shot", "line 1: shot needs"},
       {"shot   ", "line 1: shot needs"},
       {"type", "line 1: type needs"},
@@ -273,6 +282,13 @@ TEST_F(ScriptPlayerTest, PressMoveReleaseIsADrag) {
   ASSERT_TRUE(player.take_action(machine(), true));
   EXPECT_EQ(machine().read_mouse().buttons, 0);
   EXPECT_EQ(machine().input.presses.size(), 1u);
+}
+
+TEST_F(ScriptPlayerTest, WheelNotchesAddUpUntilRead) {
+  ScriptPlayer& player = play("move 30 40\nwheel 2\nwheel -3");
+  for (int action = 0; action < 3; ++action) ASSERT_TRUE(player.take_action(machine(), true));
+  EXPECT_EQ(machine().input.wheel_notches, -1);
+  EXPECT_EQ(machine().input.mouse_x, 30);
 }
 
 TEST_F(ScriptPlayerTest, PointerActionsOffTheScreenAreTakenWithoutEffect) {

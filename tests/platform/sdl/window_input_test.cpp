@@ -88,6 +88,18 @@ TEST(WindowInput, KeyAndTextEventsBecomeKeyWordsBellsAndRequests) {
   }
 }
 
+TEST(WindowInput, WheelNotchesCountTowardsTheUser) {
+  SDL_MouseWheelEvent wheel{};
+  wheel.y = 1;  // away from the user
+  wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  EXPECT_EQ(wheel_notches_of(wheel), -1);
+  wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+  EXPECT_EQ(wheel_notches_of(wheel), 1);
+  wheel.y = -2;
+  wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  EXPECT_EQ(wheel_notches_of(wheel), 2);
+}
+
 struct PointCase {
   Rect place;
   int picture_height_px;

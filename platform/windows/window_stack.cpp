@@ -1,0 +1,203 @@
+#include "platform/windows/window_stack.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "platform/windows/window_drawing.h"
+
+namespace platform::windows {
+
+using runtime::Rect;
+
+namespace {
+
+int char_height_of(const Machine& machine) {
+  return dialog::char_height_px(machine.screen);
+}
+
+int window_colour(const Machine& machine) {
+  using namespace runtime::colour;
+  return dialog::slot_colours(machine, 6, {black, dark_grey}).background;
+}
+
+// The pixels of `content` placed with its top left corner at the area's, as far as both reach.
+SavedArea placed_within(const SavedArea& content, Rect area) {
+  SavedArea placed;
+  placed.area = {area.left, area.top, std::min(area.width, content.area.width),
+                 std::min(area.height, content.area.height)};
+  if (placed.area.width <= 0 || placed.area.height <= 0) return {};
+  placed.pixels.resize(static_cast<std::size_t>(placed.area.width) * placed.area.height);
+  for (int row = 0; row < placed.area.height; ++row) {
+    std::copy_n(&content.pixels[static_cast<std::size_t>(row) * content.area.width],
+                placed.area.width,
+                &placed.pixels[static_cast<std::size_t>(row) * placed.area.width]);
+  }
+  return placed;
+}
+
+void draw_whole_frame(Machine& machine, const Window& window) {
+  draw_window_frame(machine.screen, window, layout_of(machine, window), frame_colours(machine),
+                    char_height_of(machine));
+}
+
+// Takes the windows above the one numbered off the screen, the top one first, each keeping
+// what it showed; lets `change` work on the screen under them; then puts them back over what
+// the screen has become, the lowest first.
+void with_windows_above_lifted(Machine& machine, int number, const std::function<void()>& change) {
+  dialog::ClipScope whole_screen(machine.screen);
+  WindowTable& table = machine.windows;
+  const auto at = std::find(table.stacking.begin(), table.stacking.end(), number);
+  std::vector<int> above(at == table.stacking.end() ? at : at + 1, table.stacking.end());
+  std::vector<SavedArea> shown;
+  for (auto it = above.rbegin(); it != above.rend(); ++it) {
+    Window& window = machine.windows.windows[*it - 1];
+    shown.push_back(machine.screen.save(window.frame));
+    machine.screen.restore(window.under);
+  }
+  change();
+  for (std::size_t i = 0; i < above.size(); ++i) {
+    Window& window = machine.windows.windows[above[i] - 1];
+    window.under = machine.screen.save(window.frame);
+    machine.screen.restore(shown[shown.size() - 1 - i]);
+  }
+  machine.drawn();
+}
+
+// Drawing follows the current window to wherever its work area now is.
+void follow_current(Machine& machine, int number) {
+  if (machine.windows.current == number) select_window(machine, number);
+}
+
+}  // namespace
+
+Window* open_window_of(Machine& machine, int number) {
+  if (number < 1 || number > window_count) return nullptr;
+  Window& window = machine.windows.windows[number - 1];
+  return window.open ? &window : nullptr;
+}
+
+Window* current_window(Machine& machine) {
+  return open_window_of(machine, machine.windows.current);
+}
+
+WindowLayout layout_of(const Machine& machine, const Window& window) {
+  return lay_out_window(window.frame, window.elements, char_height_of(machine));
+}
+
+Rect frame_bounds(const Machine& machine) {
+  return machine.work_area();
+}
+
+Rect moved_frame(const Machine& machine, const Window& window, int x, int y) {
+  return kept_within({x, y, window.frame.width, window.frame.height},
+                     smallest_frame_size(window.elements, char_height_of(machine)),
+                     frame_bounds(machine));
+}
+
+Rect resized_frame(const Machine& machine, const Window& window, int width, int height) {
+  return resized_within(window.frame, {width, height},
+                        smallest_frame_size(window.elements, char_height_of(machine)),
+                        frame_bounds(machine));
+}
+
+void open_window(Machine& machine, int number, Rect frame, runtime::WindowElements elements) {
+  if (number < 1 || number > window_count) return;
+  if (open_window_of(machine, number) != nullptr) close_window(machine, number);
+  Window& window = machine.windows.windows[number - 1];
+  window = Window{};
+  window.open = true;
+  window.elements = elements;
+  window.frame = kept_within(frame, smallest_frame_size(elements, char_height_of(machine)),
+                             frame_bounds(machine));
+  window.under = machine.screen.save(window.frame);
+  machine.windows.stacking.push_back(number);
+  machine.input.wheel_notches = 0;
+  {
+    dialog::ClipScope whole_screen(machine.screen);
+    draw_whole_frame(machine, window);
+    dialog::fill_area(machine.screen, layout_of(machine, window).work_area, window_colour(machine));
+  }
+  machine.drawn();
+  select_window(machine, number);
+}
+
+void move_window(Machine& machine, int number, int x, int y) {
+  Window* window = open_window_of(machine, number);
+  if (window == nullptr) return;
+  const Rect frame = moved_frame(machine, *window, x, y);
+  if (frame == window->frame) return;
+  with_windows_above_lifted(machine, number, [&] {
+    SavedArea shown = machine.screen.save(window->frame);
+    machine.screen.restore(window->under);
+    window->frame = frame;
+    window->under = machine.screen.save(frame);
+    shown.area = frame;
+    machine.screen.restore(shown);
+  });
+  follow_current(machine, number);
+}
+
+void resize_window(Machine& machine, int number, int width, int height) {
+  Window* window = open_window_of(machine, number);
+  if (window == nullptr) return;
+  const Rect frame = resized_frame(machine, *window, width, height);
+  if (frame == window->frame) return;
+  with_windows_above_lifted(machine, number, [&] {
+    const SavedArea work = machine.screen.save(layout_of(machine, *window).work_area);
+    machine.screen.restore(window->under);
+    window->frame = frame;
+    window->under = machine.screen.save(frame);
+    draw_whole_frame(machine, *window);
+    const Rect work_area = layout_of(machine, *window).work_area;
+    dialog::fill_area(machine.screen, work_area, window_colour(machine));
+    machine.screen.restore(placed_within(work, work_area));
+  });
+  follow_current(machine, number);
+}
+
+void close_window(Machine& machine, int number) {
+  Window* window = open_window_of(machine, number);
+  if (window == nullptr) return;
+  with_windows_above_lifted(machine, number, [&] { machine.screen.restore(window->under); });
+  std::erase(machine.windows.stacking, number);
+  *window = Window{};
+  if (machine.windows.current == number) select_window(machine, 0);
+}
+
+void select_window(Machine& machine, int number) {
+  const Window* window = open_window_of(machine, number);
+  if (window == nullptr) {
+    if (number != 0) return;
+    machine.windows.current = 0;
+    machine.select_window({0, machine.work_area()});
+    return;
+  }
+  machine.windows.current = number;
+  machine.select_window({number, layout_of(machine, *window).work_area});
+}
+
+void show_title(Machine& machine, const Window& window) {
+  draw_title_bar(machine.screen, window, layout_of(machine, window), frame_colours(machine),
+                 char_height_of(machine));
+  machine.drawn();
+}
+
+void show_information(Machine& machine, const Window& window) {
+  draw_information_line(machine.screen, window, layout_of(machine, window), frame_colours(machine),
+                        char_height_of(machine));
+  machine.drawn();
+}
+
+void show_sliders(Machine& machine, const Window& window) {
+  draw_scroll_bars(machine.screen, window, layout_of(machine, window), frame_colours(machine),
+                   char_height_of(machine));
+  machine.drawn();
+}
+
+void forget_windows(Machine& machine) {
+  machine.windows = WindowTable{};
+}
+
+}  // namespace platform::windows
