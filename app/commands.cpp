@@ -12,6 +12,7 @@
 #include "store/record_store.h"
 #include "ui/about.h"
 #include "ui/screen.h"
+#include "viewer/help.h"
 
 namespace app {
 namespace {
@@ -129,7 +130,7 @@ const std::array<Command, 21> commands = {{
     {{23, 0},  {key::letter_d, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
     {{26, 0},  {key::letter_a, no_key, no_key, no_key}, "",       Guard::none,        ui::show_about},
     {{27, 0},  {key::letter_o, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
-    {{28, 0},  {key::letter_h, no_key, no_key, no_key}, "Help",   Guard::none,        not_yet_built},
+    {{28, 0},  {key::letter_h, no_key, no_key, no_key}, "Help",   Guard::none,        viewer::help_command},
 }};
 // clang-format on
 
