@@ -7,6 +7,7 @@
 
 #include "app/runtime.h"
 #include "app/settings.h"
+#include "browse/view.h"
 #include "edit/record_form.h"
 #include "store/index_file.h"
 #include "store/record_store.h"
@@ -112,7 +113,7 @@ constexpr std::int32_t escape_position = key::position_of(key::escape);
 const std::array<Command, 21> commands = {{
     {{1, 0},   {key::letter_r, no_key, no_key, no_key}, "Read",   Guard::no_data,     store::read_index},
     {{2, 0},   {key::letter_w, no_key, no_key, no_key}, "Write",  Guard::data_needed, store::write_index},
-    {{3, 0},   {key::letter_v, no_key, no_key, no_key}, "View",   Guard::data_needed, not_yet_built},
+    {{3, 0},   {key::letter_v, no_key, no_key, no_key}, "View",   Guard::data_needed, browse::view_records},
     {{4, 0},   {key::letter_p, no_key, no_key, no_key}, "print",  Guard::data_needed, not_yet_built},
     {{5, 0},   {key::letter_z, no_key, no_key, no_key}, "Size",   Guard::data_needed, size_command},
     {{6, 0},   {key::letter_c, no_key, no_key, no_key}, "Clear",  Guard::data_needed, clear_command},
