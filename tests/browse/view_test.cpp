@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/dialogs/scroll_bar.h"
+#include "platform/windows/window_layout.h"
 #include "store/record_store.h"
 #include "tests/support/harness.h"
 #include "tests/support/records.h"
@@ -236,6 +238,69 @@ TEST_F(ViewTest, WithNineRecordsTheStartingNumberHasOneDigit) {
   EXPECT_EQ(run.bells(), 1) << "the field is full with its preset 1";
   EXPECT_TRUE(screen_shows(run.shots.at("prompt"), "[between 1 & 9]"));
   EXPECT_EQ(card_on(run.shots.at("card")).number, "#1");
+}
+
+// The whole tour on the demo folder: the list and every way of moving in it, the cards, and
+// Help, after which the records are those there were.
+TEST_F(ViewTest, ATourOfTheDemoCollection) {
+  const runtime::WindowElements elements{true, true, true, true, true, true, true, true};
+  const platform::windows::WindowLayout layout =
+      platform::windows::lay_out_window({0, 20, 640, 460}, elements, 16);
+  const auto at = [](testing_support::Point point) {
+    return std::to_string(point.x) + " " + std::to_string(point.y) + "\n";
+  };
+  const auto centre = [](runtime::Rect rect) {
+    return testing_support::Point{rect.left + rect.width / 2, rect.top + rect.height / 2};
+  };
+  // The demo's 40 lines in a frame of 32 rows: a slider 775 thousandths long.
+  const runtime::Rect thumb = platform::dialog::slider_thumb_of(layout.vertical, 0, 775);
+  const std::string script =
+      "key Alt+V\nkey i\nwait 2\nshot index\nkey PgDn\nwait 2\nshot page\nkey End\nwait 2\n"
+      "shot end\nkey Home\nwait 2\nshot home\nkey Right\nwait 2\nshot right\n"
+      "press " +
+      at(centre(thumb)) + "move " + std::to_string(centre(thumb).x) +
+      " 479\nrelease\n"
+      "wait 2\nshot slider\nclick " +
+      at(centre(layout.minimise_box)) +
+      "wait 2\nshot small\n"
+      "click 40 425\nwait 2\nshot restored\nclick " +
+      at(centre(layout.full_box)) +
+      "wait 2\nshot full\nkey Esc\nwait 2\nshot closed\n"
+      "key Alt+V\nkey f\nkey Backspace\ntype 12\nkey Enter\nwait 2\nshot card\nkey n\nwait 10\n"
+      "shot next\nkey p\nwait 10\nshot previous\nkey c\nwait 10\nshot cancelled\n"
+      "key Alt+H\nwait 2\nshot help\nkey Esc\nkey Alt+Z\nwait 2\nshot size\nkey Enter\n";
+  RunResult run = run_kelmar(after_about(script));
+
+  const testing_support::Point first{layout.work_area.left + 4, layout.work_area.top + 16};
+  const auto top_row = [&](const char* shot, int count = 28) {
+    return read_text(run.shots.at(shot), first.x, first.y, count);
+  };
+  const auto slot = [](int index, int column = 0) {
+    return std::string(store::record_line(index).substr(static_cast<std::size_t>(column), 28));
+  };
+  EXPECT_TRUE(screen_shows(run.shots.at("index"), " (40 files)    "));
+  EXPECT_TRUE(screen_shows(run.shots.at("index"), info_line.substr(11)));
+  EXPECT_EQ(top_row("index"), slot(0));
+  EXPECT_EQ(top_row("page"), slot(18));
+  EXPECT_EQ(top_row("end"), slot(39));
+  EXPECT_EQ(top_row("home"), slot(0));
+  EXPECT_EQ(top_row("right"), slot(0, 1));
+  EXPECT_EQ(top_row("slider"), slot(39, 1)) << "the slider dragged to its end";
+  EXPECT_FALSE(screen_shows(run.shots.at("small"), info_line.substr(11)));
+  EXPECT_EQ(top_row("restored"), slot(39, 1));
+  EXPECT_TRUE(screen_shows(run.shots.at("restored"), info_line.substr(11)));
+  EXPECT_EQ(top_row("full"), slot(39, 1));
+  EXPECT_FALSE(screen_shows(run.shots.at("closed"), " (40 files)    "));
+
+  EXPECT_EQ(card_on(run.shots.at("card")).number, "#12");
+  EXPECT_EQ(card_on(run.shots.at("card")).recipe, slot(11).substr(0, 24));
+  EXPECT_EQ(card_on(run.shots.at("next")).number, "#13");
+  EXPECT_EQ(card_on(run.shots.at("previous")).number, "#12");
+  EXPECT_FALSE(screen_shows(run.shots.at("cancelled"), "Previous"));
+
+  EXPECT_TRUE(screen_shows(run.shots.at("help"), "KELMAR v3.3  -  HELP"));
+  EXPECT_TRUE(screen_shows(run.shots.at("size"), "Files in memory: 40 "));
+  EXPECT_EQ(run.bells(), 0);
 }
 
 }  // namespace
