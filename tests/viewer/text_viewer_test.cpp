@@ -317,6 +317,15 @@ TEST(TextViewer, TheFullBoxUndoesAMoveSinceTheLastScroll) {
       << "fewer lines in the smaller window";
   EXPECT_EQ(shown(run.shots.at("moved"), 0, 8, {100, 70, 440, 260}), "Line 002");
   EXPECT_EQ(shown(run.shots.at("full"), 0, 8, smaller), "Line 002") << "back where it was";
+  // The sizes stay 310 thousandths after the resize; the full box sizes them for the frame
+  // again: 260 / 14 - 1 = 17 rows of 100 lines, at the position of slot 1.
+  const ThumbPixels kept = vertical_thumb(smaller, 0, 310);
+  EXPECT_EQ(smaller_shot.at(kept.inside.x, kept.inside.y), runtime::colour::dark_grey);
+  EXPECT_NE(smaller_shot.at(kept.past_end.x, kept.past_end.y), runtime::colour::dark_grey);
+  const ThumbPixels sized_again = vertical_thumb(smaller, 10, 170);
+  const platform::Framebuffer& full = run.shots.at("full");
+  EXPECT_EQ(full.at(sized_again.inside.x, sized_again.inside.y), runtime::colour::dark_grey);
+  EXPECT_NE(full.at(sized_again.past_end.x, sized_again.past_end.y), runtime::colour::dark_grey);
   EXPECT_TRUE(run.finished);
 }
 
