@@ -26,8 +26,9 @@ struct WindowElements {
 // Opens window 1 to 4 with its frame at the rectangle (screen pixels) and the elements, on top
 // of the windows already open, and makes it the current window; its work area is cleared to the
 // window colour of interface slot 6. A window of that number that is open is closed first. A
-// box asked for without the title bar brings the bar. Numbers outside 1 to 4, here and below,
-// and windows that are not open, are ignored.
+// box asked for without the title bar brings the bar; the frame is kept on the screen as
+// move_window and resize_window keep it. Numbers outside 1 to 4, here and below, and windows
+// that are not open, are ignored.
 void open_window(int window, Rect frame, WindowElements elements);
 void set_window_title(int window, std::string_view title);
 void set_window_information(int window, std::string_view text);
@@ -38,8 +39,9 @@ void set_window_information(int window, std::string_view text);
 void move_window(int window, int x, int y);
 void resize_window(int window, int width, int height);
 void close_window(int window);
-// Makes an open window the current window; runtime::select_output_window_0 goes back to
-// output window 0, as closing the current window does.
+// Makes an open window the current window, brought to the top of the others with what it
+// shows. runtime::select_output_window_0 goes back to output window 0, as closing the current
+// window does.
 void select_window(int window);
 
 enum class Slider { vertical, horizontal };

@@ -96,7 +96,8 @@ class MenuSession : public dialog::Dialog {
         menus_(std::move(menus)),
         bar_colours_(dialog::slot_colours(machine, 0, bar_colours_if_unset)),
         menu_colours_(dialog::slot_colours(machine, 1, bar_colours_if_unset)),
-        char_height_px_(dialog::char_height_px(machine.screen)) {
+        char_height_px_(dialog::char_height_px(machine.screen)),
+        dragging_((machine.input.buttons_held & dialog::left_button) != 0) {
     open(first_menu);
   }
 
@@ -168,6 +169,34 @@ class MenuSession : public dialog::Dialog {
     return AfterInput::close;
   }
 
+  // Opened by a press on a title that is still held: the entry under the pointer is
+  // highlighted, and letting go on it chooses it; on a title the menus stay open as after a
+  // click, elsewhere they close.
+  AfterInput follow_pointer() override {
+    if (!dragging_) return AfterInput::stay;
+    const InputState& input = machine_.input;
+    const bool on_bar = input.mouse_y >= 0 && input.mouse_y < menu_bar_height_px;
+    const int title = on_bar ? menu_title_at(machine_, input.mouse_x) : -1;
+    const int entry = dialog::item_at(pulldown_, input.mouse_x, input.mouse_y);
+    if ((input.buttons_held & dialog::left_button) != 0) {
+      if (title >= 0 && title != open_menu_) {
+        open(title);
+        return AfterInput::move;
+      }
+      if (!on_bar) select(entry);
+      return AfterInput::stay;
+    }
+    dragging_ = false;
+    machine_.forget_presses();
+    if (entry >= 0) {
+      chosen_ = menu().indices[entry];
+      return AfterInput::close;
+    }
+    if (title < 0) return AfterInput::close;
+    if (pulldown_.selected < 0) select(dialog::next_selectable(pulldown_, -1, 1));
+    return AfterInput::stay;
+  }
+
  private:
   const Menu& menu() const { return menus_[open_menu_]; }
 
@@ -202,6 +231,7 @@ class MenuSession : public dialog::Dialog {
   int open_menu_ = 0;
   dialog::MenuList pulldown_;  // of the open menu
   int chosen_ = -1;
+  bool dragging_;  // opened by a press whose button is still held
 };
 
 }  // namespace

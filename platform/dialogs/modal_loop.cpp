@@ -8,7 +8,7 @@ namespace {
 AfterInput hand_over(Dialog& dialog, const DialogInput& input) {
   if (input.key) return dialog.take_key(*input.key);
   if (input.press) return dialog.take_press(*input.press);
-  return AfterInput::stay;
+  return dialog.follow_pointer();
 }
 
 }  // namespace

@@ -50,6 +50,9 @@ class Dialog {
   virtual void draw() = 0;
   virtual AfterInput take_key(std::uint16_t key_word) = 0;
   virtual AfterInput take_press(const ButtonPress& press) = 0;
+  // After a look for input that brought neither a key nor a press: a dialog that follows the
+  // pointer while a button is held reads the machine's input here.
+  virtual AfterInput follow_pointer() { return AfterInput::stay; }
 
   virtual ~Dialog() = default;
 };

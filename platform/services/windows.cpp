@@ -29,14 +29,14 @@ void set_window_title(int window, std::string_view title) {
   Window* shown = platform::windows::open_window_of(machine(), window);
   if (shown == nullptr) return;
   shown->title = std::string(title);
-  platform::windows::show_title(machine(), *shown);
+  platform::windows::show_title(machine(), window);
 }
 
 void set_window_information(int window, std::string_view text) {
   Window* shown = platform::windows::open_window_of(machine(), window);
   if (shown == nullptr) return;
   shown->information = std::string(text);
-  platform::windows::show_information(machine(), *shown);
+  platform::windows::show_information(machine(), window);
 }
 
 void move_window(int window, int x, int y) {
@@ -60,14 +60,14 @@ void set_slider_position(Slider slider, int position) {
   Window* current = platform::windows::current_window(machine());
   if (current == nullptr) return;
   current->slider_positions[static_cast<int>(slider)] = in_slider_scale(position);
-  platform::windows::show_sliders(machine(), *current);
+  platform::windows::show_sliders(machine(), machine().windows.current);
 }
 
 void set_slider_size(Slider slider, int size) {
   Window* current = platform::windows::current_window(machine());
   if (current == nullptr) return;
   current->slider_sizes[static_cast<int>(slider)] = in_slider_scale(size);
-  platform::windows::show_sliders(machine(), *current);
+  platform::windows::show_sliders(machine(), machine().windows.current);
 }
 
 int slider_position(Slider slider) {

@@ -93,7 +93,10 @@ WindowEvent press_on_bar(Machine& machine, const Window& window, const WindowLay
   const bool vertical = slider == Slider::vertical;
   const dialog::ScrollBar& bar = vertical ? layout.vertical : layout.horizontal;
   const Rect thumb = slider_thumb(window, layout, slider);
-  switch (dialog::part_at(bar, thumb, press.x, press.y)) {
+  // The slider is taken by a press anywhere across the bar, beside it too.
+  const Rect grip = vertical ? Rect{bar.area.left, thumb.top, bar.area.width, thumb.height}
+                             : Rect{thumb.left, bar.area.top, thumb.width, bar.area.height};
+  switch (dialog::part_at(bar, grip, press.x, press.y)) {
     case dialog::ScrollBarPart::first_arrow:
       return {vertical ? Kind::line_up : Kind::column_left};
     case dialog::ScrollBarPart::last_arrow:

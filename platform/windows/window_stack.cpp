@@ -65,6 +65,36 @@ void with_windows_above_lifted(Machine& machine, int number, const std::function
   machine.drawn();
 }
 
+// Brings the window to the top of the others, with what it shows.
+void raise_window(Machine& machine, int number) {
+  std::vector<int>& stacking = machine.windows.stacking;
+  if (stacking.empty() || stacking.back() == number) return;
+  Window& window = machine.windows.windows[number - 1];
+  SavedArea shown;
+  with_windows_above_lifted(machine, number, [&] {
+    shown = machine.screen.save(window.frame);
+    machine.screen.restore(window.under);
+  });
+  std::erase(stacking, number);
+  stacking.push_back(number);
+  window.under = machine.screen.save(window.frame);
+  machine.screen.restore(shown);
+  machine.drawn();
+}
+
+using FramePartDrawing = void (*)(Framebuffer&, const Window&, const WindowLayout&,
+                                  const FrameColours&, int);
+
+// A part of the frame drawn anew under whatever windows lie above it.
+void redraw(Machine& machine, int number, FramePartDrawing draw_part) {
+  const Window* window = open_window_of(machine, number);
+  if (window == nullptr) return;
+  with_windows_above_lifted(machine, number, [&] {
+    draw_part(machine.screen, *window, layout_of(machine, *window), frame_colours(machine),
+              char_height_of(machine));
+  });
+}
+
 // Drawing follows the current window to wherever its work area now is.
 void follow_current(Machine& machine, int number) {
   if (machine.windows.current == number) select_window(machine, number);
@@ -174,26 +204,21 @@ void select_window(Machine& machine, int number) {
     machine.select_window({0, machine.work_area()});
     return;
   }
+  raise_window(machine, number);
   machine.windows.current = number;
   machine.select_window({number, layout_of(machine, *window).work_area});
 }
 
-void show_title(Machine& machine, const Window& window) {
-  draw_title_bar(machine.screen, window, layout_of(machine, window), frame_colours(machine),
-                 char_height_of(machine));
-  machine.drawn();
+void show_title(Machine& machine, int number) {
+  redraw(machine, number, draw_title_bar);
 }
 
-void show_information(Machine& machine, const Window& window) {
-  draw_information_line(machine.screen, window, layout_of(machine, window), frame_colours(machine),
-                        char_height_of(machine));
-  machine.drawn();
+void show_information(Machine& machine, int number) {
+  redraw(machine, number, draw_information_line);
 }
 
-void show_sliders(Machine& machine, const Window& window) {
-  draw_scroll_bars(machine.screen, window, layout_of(machine, window), frame_colours(machine),
-                   char_height_of(machine));
-  machine.drawn();
+void show_sliders(Machine& machine, int number) {
+  redraw(machine, number, draw_scroll_bars);
 }
 
 void forget_windows(Machine& machine) {

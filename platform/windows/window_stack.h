@@ -35,14 +35,15 @@ void move_window(Machine& machine, int number, int x, int y);
 void resize_window(Machine& machine, int number, int width, int height);
 // Puts back the screen under the window; the current window it was gives way to output window 0.
 void close_window(Machine& machine, int number);
-// Makes the window current: drawing takes its work area's coordinates and clip. 0 selects output
-// window 0.
+// Makes the window current and brings it to the top of the others with what it shows: drawing
+// takes its work area's coordinates and clip. 0 selects output window 0.
 void select_window(Machine& machine, int number);
 
-// Redraws a part of the frame after the window's texts or sliders changed.
-void show_title(Machine& machine, const Window& window);
-void show_information(Machine& machine, const Window& window);
-void show_sliders(Machine& machine, const Window& window);
+// Redraws a part of the frame after the window's texts or sliders changed, under the windows
+// above it.
+void show_title(Machine& machine, int number);
+void show_information(Machine& machine, int number);
+void show_sliders(Machine& machine, int number);
 
 // Forgets every window without touching the screen (a new screen mode has cleared it).
 void forget_windows(Machine& machine);

@@ -109,6 +109,11 @@ TEST_F(ProgramTest, MenuEntriesReachTheDispatcher) {
   EXPECT_TRUE(screen_shows(run.shots.at("menu"), "<R>ead"));
   EXPECT_TRUE(screen_shows(run.shots.at("size"), "Kelmar v3.3 - Size"));
   EXPECT_TRUE(screen_shows(run.shots.at("size"), "No data in memory!"));
+
+  // Pressed on the File title, dragged down onto si<Z>e (the fifth row of 20 pixels below the
+  // bar) and let go there.
+  RunResult dragged = run_kelmar(after_about("press 20 10\nmove 30 110\nrelease\nshot size\n"));
+  EXPECT_TRUE(screen_shows(dragged.shots.at("size"), "Kelmar v3.3 - Size"));
 }
 
 TEST_F(ProgramTest, ClearEmptiesTheStoreAfterItsQuestion) {

@@ -208,6 +208,70 @@ TEST_F(MenuBar, AClickOffTheMenusClosesThemAndIsUsedUp) {
   EXPECT_EQ(difference(before, screen()), "");
 }
 
+// The menus opened by a press on a title that is still held, as the event step opens them.
+class MenuBarDrag : public MenuBar {
+ protected:
+  int press_and_run(int menu, std::string_view title) {
+    const Point at = find_text(screen(), title).value_or(Point{});
+    machine().input.press(at.x + 4, at.y - 4, 1);
+    machine().forget_presses();  // taken by the event step
+    return platform::run_menus(machine(), menu);
+  }
+  void then_point_at(std::string_view text) {
+    std::string wanted(text);
+    then([this, wanted](platform::InputState& input) {
+      const Point at = on_menu(screen(), wanted);
+      input.mouse_x = at.x + 4;
+      input.mouse_y = at.y - 4;
+    });
+  }
+  void then_release() {
+    then([](platform::InputState& input) { input.release(1); });
+  }
+};
+
+TEST_F(MenuBarDrag, LettingGoOnAnEntryChoosesIt) {
+  const Framebuffer before = screen();
+  Framebuffer seen;
+  then_point_at("<P>rint");
+  then_look(seen);
+  then_release();
+  EXPECT_EQ(press_and_run(0, "File"), 4);
+  EXPECT_EQ(difference(before, screen()), "");
+  EXPECT_EQ(machine().read_mouse().buttons, 0);
+  // The entry under the pointer is highlighted, the first one no more.
+  const Point print = on_menu(seen, "<P>rint");
+  EXPECT_EQ(seen.at(print.x, print.y), colour::white);
+  EXPECT_EQ(seen.at(on_menu(seen, "<R>ead").x, on_menu(seen, "<R>ead").y), colour::magenta);
+}
+
+TEST_F(MenuBarDrag, DraggedOntoAnotherTitleItsMenuOpens) {
+  then([this](platform::InputState& input) {
+    const Point help = find_text(screen(), "Help").value_or(Point{});
+    input.mouse_x = help.x + 4;
+    input.mouse_y = help.y - 4;
+  });
+  then_point_at("D<O>S");
+  then_release();
+  EXPECT_EQ(press_and_run(0, "File"), 27);
+}
+
+TEST_F(MenuBarDrag, LetGoOnTheTitleTheMenuStaysOpenAndElsewhereItCloses) {
+  then_release();
+  then_keys({"Down", "Enter"});
+  EXPECT_EQ(press_and_run(1, "Data"), 12);
+
+  const Framebuffer before = screen();
+  then([](platform::InputState& input) {
+    input.mouse_x = 600;
+    input.mouse_y = 400;
+  });
+  then_release();
+  EXPECT_EQ(press_and_run(1, "Data"), -1);
+  EXPECT_FALSE(steps_left());
+  EXPECT_EQ(difference(before, screen()), "");
+}
+
 TEST_F(MenuBar, InTheSmallerModeTheTextIsFourteenPixelsHigh) {
   use_mode(runtime::ScreenMode::graphics_640x350);
   platform::draw_menu_bar(machine());

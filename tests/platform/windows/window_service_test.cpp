@@ -87,6 +87,8 @@ class WindowService : public dialog_tests::DialogTest {
     then_release();
   }
 
+  void clicks_on_the_elements(const std::string& mode);
+
   // The first event that is not `none`, within the looks the test lined up.
   WindowEvent next_event() {
     for (int attempt = 0; attempt < 20; ++attempt) {
@@ -136,6 +138,28 @@ TEST_F(WindowService, AMovedWindowKeepsItsPlaceUnderTheOnesAbove) {
   EXPECT_EQ(difference(tiles, screen()), "");
 }
 
+TEST_F(WindowService, ALowerWindowChangesUnderTheOneAboveAndComesUpWhenSelected) {
+  const Framebuffer tiles = screen();
+  runtime::open_window(1, {50, 50, 300, 200}, every_element);
+  runtime::fill_rect(0, 0, 999, 999, colour::light_green);
+  const Rect upper{200, 60, 200, 200};  // over the end of 1's title bar
+  runtime::open_window(2, upper, every_element);
+  runtime::fill_rect(0, 0, 999, 999, colour::light_red);
+  const Framebuffer both = screen();
+
+  runtime::set_window_title(1, "UNDERNEATH");
+  runtime::set_window_information(1, "0123456789012345678901234567890123456789");
+  EXPECT_TRUE(same_pixels(both, upper, screen(), 0, 0)) << "2 is not drawn over";
+  EXPECT_FALSE(testing_support::find_text(screen(), "UNDERNEATH").has_value()) << "it is under 2";
+
+  runtime::select_window(1);
+  EXPECT_TRUE(testing_support::find_text(screen(), "UNDERNEATH").has_value());
+  EXPECT_EQ(screen().at(300, 150), colour::light_green) << "1 is on top now";
+  runtime::close_window(2);
+  runtime::close_window(1);
+  EXPECT_EQ(difference(tiles, screen()), "");
+}
+
 TEST_F(WindowService, DrawingTakesTheWorkAreaOfTheCurrentWindowAndStaysInside) {
   const Rect frame{100, 100, 300, 200};
   runtime::open_window(3, frame, every_element);
@@ -173,6 +197,20 @@ TEST_F(WindowService, FrameShowsTheTitleTheInformationAndTheSliders) {
     EXPECT_TRUE(
         platform::dialog::contains(layout().information_line, information->x, information->y));
     EXPECT_GE(layout().work_area.height, 260) << "a useful share of the small screen";
+    // Each box and arrow shows its glyph in the middle of its square.
+    const auto glyph_in = [&](Rect box) {
+      return testing_support::read_text(screen(), box.left + (box.width - 8) / 2,
+                                        platform::dialog::text_bottom(box, height_px), 1,
+                                        height_px);
+    };
+    const auto l = layout();
+    EXPECT_EQ(glyph_in(l.close_box), "\xFE");
+    EXPECT_EQ(glyph_in(l.minimise_box), "\x19");
+    EXPECT_EQ(glyph_in(l.full_box), "\x12");
+    EXPECT_EQ(glyph_in(l.vertical.first_arrow), "\x1E");
+    EXPECT_EQ(glyph_in(l.vertical.last_arrow), "\x1F");
+    EXPECT_EQ(glyph_in(l.horizontal.first_arrow), "\x11");
+    EXPECT_EQ(glyph_in(l.horizontal.last_arrow), "\x10");
     runtime::close_window(1);
   }
 }
@@ -203,6 +241,13 @@ TEST_F(WindowService, SliderValuesAreKeptWithinTheScale) {
 }
 
 TEST_F(WindowService, ClicksOnTheElementsAreTheirEvents) {
+  for (auto mode : {runtime::ScreenMode::graphics_640x480, runtime::ScreenMode::graphics_640x350}) {
+    use_mode(mode);
+    clicks_on_the_elements(std::to_string(static_cast<int>(mode)));
+  }
+}
+
+void WindowService::clicks_on_the_elements(const std::string& mode) {
   open_viewer();
   runtime::set_slider_size(Slider::vertical, 200);
   runtime::set_slider_size(Slider::horizontal, 200);
@@ -240,12 +285,13 @@ TEST_F(WindowService, ClicksOnTheElementsAreTheirEvents) {
   for (const Case& c : cases) {
     then_click(c.x, c.y);
     const WindowEvent event = runtime::wait_event();
-    EXPECT_EQ(event.kind, c.kind) << c.name;
+    EXPECT_EQ(event.kind, c.kind) << c.name << " in mode " << mode;
     EXPECT_EQ(difference(opened, screen()), "") << c.name << ": nothing is left drawn";
   }
   // A box pressed and let go elsewhere is not chosen.
   then_drag(l.close_box.left + 5, l.close_box.top + 5, {{300, 200}});
   EXPECT_EQ(runtime::wait_event().kind, Kind::none);
+  runtime::close_window(1);
 }
 
 TEST_F(WindowService, ClicksOutsideTheWindowAreNoEventsAndARightPressIsLeftToBeRead) {
@@ -305,6 +351,9 @@ TEST_F(WindowService, DraggedSlidersGiveTheirPositionWithinTheScale) {
   const int h = l.horizontal.area.top + 8;
   const int top = l.vertical.track.top + 3;  // on the thumb at 0
   const Framebuffer opened = screen();
+
+  then_drag(l.vertical.area.left, top, {{l.vertical.area.left, 479}});  // beside the thumb
+  EXPECT_EQ(next_event().first, 1000);
 
   bool outline_seen = false;
   then_press(v, top);
