@@ -159,6 +159,18 @@ TEST_F(HelpTest, ABinaryHelpFileWithLongLinesIsShownAsTheLoaderGivesIt) {
   EXPECT_EQ(store::records.record_count, 40);
 }
 
+TEST_F(HelpTest, AHelpFileLongerThanTheStoreShowsWhatFits) {
+  // Room for 20 records: the demo's first 20 come in at start-up, and 20 lines of the help file.
+  RunResult run = run_kelmar(after_about("key Alt+H\nkey End\nwait 2\nshot end\nkey Esc\n"),
+                             [](platform::Options& options) { options.memory_bytes = 20 * 75; });
+  std::istringstream help(demo_file("kelmar.doc"));
+  std::string line;
+  for (int number = 0; number < 20; ++number) std::getline(help, line);
+  ASSERT_FALSE(line.empty());
+  EXPECT_TRUE(screen_shows(run.shots.at("end"), line)) << "the 20th line is the last";
+  EXPECT_EQ(store::records.record_count, 20);
+}
+
 TEST_F(HelpTest, AHelpFileThatCannotBeOpenedIsReportedAndTheStoreStays) {
   HelpFileFaults refused(HelpFileFaults::Fault::open, EACCES);
   testing_support::InstalledFileService installed(refused);

@@ -245,6 +245,8 @@ TEST(TextViewer, ArrowsAndPageAreasScrollOneStepAPress) {
        "Line 002"},
       {"the right arrow", click_at(right_arrow), "ine 001 "},
       {"the page area below the slider", click_at(below_thumb), "Line 019"},
+      {"a notch of the wheel towards the user", "move 300 300\nwheel 1\nwait 10\n", "Line 004"},
+      {"and back", "move 300 300\nwheel 2\nwait 10\nwheel -1\nwait 10\n", "Line 004"},
   };
   for (const Case& c : cases) {
     ViewerRun run = run_viewer(c.script + "wait 2\nshot view\nkey Esc\n", numbered_lines(100));
