@@ -49,10 +49,11 @@ void draw_size_box(Framebuffer& screen, Rect box) {
 
 }  // namespace
 
-FrameColours frame_colours(const Machine& machine) {
+FrameColours frame_colours(const Machine& machine, Standing standing) {
   using namespace runtime::colour;
   FrameColours colours;
-  colours.title = dialog::slot_colours(machine, 0, {yellow, blue});
+  colours.title = standing == Standing::current ? dialog::slot_colours(machine, 0, {yellow, blue})
+                                                : Colours{light_grey, dark_grey};
   colours.information = {black, light_grey};
   return colours;
 }

@@ -16,8 +16,11 @@ struct FrameColours {
   int thumb = runtime::colour::dark_grey;
 };
 
-// The title bar takes the colours of interface slot 0, those of the menu bar.
-FrameColours frame_colours(const Machine& machine);
+enum class Standing { current, behind };
+
+// The current window's title bar takes the colours of interface slot 0, those of the menu bar;
+// the others' are greyed.
+FrameColours frame_colours(const Machine& machine, Standing standing);
 
 // The whole frame around the work area.
 void draw_window_frame(Framebuffer& screen, const Window& window, const WindowLayout& layout,

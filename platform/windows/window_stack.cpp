@@ -37,8 +37,16 @@ SavedArea placed_within(const SavedArea& content, Rect area) {
   return placed;
 }
 
+// The window on top is the one the user works in (selecting a window brings it up), and its
+// title bar alone is in the menu bar's colours.
+FrameColours colours_of(const Machine& machine, const Window& window) {
+  const std::vector<int>& stacking = machine.windows.stacking;
+  const bool on_top = !stacking.empty() && &machine.windows.windows[stacking.back() - 1] == &window;
+  return frame_colours(machine, on_top ? Standing::current : Standing::behind);
+}
+
 void draw_whole_frame(Machine& machine, const Window& window) {
-  draw_window_frame(machine.screen, window, layout_of(machine, window), frame_colours(machine),
+  draw_window_frame(machine.screen, window, layout_of(machine, window), colours_of(machine, window),
                     char_height_of(machine));
 }
 
@@ -90,7 +98,7 @@ void redraw(Machine& machine, int number, FramePartDrawing draw_part) {
   const Window* window = open_window_of(machine, number);
   if (window == nullptr) return;
   with_windows_above_lifted(machine, number, [&] {
-    draw_part(machine.screen, *window, layout_of(machine, *window), frame_colours(machine),
+    draw_part(machine.screen, *window, layout_of(machine, *window), colours_of(machine, *window),
               char_height_of(machine));
   });
 }
@@ -141,11 +149,18 @@ void open_window(Machine& machine, int number, Rect frame, runtime::WindowElemen
   window.elements = elements;
   window.frame = kept_within(frame, smallest_frame_size(elements, char_height_of(machine)),
                              frame_bounds(machine));
-  window.under = machine.screen.save(window.frame);
-  machine.windows.stacking.push_back(number);
   machine.input.wheel_notches = 0;
+  std::vector<int>& stacking = machine.windows.stacking;
+  stacking.push_back(number);
   {
     dialog::ClipScope whole_screen(machine.screen);
+    // The window that was on top greys its title before the screen under the new one is kept.
+    if (stacking.size() > 1) {
+      const Window& below = machine.windows.windows[stacking[stacking.size() - 2] - 1];
+      draw_title_bar(machine.screen, below, layout_of(machine, below), colours_of(machine, below),
+                     char_height_of(machine));
+    }
+    window.under = machine.screen.save(window.frame);
     draw_whole_frame(machine, window);
     dialog::fill_area(machine.screen, layout_of(machine, window).work_area, window_colour(machine));
   }
@@ -191,8 +206,11 @@ void close_window(Machine& machine, int number) {
   Window* window = open_window_of(machine, number);
   if (window == nullptr) return;
   with_windows_above_lifted(machine, number, [&] { machine.screen.restore(window->under); });
-  std::erase(machine.windows.stacking, number);
+  std::vector<int>& stacking = machine.windows.stacking;
+  const bool was_on_top = stacking.back() == number;
+  std::erase(stacking, number);
   *window = Window{};
+  if (was_on_top && !stacking.empty()) show_title(machine, stacking.back());
   if (machine.windows.current == number) select_window(machine, 0);
 }
 
@@ -204,9 +222,13 @@ void select_window(Machine& machine, int number) {
     machine.select_window({0, machine.work_area()});
     return;
   }
+  const int previous_top = machine.windows.stacking.back();
   raise_window(machine, number);
   machine.windows.current = number;
   machine.select_window({number, layout_of(machine, *window).work_area});
+  if (previous_top == number) return;
+  show_title(machine, previous_top);
+  show_title(machine, number);
 }
 
 void show_title(Machine& machine, int number) {

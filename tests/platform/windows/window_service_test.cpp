@@ -160,6 +160,25 @@ TEST_F(WindowService, ALowerWindowChangesUnderTheOneAboveAndComesUpWhenSelected)
   EXPECT_EQ(difference(tiles, screen()), "");
 }
 
+TEST_F(WindowService, OnlyTheWindowOnTopHasItsTitleBarInTheMenuBarsColours) {
+  const Framebuffer tiles = screen();
+  runtime::open_window(1, {50, 50, 300, 200}, every_element);
+  runtime::open_window(2, {200, 150, 300, 200}, every_element);
+  // Both title bars at a point of their own, away from the boxes and the text.
+  const auto title_colour = [&](int window) {
+    return window == 1 ? screen().at(80, 55) : screen().at(230, 155);
+  };
+  EXPECT_EQ(title_colour(1), colour::dark_grey);
+  EXPECT_EQ(title_colour(2), colour::blue);
+  runtime::select_window(1);
+  EXPECT_EQ(title_colour(1), colour::blue);
+  EXPECT_EQ(title_colour(2), colour::dark_grey);
+  runtime::close_window(1);
+  EXPECT_EQ(title_colour(2), colour::blue);
+  runtime::close_window(2);
+  EXPECT_EQ(difference(tiles, screen()), "");
+}
+
 TEST_F(WindowService, DrawingTakesTheWorkAreaOfTheCurrentWindowAndStaysInside) {
   const Rect frame{100, 100, 300, 200};
   runtime::open_window(3, frame, every_element);
