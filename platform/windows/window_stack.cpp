@@ -149,7 +149,9 @@ void open_window(Machine& machine, int number, Rect frame, runtime::WindowElemen
   window.elements = elements;
   window.frame = kept_within(frame, smallest_frame_size(elements, char_height_of(machine)),
                              frame_bounds(machine));
+  // The wheel turned before the window came, or what it owed another, is no concern of it.
   machine.input.wheel_notches = 0;
+  machine.windows.wheel_lines_due = 0;
   std::vector<int>& stacking = machine.windows.stacking;
   stacking.push_back(number);
   {
