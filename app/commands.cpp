@@ -8,6 +8,7 @@
 #include "app/runtime.h"
 #include "app/settings.h"
 #include "edit/modify.h"
+#include "browse/view.h"
 #include "edit/record_form.h"
 #include "output/find.h"
 #include "output/print.h"
@@ -15,6 +16,7 @@
 #include "store/record_store.h"
 #include "ui/about.h"
 #include "ui/screen.h"
+#include "viewer/help.h"
 
 namespace app {
 namespace {
@@ -114,7 +116,7 @@ constexpr std::int32_t escape_position = key::position_of(key::escape);
 const std::array<Command, 21> commands = {{
     {{1, 0},   {key::letter_r, no_key, no_key, no_key}, "Read",   Guard::no_data,     store::read_index},
     {{2, 0},   {key::letter_w, no_key, no_key, no_key}, "Write",  Guard::data_needed, store::write_index},
-    {{3, 0},   {key::letter_v, no_key, no_key, no_key}, "View",   Guard::data_needed, not_yet_built},
+    {{3, 0},   {key::letter_v, no_key, no_key, no_key}, "View",   Guard::data_needed, browse::view_records},
     {{4, 0},   {key::letter_p, no_key, no_key, no_key}, "print",  Guard::data_needed, output::print_records},
     {{5, 0},   {key::letter_z, no_key, no_key, no_key}, "Size",   Guard::data_needed, size_command},
     {{6, 0},   {key::letter_c, no_key, no_key, no_key}, "Clear",  Guard::data_needed, clear_command},
@@ -132,7 +134,7 @@ const std::array<Command, 21> commands = {{
     {{23, 0},  {key::letter_d, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
     {{26, 0},  {key::letter_a, no_key, no_key, no_key}, "",       Guard::none,        ui::show_about},
     {{27, 0},  {key::letter_o, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
-    {{28, 0},  {key::letter_h, no_key, no_key, no_key}, "Help",   Guard::none,        not_yet_built},
+    {{28, 0},  {key::letter_h, no_key, no_key, no_key}, "Help",   Guard::none,        viewer::help_command},
 }};
 // clang-format on
 

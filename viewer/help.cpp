@@ -1,0 +1,117 @@
+#include "viewer/help.h"
+
+#include <string>
+
+#include "app/runtime.h"
+#include "app/settings.h"
+#include "store/index_file.h"
+#include "store/index_file_parts.h"
+#include "store/record_store.h"
+#include "ui/screen.h"
+#include "viewer/text_viewer.h"
+
+namespace viewer {
+namespace {
+
+constexpr int help_channel = 3;
+constexpr int viewer_window = 1;
+
+enum class Answer { go_on, stop };
+
+void refuse_missing_help_file() {
+  runtime::bell();
+  runtime::alert(3,
+                 app::settings.program_title + " - " + app::settings.command_name + "||" +
+                     runtime::to_upper(app::settings.help_file_name) +
+                     " must be|in same directory!",
+                 1, "_Cancel");
+}
+
+// The system's reason, with the characters that the alert box reads as marks made literal.
+void show_reason(const runtime::FileStatus& status) {
+  std::string reason;
+  for (char character : status.error_text) {
+    if (character == '|' || character == '_' || character == '\\') reason += '\\';
+    reason += character;
+  }
+  runtime::bell();
+  runtime::alert(3,
+                 app::settings.program_title + " - " + app::settings.command_name + "||Error #" +
+                     std::to_string(status.error_number) + "|" + reason,
+                 1, "_Cancel");
+}
+
+// A help file that is there but cannot be opened is reported before anything is given up.
+Answer help_file_opens() {
+  runtime::FileStatus opened =
+      runtime::open_file(help_channel, app::settings.help_file_name, runtime::FileMode::input);
+  runtime::close_file(help_channel);
+  if (opened.ok()) return Answer::go_on;
+  show_reason(opened);
+  return Answer::stop;
+}
+
+Answer changes_may_be_lost() {
+  if (!store::records.modified) return Answer::go_on;
+  runtime::bell();
+  int answer = runtime::alert(2,
+                              app::settings.program_title +
+                                  "||You have modified your index|file; data will be lost.|"
+                                  "Continue anyways?",
+                              2, "_Yes|_No");
+  return answer == 2 ? Answer::stop : Answer::go_on;
+}
+
+enum class Loaded { yes, no };
+
+Loaded load_help_text() {
+  store::records.modified = false;
+  store::empty_store();
+  runtime::set_pointer_shape(runtime::PointerShape::busy);
+  ui::texts.status_line1 = "READing ... ";
+  ui::texts.status_line2 = " " + app::settings.help_file_name;
+  ui::show_status(true);
+  runtime::FileStatus status = store::load_index(app::settings.help_file_name);
+  runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
+  ui::reset_work_area();
+  if (status.ok()) return Loaded::yes;
+  show_reason(status);
+  return Loaded::no;
+}
+
+void show_help_text() {
+  viewer::settings.viewer_title = app::settings.help_file_name + std::string(16, ' ') +
+                                  runtime::date_text() + "    " + runtime::time_text();
+  viewer::settings.viewer_info_line.clear();
+  run_text_viewer(viewer_window);
+  runtime::select_output_window_0();
+}
+
+void give_store_back(std::int32_t remembered_count) {
+  if (remembered_count != 0) {
+    store::reload_default_index();
+    return;
+  }
+  store::empty_store();
+}
+
+void end_command() {
+  runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
+  ui::reset_work_area();
+}
+
+}  // namespace
+
+void help_command() {
+  app::settings.command_name = "Help";
+  const std::int32_t remembered_count = store::records.record_count;
+  if (!runtime::file_exists(app::settings.help_file_name)) {
+    refuse_missing_help_file();
+  } else if (help_file_opens() == Answer::go_on && changes_may_be_lost() == Answer::go_on) {
+    if (load_help_text() == Loaded::yes) show_help_text();
+    give_store_back(remembered_count);
+  }
+  end_command();
+}
+
+}  // namespace viewer

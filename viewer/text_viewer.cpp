@@ -1,0 +1,248 @@
+#include "viewer/text_viewer.h"
+
+#include "app/runtime.h"
+#include "app/settings.h"
+#include "store/record_store.h"
+
+namespace viewer {
+
+ViewerSettings settings;
+
+namespace {
+
+using runtime::Slider;
+using runtime::WindowEvent;
+using runtime::WindowEventKind;
+using namespace runtime::colour;
+
+constexpr int right_button = 2;
+
+struct Viewer {
+  int window = 1;
+  ViewerState state;
+  runtime::Rect recorded_geometry;
+  runtime::Rect minimised_geometry;
+  SliderSizes sizes;  // as last computed; given again to a window opened anew
+  bool minimised = false;
+  bool closing = false;
+};
+
+void open_shown(const Viewer& viewer, runtime::Rect frame) {
+  runtime::WindowElements elements;
+  elements.title_bar = true;
+  elements.close_box = true;
+  elements.minimise_box = true;
+  elements.full_box = true;
+  elements.information_line = !settings.viewer_info_line.empty();
+  elements.vertical_scroll_bar = true;
+  elements.horizontal_scroll_bar = true;
+  elements.size_box = true;
+  runtime::open_window(viewer.window, frame, elements);
+  runtime::set_window_title(viewer.window, settings.viewer_title);
+  if (elements.information_line) {
+    runtime::set_window_information(viewer.window, settings.viewer_info_line);
+  }
+}
+
+void set_slider_positions(const ViewerState& state) {
+  runtime::set_slider_position(Slider::vertical, state.vertical_position);
+  runtime::set_slider_position(Slider::horizontal, state.horizontal_position);
+}
+
+void set_slider_sizes(const SliderSizes& sizes) {
+  runtime::set_slider_size(Slider::vertical, sizes.vertical);
+  runtime::set_slider_size(Slider::horizontal, sizes.horizontal);
+}
+
+void update_slider_sizes(Viewer& viewer) {
+  viewer.recorded_geometry = runtime::window_frame();
+  viewer.sizes = slider_sizes(viewer.recorded_geometry, viewer.state.line_count);
+  set_slider_sizes(viewer.sizes);
+}
+
+void scroll(Viewer& viewer, ScrollAction action, int position = 0) {
+  viewer.recorded_geometry = runtime::window_frame();
+  scroll_window(viewer.state, action, position);
+}
+
+void minimise(Viewer& viewer) {
+  viewer.recorded_geometry = runtime::window_frame();
+  viewer.minimised_geometry = viewer.recorded_geometry;
+  viewer.state.vertical_position = runtime::slider_position(Slider::vertical);
+  viewer.state.horizontal_position = runtime::slider_position(Slider::horizontal);
+  runtime::close_window(viewer.window);
+  const runtime::Rect area = app::settings.work_area;
+  const runtime::Rect small_box{10, area.height - 10 - area.height / 10, area.width / 10,
+                                area.height / 10};
+  runtime::open_window(viewer.window, small_box, runtime::WindowElements{});
+  runtime::set_text_colours(yellow, dark_grey);
+  runtime::draw_text(0, 14, app::settings.program_title);
+  viewer.minimised = true;
+}
+
+// The slider sizes are given again as they were, since a window opened anew has its own.
+void restore(Viewer& viewer) {
+  runtime::close_window(viewer.window);
+  viewer.recorded_geometry = viewer.minimised_geometry;
+  open_shown(viewer, viewer.minimised_geometry);
+  set_slider_sizes(viewer.sizes);
+  draw_lines(viewer.state);
+  set_slider_positions(viewer.state);
+  viewer.minimised = false;
+}
+
+void full_box_action(Viewer& viewer) {
+  runtime::close_window(viewer.window);
+  open_shown(viewer, viewer.recorded_geometry);
+  set_slider_positions(viewer.state);
+  update_slider_sizes(viewer);
+  draw_lines(viewer.state);
+}
+
+void act_on_key(Viewer& viewer, int key_code) {
+  namespace key = runtime::key;
+  switch (key_code) {
+    case key::up:
+      scroll(viewer, ScrollAction::line_up);
+      break;
+    case key::down:
+      scroll(viewer, ScrollAction::line_down);
+      break;
+    case key::left:
+      scroll(viewer, ScrollAction::column_left);
+      break;
+    case key::right:
+      scroll(viewer, ScrollAction::column_right);
+      break;
+    case key::page_up:
+      scroll(viewer, ScrollAction::page_up);
+      break;
+    case key::page_down:
+      scroll(viewer, ScrollAction::page_down);
+      break;
+    case key::home:
+      scroll(viewer, ScrollAction::first_line);
+      break;
+    case key::end:
+      scroll(viewer, ScrollAction::last_line);
+      break;
+    case key::escape:
+    case key::alt_f4:
+      viewer.closing = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void act_on(Viewer& viewer, const WindowEvent& event) {
+  switch (event.kind) {
+    case WindowEventKind::key:
+      act_on_key(viewer, event.first);
+      break;
+    case WindowEventKind::line_up:
+      scroll(viewer, ScrollAction::line_up);
+      break;
+    case WindowEventKind::line_down:
+      scroll(viewer, ScrollAction::line_down);
+      break;
+    case WindowEventKind::column_left:
+      scroll(viewer, ScrollAction::column_left);
+      break;
+    case WindowEventKind::column_right:
+      scroll(viewer, ScrollAction::column_right);
+      break;
+    case WindowEventKind::page_up:
+      scroll(viewer, ScrollAction::page_up);
+      break;
+    case WindowEventKind::page_down:
+      scroll(viewer, ScrollAction::page_down);
+      break;
+    case WindowEventKind::page_left:
+      scroll(viewer, ScrollAction::page_left);
+      break;
+    case WindowEventKind::page_right:
+      scroll(viewer, ScrollAction::page_right);
+      break;
+    case WindowEventKind::vertical_slider:
+      scroll(viewer, ScrollAction::vertical_slider, event.first);
+      break;
+    case WindowEventKind::horizontal_slider:
+      scroll(viewer, ScrollAction::horizontal_slider, event.first);
+      break;
+    case WindowEventKind::close_box:
+      viewer.closing = true;
+      break;
+    case WindowEventKind::minimise_box:
+      minimise(viewer);
+      break;
+    case WindowEventKind::work_area_click:
+      if (viewer.minimised) restore(viewer);
+      break;
+    case WindowEventKind::full_box:
+      full_box_action(viewer);
+      break;
+    case WindowEventKind::moved:
+      runtime::move_window(viewer.window, event.first, event.second);
+      break;
+    case WindowEventKind::sized:
+      runtime::resize_window(viewer.window, event.first, event.second);
+      draw_lines(viewer.state);
+      break;
+    case WindowEventKind::none:
+      break;
+  }
+}
+
+// Holding a button on an arrow therefore moves one step only.
+void wait_until_no_button() {
+  while (runtime::mouse_state().buttons != 0) {
+  }
+}
+
+}  // namespace
+
+void draw_lines(const ViewerState& state) {
+  const runtime::Rect area = runtime::window_work_area();
+  runtime::set_draw_mode(runtime::DrawMode::replace);
+  runtime::set_fill_pattern(runtime::FillPattern::solid);
+  runtime::fill_rect(0, 0, area.width, area.height, black);
+  runtime::set_text_colours(yellow, black);
+  // The 16-pixel cells of the 640 x 480 mode are taller than the line pitch: painting only the
+  // glyphs keeps the next line's cell from cutting off this line's descenders.
+  runtime::set_draw_mode(runtime::DrawMode::reverse);
+  const std::int32_t count = shown_line_count(state, area.height);
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::string_view line = store::record_line(state.top_line + i);
+    runtime::draw_text(left_margin_px, first_line_y + i * line_pitch_px,
+                       shown_part(line, state.column_offset, area.width));
+  }
+  runtime::set_draw_mode(runtime::DrawMode::replace);
+}
+
+void scroll_window(ViewerState& state, ScrollAction action, int position) {
+  state.vertical_position = runtime::slider_position(Slider::vertical);
+  state.horizontal_position = runtime::slider_position(Slider::horizontal);
+  state = scrolled(state, action, position);
+  draw_lines(state);
+  set_slider_positions(state);
+}
+
+void run_text_viewer(int window) {
+  Viewer viewer;
+  viewer.window = window;
+  viewer.state.line_count = store::records.record_count;
+  open_shown(viewer, app::settings.work_area);
+  set_slider_positions(viewer.state);
+  update_slider_sizes(viewer);
+  draw_lines(viewer.state);
+  while (!viewer.closing) {
+    WindowEvent event = runtime::wait_event();
+    if (runtime::mouse_state().buttons == right_button) viewer.closing = true;
+    act_on(viewer, event);
+    wait_until_no_button();
+  }
+  runtime::close_window(window);
+}
+
+}  // namespace viewer
