@@ -31,24 +31,38 @@ struct SortEntry {
 };
 static_assert(sizeof(SortEntry) == 16);
 
-// KeyAt(slot) gives the first key character of a slot whose key is not empty.
-template <typename KeyAt>
+// Keys::key(slot) gives the first key character of a slot whose key is not empty;
+// Keys::prefetch(slot) starts reading the slot's handle into the cache.
+template <typename Keys>
 class KeySorter {
  public:
-  KeySorter(KeyAt key_at, std::vector<SortEntry>& entries)
-      : key_at_(key_at), entries_(entries), scratch_(entries.size()) {}
+  KeySorter(Keys keys, std::vector<SortEntry>& entries)
+      : keys_(keys), entries_(entries), scratch_(entries.size()) {}
 
   void sort() {
-    for (SortEntry& entry : entries_) entry.chunk = chunk_at(entry, 0);
+    load_chunks(entries_.data(), entries_.data() + entries_.size(), 0);
     sort_range(0, entries_.size(), 0, 0, 0);
   }
 
  private:
+  // The lines lie all over memory: the handles and the characters of lines a little further
+  // on are asked for early, so that many are on their way at once.
+  void load_chunks(SortEntry* first, SortEntry* last, std::size_t depth) {
+    constexpr std::ptrdiff_t ahead = 16;
+    SortEntry* entry = first;
+    for (; last - entry > 2 * ahead; ++entry) {
+      keys_.prefetch(entry[2 * ahead].slot);
+      if (entry[ahead].key_length > depth) __builtin_prefetch(keys_.key(entry[ahead].slot) + depth);
+      entry->chunk = chunk_at(*entry, depth);
+    }
+    for (; entry != last; ++entry) entry->chunk = chunk_at(*entry, depth);
+  }
+
   std::uint64_t chunk_at(const SortEntry& entry, std::size_t depth) const {
     if (entry.key_length <= depth) return 0;
     std::size_t left = std::min<std::size_t>(entry.key_length - depth, chunk_size);
     std::uint64_t chunk = 0;
-    std::memcpy(&chunk, key_at_(entry.slot) + depth, left);
+    std::memcpy(&chunk, keys_.key(entry.slot) + depth, left);
     if constexpr (std::endian::native == std::endian::little) chunk = __builtin_bswap64(chunk);
     return chunk;
   }
@@ -61,7 +75,7 @@ class KeySorter {
     // Equal chunks where one key ends: the rest of the other is zeros, so the shorter is less.
     if (std::min(a.key_length, b.key_length) <= after) return a.key_length < b.key_length;
     std::size_t common = std::min(a.key_length, b.key_length) - after;
-    int difference = std::memcmp(key_at_(a.slot) + after, key_at_(b.slot) + after, common);
+    int difference = std::memcmp(keys_.key(a.slot) + after, keys_.key(b.slot) + after, common);
     if (difference != 0) return difference < 0;
     return a.key_length < b.key_length;
   }
@@ -82,7 +96,7 @@ class KeySorter {
       depth = first_decisive_depth(first, last, depth, chunk_depth);
       if (depth < chunk_depth + chunk_size) break;
       chunk_depth = depth;
-      for (SortEntry* entry = first; entry != last; ++entry) entry->chunk = chunk_at(*entry, depth);
+      load_chunks(first, last, depth);
     }
     std::array<std::uint32_t, bucket_count + 1> starts =
         distribute(first, last, begin, depth, chunk_depth);
@@ -94,9 +108,7 @@ class KeySorter {
       if (depth + 1 == chunk_depth + chunk_size) {
         next_chunk = depth + 1;
         SortEntry* from = entries_.data() + begin + starts[bucket];
-        for (SortEntry* entry = from; entry != from + size; ++entry) {
-          entry->chunk = chunk_at(*entry, next_chunk);
-        }
+        load_chunks(from, from + size, next_chunk);
       }
       sort_range(begin + starts[bucket], size, depth + 1, next_chunk, level + 1);
     }
@@ -142,7 +154,7 @@ class KeySorter {
     return starts;
   }
 
-  KeyAt key_at_;
+  Keys keys_;
   std::vector<SortEntry>& entries_;
   std::vector<SortEntry> scratch_;
 };
@@ -177,29 +189,22 @@ void RecordLines::sort(std::size_t count, std::size_t key_offset, SortOrder orde
     entries[slot] = {0, static_cast<std::uint32_t>(slot),
                      length > key_offset ? static_cast<std::uint32_t>(length - key_offset) : 0};
   }
-  auto key_at = [this, key_offset](std::uint32_t slot) {
-    return characters(spans_[slot]) + key_offset;
+  struct Keys {
+    const RecordLines& lines;
+    std::size_t key_offset;
+    const char* key(std::uint32_t slot) const {
+      return lines.characters(lines.spans_[slot]) + key_offset;
+    }
+    void prefetch(std::uint32_t slot) const { __builtin_prefetch(&lines.spans_[slot]); }
   };
-  KeySorter<decltype(key_at)>(key_at, entries).sort();
+  KeySorter<Keys>(Keys{*this, key_offset}, entries).sort();
   if (order == SortOrder::descending) std::reverse(entries.begin(), entries.end());
 
-  // Slot k takes the handle that was in entries[k].slot: follow each cycle of moves once,
-  // marking a slot done by pointing its entry at itself.
-  for (std::size_t start = 0; start < count; ++start) {
-    if (entries[start].slot == start) continue;
-    Span held = spans_[start];
-    std::size_t slot = start;
-    while (true) {
-      std::size_t from = entries[slot].slot;
-      entries[slot].slot = static_cast<std::uint32_t>(slot);
-      if (from == start) {
-        spans_[slot] = held;
-        break;
-      }
-      spans_[slot] = spans_[from];
-      slot = from;
-    }
-  }
+  // Gathered into a list of their own and copied back, the handles are read independently of
+  // each other rather than one after the other along the cycles of the permutation.
+  std::vector<Span> ordered(count);
+  for (std::size_t slot = 0; slot < count; ++slot) ordered[slot] = spans_[entries[slot].slot];
+  std::copy(ordered.begin(), ordered.end(), spans_.begin());
 }
 
 }  // namespace store
