@@ -4,12 +4,17 @@
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/file_selector.h"
+#include "platform/dialogs/popup_menu.h"
 #include "platform/machine.h"
 
 namespace runtime {
 
 int alert(int icon, std::string_view text, int default_button, std::string_view buttons) {
   return platform::run_alert(platform::machine(), icon, text, default_button, buttons);
+}
+
+int popup_menu(std::string_view title_and_items, int x, int y, int mode) {
+  return platform::run_popup_menu(platform::machine(), title_and_items, x, y, mode);
 }
 
 std::string select_file(std::string_view title, std::string_view path_with_mask,
