@@ -1,11 +1,17 @@
 // Dropping the marked lines and ordering the slots. The sort is a most-significant-digit radix
 // sort of the slot handles: each line's next 8 key characters are cached as one number, so
 // that most steps read a small array in order rather than the lines scattered in memory.
+// Many lines are sorted by several threads, each on buckets of its own; they all end before the
+// sort returns, and the order they make does not depend on which thread sorted what.
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "store/record_lines.h"
@@ -22,6 +28,10 @@ constexpr int deepest_split = 64;
 // Bucket 0 holds the lines whose key has ended, bucket 1 + c those with character c next.
 constexpr std::size_t bucket_count = 257;
 
+// Buckets of at least this many lines are sorted by whichever thread is free.
+constexpr std::size_t shared_bucket = 16384;
+constexpr std::size_t most_threads = 16;
+
 struct SortEntry {
   // The key characters from the current chunk's start, the first in the highest byte and zeros
   // after the key's end: numbers compare as the characters do.
@@ -30,6 +40,40 @@ struct SortEntry {
   std::uint32_t key_length;
 };
 static_assert(sizeof(SortEntry) == 16);
+
+std::size_t thread_count() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, most_threads);
+}
+
+// Runs work(from, to) over 0 .. count - 1, split among threads when there is much of it: a
+// pass over lines scattered in memory goes as fast as the reads that are on their way at once.
+template <typename Work>
+void in_pieces(std::size_t count, Work work) {
+  constexpr std::size_t smallest_piece = 65536;
+  std::size_t pieces = std::min(thread_count(), count / smallest_piece);
+  std::vector<std::thread> helpers;
+  std::size_t done = 0;
+  for (std::size_t piece = 1; piece < pieces; ++piece) {
+    std::size_t to = count * piece / pieces;
+    try {
+      helpers.emplace_back(work, done, to);
+    } catch (const std::system_error&) {
+      break;
+    }
+    done = to;
+  }
+  work(done, count);
+  for (std::thread& helper : helpers) helper.join();
+}
+
+// Entries begin .. begin + count - 1 to be sorted from depth.
+struct Task {
+  std::size_t begin;
+  std::size_t count;
+  std::size_t depth;
+  std::size_t chunk_depth;
+  int level;
+};
 
 // Keys::key(slot) gives the first key character of a slot whose key is not empty;
 // Keys::prefetch(slot) starts reading the slot's handle into the cache.
@@ -40,15 +84,33 @@ class KeySorter {
       : keys_(keys), entries_(entries), scratch_(entries.size()) {}
 
   void sort() {
-    load_chunks(entries_.data(), entries_.data() + entries_.size(), 0);
-    sort_range(0, entries_.size(), 0, 0, 0);
+    load_all_chunks(entries_.data(), entries_.data() + entries_.size(), 0);
+    Task whole{0, entries_.size(), 0, 0, 0};
+    if (entries_.size() < shared_bucket * 4) {
+      sort_range(whole);
+      return;
+    }
+    tasks_.push_back(whole);
+    // Set before any thread starts: should none start, this one takes every shared part.
+    sharing_ = true;
+    std::vector<std::thread> helpers;
+    while (helpers.size() + 1 < thread_count()) {
+      // Fewer threads than asked for only make the sort slower.
+      try {
+        helpers.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
   }
 
  private:
   // The lines lie all over memory: the handles and the characters of lines a little further
   // on are asked for early, so that many are on their way at once.
   void load_chunks(SortEntry* first, SortEntry* last, std::size_t depth) {
-    constexpr std::ptrdiff_t ahead = 16;
+    constexpr std::ptrdiff_t ahead = 32;
     SortEntry* entry = first;
     for (; last - entry > 2 * ahead; ++entry) {
       keys_.prefetch(entry[2 * ahead].slot);
@@ -58,11 +120,22 @@ class KeySorter {
     for (; entry != last; ++entry) entry->chunk = chunk_at(*entry, depth);
   }
 
+  void load_all_chunks(SortEntry* first, SortEntry* last, std::size_t depth) {
+    in_pieces(static_cast<std::size_t>(last - first),
+              [this, first, depth](std::size_t from, std::size_t to) {
+                load_chunks(first + from, first + to, depth);
+              });
+  }
+
   std::uint64_t chunk_at(const SortEntry& entry, std::size_t depth) const {
     if (entry.key_length <= depth) return 0;
-    std::size_t left = std::min<std::size_t>(entry.key_length - depth, chunk_size);
+    std::size_t left = entry.key_length - depth;
     std::uint64_t chunk = 0;
-    std::memcpy(&chunk, keys_.key(entry.slot) + depth, left);
+    if (left >= chunk_size) [[likely]] {
+      std::memcpy(&chunk, keys_.key(entry.slot) + depth, chunk_size);
+    } else {
+      std::memcpy(&chunk, keys_.key(entry.slot) + depth, left);
+    }
     if constexpr (std::endian::native == std::endian::little) chunk = __builtin_bswap64(chunk);
     return chunk;
   }
@@ -81,13 +154,18 @@ class KeySorter {
   }
 
   // Orders entries begin .. begin + count - 1, which share their first `depth` key characters
-  // and whose chunks were read at chunk_depth.
-  void sort_range(std::size_t begin, std::size_t count, std::size_t depth, std::size_t chunk_depth,
-                  int level) {
-    SortEntry* first = entries_.data() + begin;
-    SortEntry* last = first + count;
+  // and whose chunks were read at chunk_depth (at depth itself when depth ends that chunk).
+  void sort_range(const Task& task) {
+    SortEntry* first = entries_.data() + task.begin;
+    SortEntry* last = first + task.count;
+    std::size_t depth = task.depth;
+    std::size_t chunk_depth = task.chunk_depth;
     while (true) {
-      if (count < small_bucket || level > deepest_split) {
+      if (depth == chunk_depth + chunk_size) {
+        chunk_depth = depth;
+        load_all_chunks(first, last, depth);
+      }
+      if (task.count < small_bucket || task.level > deepest_split) {
         std::sort(first, last, [this, chunk_depth](const SortEntry& a, const SortEntry& b) {
           return less(a, b, chunk_depth);
         });
@@ -95,23 +173,48 @@ class KeySorter {
       }
       depth = first_decisive_depth(first, last, depth, chunk_depth);
       if (depth < chunk_depth + chunk_size) break;
-      chunk_depth = depth;
-      load_chunks(first, last, depth);
     }
     std::array<std::uint32_t, bucket_count + 1> starts =
-        distribute(first, last, begin, depth, chunk_depth);
-    if (starts[1] - starts[0] == count) return;  // every key ended here: all equal
+        distribute(first, last, task.begin, depth, chunk_depth);
+    if (starts[1] - starts[0] == task.count) return;  // every key ended here: all equal
     for (std::size_t bucket = 1; bucket < bucket_count; ++bucket) {
       std::size_t size = starts[bucket + 1] - starts[bucket];
       if (size < 2) continue;
-      std::size_t next_chunk = chunk_depth;
-      if (depth + 1 == chunk_depth + chunk_size) {
-        next_chunk = depth + 1;
-        SortEntry* from = entries_.data() + begin + starts[bucket];
-        load_chunks(from, from + size, next_chunk);
+      Task part{task.begin + starts[bucket], size, depth + 1, chunk_depth, task.level + 1};
+      if (sharing_ && size >= shared_bucket) {
+        share(part);
+      } else {
+        sort_range(part);
       }
-      sort_range(begin + starts[bucket], size, depth + 1, next_chunk, level + 1);
     }
+  }
+
+  // The buckets large enough to be worth it are shared among the threads: each takes the
+  // last one given, sorts it and gives out the large buckets it makes, until none is left and
+  // none is being sorted.
+  void share(const Task& task) {
+    {
+      std::lock_guard lock(mutex_);
+      tasks_.push_back(task);
+    }
+    changed_.notify_one();
+  }
+
+  void work() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      changed_.wait(lock, [this] { return !tasks_.empty() || working_ == 0; });
+      if (tasks_.empty()) break;
+      Task task = tasks_.back();
+      tasks_.pop_back();
+      ++working_;
+      lock.unlock();
+      sort_range(task);
+      lock.lock();
+      --working_;
+      if (working_ == 0 && tasks_.empty()) break;
+    }
+    changed_.notify_all();
   }
 
   // The first depth, from `depth` up to the chunk's end, at which the lines differ or one
@@ -157,6 +260,12 @@ class KeySorter {
   Keys keys_;
   std::vector<SortEntry>& entries_;
   std::vector<SortEntry> scratch_;
+  // The threads share the entries and the scratch, each sorting parts of its own.
+  bool sharing_ = false;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Task> tasks_;
+  int working_ = 0;
 };
 
 }  // namespace
@@ -203,7 +312,9 @@ void RecordLines::sort(std::size_t count, std::size_t key_offset, SortOrder orde
   // Gathered into a list of their own and copied back, the handles are read independently of
   // each other rather than one after the other along the cycles of the permutation.
   std::vector<Span> ordered(count);
-  for (std::size_t slot = 0; slot < count; ++slot) ordered[slot] = spans_[entries[slot].slot];
+  in_pieces(count, [&](std::size_t from, std::size_t to) {
+    for (std::size_t slot = from; slot < to; ++slot) ordered[slot] = spans_[entries[slot].slot];
+  });
   std::copy(ordered.begin(), ordered.end(), spans_.begin());
 }
 

@@ -19,15 +19,26 @@ std::atomic<std::size_t> bytes_in_use{0};
 std::atomic<std::size_t> most_bytes_in_use{0};
 }  // namespace
 
-void* operator new(std::size_t size) {
+namespace {
+void* counted_allocation(std::size_t size) noexcept {
   auto* block = static_cast<std::size_t*>(std::malloc(size + sizeof(std::max_align_t)));
-  if (block == nullptr) throw std::bad_alloc();
+  if (block == nullptr) return nullptr;
   *block = size;
   std::size_t now = bytes_in_use += size;
   std::size_t most = most_bytes_in_use;
   while (now > most && !most_bytes_in_use.compare_exchange_weak(most, now)) {
   }
   return reinterpret_cast<char*>(block) + sizeof(std::max_align_t);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+  void* pointer = counted_allocation(size);
+  if (pointer == nullptr) throw std::bad_alloc();
+  return pointer;
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return counted_allocation(size);
 }
 void operator delete(void* pointer) noexcept {
   if (pointer == nullptr) return;
@@ -37,6 +48,24 @@ void operator delete(void* pointer) noexcept {
   std::free(block);
 }
 void operator delete(void* pointer, std::size_t) noexcept {
+  operator delete(pointer);
+}
+void operator delete(void* pointer, const std::nothrow_t&) noexcept {
+  operator delete(pointer);
+}
+void* operator new[](std::size_t size) {
+  return operator new(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return counted_allocation(size);
+}
+void operator delete[](void* pointer) noexcept {
+  operator delete(pointer);
+}
+void operator delete[](void* pointer, std::size_t) noexcept {
+  operator delete(pointer);
+}
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept {
   operator delete(pointer);
 }
 
@@ -73,19 +102,14 @@ std::string record(std::string_view recipe, std::string_view category, std::stri
   return line;
 }
 
-// The key of a line as the sort sees it: its bytes from the offset, unsigned.
-std::vector<unsigned char> key_of(std::string_view line, std::size_t key_offset) {
-  if (line.size() <= key_offset) return {};
-  return {line.begin() + static_cast<std::ptrdiff_t>(key_offset), line.end()};
+// The key of a line as the sort sees it: its characters from the offset.
+std::string_view key_text(std::string_view line, std::size_t key_offset) {
+  return line.substr(std::min(line.size(), key_offset));
 }
 
+// The order of char strings is by unsigned byte, as memcmp gives it.
 bool key_less(std::string_view a, std::string_view b, std::size_t key_offset) {
-  a = a.substr(std::min(a.size(), key_offset));
-  b = b.substr(std::min(b.size(), key_offset));
-  auto unsigned_less = [](char x, char y) {
-    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-  };
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), unsigned_less);
+  return key_text(a, key_offset) < key_text(b, key_offset);
 }
 
 struct OrderCase {
@@ -146,34 +170,43 @@ Lines random_lines(std::mt19937& random, std::size_t count) {
   return lines;
 }
 
+// Sorts the lines both ways and checks each against a plain comparison sort.
+void expect_as_a_comparison_sort(Lines lines, std::size_t key_offset, SortOrder order,
+                                 const std::string& where) {
+  Lines expected = lines;
+  std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+    return order == SortOrder::ascending ? key_less(a, b, key_offset) : key_less(b, a, key_offset);
+  });
+  Lines got = sorted(lines, key_offset, order);
+  ASSERT_EQ(got.size(), expected.size()) << where;
+  for (std::size_t slot = 0; slot < got.size(); ++slot) {
+    ASSERT_EQ(key_text(got[slot], key_offset), key_text(expected[slot], key_offset))
+        << where << ", slot " << slot;
+  }
+  // Equal keys may come in any order, but no line may be lost or doubled.
+  std::sort(got.begin(), got.end());
+  std::sort(lines.begin(), lines.end());
+  ASSERT_EQ(got, lines) << where;
+}
+
 TEST(RecordSort, AgreesWithAComparisonSortOnRandomLines) {
   std::mt19937 random(20260101);
   const std::size_t sizes[] = {2, 3, 47, 48, 49, 200, 1000, 5000};
   for (int round = 0; round < 60; ++round) {
     std::size_t count = sizes[static_cast<std::size_t>(round) % std::size(sizes)];
     std::size_t key_offset = std::uniform_int_distribution<std::size_t>(0, 50)(random);
-    Lines lines = random_lines(random, count);
     SortOrder order = round % 2 == 0 ? SortOrder::ascending : SortOrder::descending;
-
-    Lines expected = lines;
-    std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
-      return order == SortOrder::ascending ? key_less(a, b, key_offset)
-                                           : key_less(b, a, key_offset);
-    });
-    Lines got = sorted(lines, key_offset, order);
-
-    std::string where = "round " + std::to_string(round) + ", " + std::to_string(count) +
-                        " lines, offset " + std::to_string(key_offset);
-    ASSERT_EQ(got.size(), expected.size()) << where;
-    for (std::size_t slot = 0; slot < got.size(); ++slot) {
-      ASSERT_EQ(key_of(got[slot], key_offset), key_of(expected[slot], key_offset))
-          << where << ", slot " << slot;
-    }
-    // Equal keys may come in any order, but no line may be lost or doubled.
-    std::sort(got.begin(), got.end());
-    std::sort(lines.begin(), lines.end());
-    ASSERT_EQ(got, lines) << where;
+    expect_as_a_comparison_sort(random_lines(random, count), key_offset, order,
+                                "round " + std::to_string(round) + ", " + std::to_string(count) +
+                                    " lines, offset " + std::to_string(key_offset));
   }
+}
+
+// Enough lines that the sort shares its buckets among threads.
+TEST(RecordSort, AgreesWithAComparisonSortOnManyLines) {
+  std::mt19937 random(99);
+  expect_as_a_comparison_sort(random_lines(random, 140'000), 3, SortOrder::descending,
+                              "140000 lines");
 }
 
 TEST(RecordSort, ManyLinesAlikeToTheirLastCharacter) {
@@ -200,10 +233,10 @@ TEST(RecordSort, ScratchMemoryIsAtMost32BytesALineAndGivenBack) {
   std::size_t before = bytes_in_use;
   most_bytes_in_use = before;
   slots.sort(count, 29, SortOrder::ascending);
-  EXPECT_LE((most_bytes_in_use - before) / count, 32u);
+  EXPECT_LE(most_bytes_in_use - before, 32 * count + 65536);
   EXPECT_EQ(bytes_in_use, before);
   for (std::size_t slot = 1; slot < count; ++slot) {
-    ASSERT_LE(key_of(slots.line(slot - 1), 29), key_of(slots.line(slot), 29)) << slot;
+    ASSERT_LE(key_text(slots.line(slot - 1), 29), key_text(slots.line(slot), 29)) << slot;
   }
 }
 
