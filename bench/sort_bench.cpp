@@ -1,7 +1,8 @@
 // Sorting an index of 1,000,000 records (the records of the index bench) as Sort does it: the
 // deleted records dropped, then the slots ordered on a field. Sort on Category ascending is
 // timed next to `LC_ALL=C sort -k1.30` on the same file in the same run; Recipe and Source,
-// each way, are printed for the record. Every run starts from the records in file order.
+// each way, are printed for the record. Every run starts from the records in file order, and
+// each figure is the median of five runs, so that a busy machine spoils fewer of them.
 //
 // The file is made in $KELMAR_BENCH_DIR, else in the temporary directory, and removed at the
 // end.
@@ -120,31 +121,29 @@ void BM_sort_tool(benchmark::State& state) {
 }
 
 using store::SortOrder;
-BENCHMARK(BM_sort_tool)->Name("LC_ALL=C sort -k1.30")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_sort, category_ascending, 29, SortOrder::ascending)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_sort, recipe_ascending, 0, SortOrder::ascending)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_sort, recipe_descending, 0, SortOrder::descending)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_sort, source_ascending, 46, SortOrder::ascending)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_sort, source_descending, 46, SortOrder::descending)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+void median_of_five(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(1)
+      ->Repetitions(5)
+      ->ReportAggregatesOnly(true);
+}
 
-// The real times of the runs, by benchmark name, for the ratio at the end.
+BENCHMARK(BM_sort_tool)->Name("LC_ALL=C sort -k1.30")->Apply(median_of_five);
+BENCHMARK_CAPTURE(BM_sort, category_ascending, 29, SortOrder::ascending)->Apply(median_of_five);
+BENCHMARK_CAPTURE(BM_sort, recipe_ascending, 0, SortOrder::ascending)->Apply(median_of_five);
+BENCHMARK_CAPTURE(BM_sort, recipe_descending, 0, SortOrder::descending)->Apply(median_of_five);
+BENCHMARK_CAPTURE(BM_sort, source_ascending, 46, SortOrder::ascending)->Apply(median_of_five);
+BENCHMARK_CAPTURE(BM_sort, source_descending, 46, SortOrder::descending)->Apply(median_of_five);
+
+// The median real times, by benchmark name, for the ratio at the end.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        real_ms[run.benchmark_name()] =
-            run.real_accumulated_time * 1000.0 / static_cast<double>(run.iterations);
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        std::string name = run.run_name.str();
+        real_ms[name.substr(0, name.find("/iterations:"))] = run.GetAdjustedRealTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -158,8 +157,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto mine = reporter.real_ms.find("BM_sort/category_ascending/real_time");
-  auto tool = reporter.real_ms.find("LC_ALL=C sort -k1.30/real_time");
+  auto mine = reporter.real_ms.find("BM_sort/category_ascending");
+  auto tool = reporter.real_ms.find("LC_ALL=C sort -k1.30");
   if (mine != reporter.real_ms.end() && tool != reporter.real_ms.end()) {
     std::printf(
         "Sort on Category ascending: %.1f ms, LC_ALL=C sort -k1.30: %.1f ms, ratio %.2f "

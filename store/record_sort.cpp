@@ -120,11 +120,17 @@ class KeySorter {
     for (; entry != last; ++entry) entry->chunk = chunk_at(*entry, depth);
   }
 
+  // A range holding half the lines or more is split among threads of its own: at most two such
+  // ranges exist, so the threads sharing the buckets are not crowded out.
   void load_all_chunks(SortEntry* first, SortEntry* last, std::size_t depth) {
-    in_pieces(static_cast<std::size_t>(last - first),
-              [this, first, depth](std::size_t from, std::size_t to) {
-                load_chunks(first + from, first + to, depth);
-              });
+    auto count = static_cast<std::size_t>(last - first);
+    if (count * 2 < entries_.size()) {
+      load_chunks(first, last, depth);
+      return;
+    }
+    in_pieces(count, [this, first, depth](std::size_t from, std::size_t to) {
+      load_chunks(first + from, first + to, depth);
+    });
   }
 
   std::uint64_t chunk_at(const SortEntry& entry, std::size_t depth) const {
