@@ -315,8 +315,8 @@ void RecordLines::sort(std::size_t count, std::size_t key_offset, SortOrder orde
   KeySorter<Keys>(Keys{*this, key_offset}, entries).sort();
   if (order == SortOrder::descending) std::reverse(entries.begin(), entries.end());
 
-  // Gathered into a list of their own and copied back, the handles are read independently of
-  // each other rather than one after the other along the cycles of the permutation.
+  // The handles are gathered in their new order into a list of their own and copied back: moved
+  // in place along the cycles of the permutation, each read would wait for the one before.
   std::vector<Span> ordered(count);
   in_pieces(count, [&](std::size_t from, std::size_t to) {
     for (std::size_t slot = from; slot < to; ++slot) ordered[slot] = spans_[entries[slot].slot];
