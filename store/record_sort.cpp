@@ -9,6 +9,7 @@
 #include <bit>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -80,13 +81,16 @@ struct Task {
 template <typename Keys>
 class KeySorter {
  public:
-  KeySorter(Keys keys, std::vector<SortEntry>& entries)
-      : keys_(keys), entries_(entries), scratch_(entries.size()) {}
+  KeySorter(Keys keys, SortEntry* entries, std::size_t count)
+      : keys_(keys),
+        entries_(entries),
+        count_(count),
+        scratch_(std::make_unique_for_overwrite<SortEntry[]>(count)) {}
 
   void sort() {
-    load_all_chunks(entries_.data(), entries_.data() + entries_.size(), 0);
-    Task whole{0, entries_.size(), 0, 0, 0};
-    if (entries_.size() < shared_bucket * 4) {
+    load_all_chunks(entries_, entries_ + count_, 0);
+    Task whole{0, count_, 0, 0, 0};
+    if (count_ < shared_bucket * 4) {
       sort_range(whole);
       return;
     }
@@ -124,7 +128,7 @@ class KeySorter {
   // ranges exist, so the threads sharing the buckets are not crowded out.
   void load_all_chunks(SortEntry* first, SortEntry* last, std::size_t depth) {
     auto count = static_cast<std::size_t>(last - first);
-    if (count * 2 < entries_.size()) {
+    if (count * 2 < count_) {
       load_chunks(first, last, depth);
       return;
     }
@@ -162,7 +166,7 @@ class KeySorter {
   // Orders entries begin .. begin + count - 1, which share their first `depth` key characters
   // and whose chunks were read at chunk_depth (at depth itself when depth ends that chunk).
   void sort_range(const Task& task) {
-    SortEntry* first = entries_.data() + task.begin;
+    SortEntry* first = entries_ + task.begin;
     SortEntry* last = first + task.count;
     std::size_t depth = task.depth;
     std::size_t chunk_depth = task.chunk_depth;
@@ -255,7 +259,7 @@ class KeySorter {
     }
     std::array<std::uint32_t, bucket_count> next{};
     std::copy(starts.begin(), starts.end() - 1, next.begin());
-    SortEntry* out = scratch_.data() + begin;
+    SortEntry* out = scratch_.get() + begin;
     for (const SortEntry* entry = first; entry != last; ++entry) {
       out[next[bucket_of(*entry)]++] = *entry;
     }
@@ -264,8 +268,9 @@ class KeySorter {
   }
 
   Keys keys_;
-  std::vector<SortEntry>& entries_;
-  std::vector<SortEntry> scratch_;
+  SortEntry* entries_;
+  std::size_t count_;
+  std::unique_ptr<SortEntry[]> scratch_;
   // The threads share the entries and the scratch, each sorting parts of its own.
   bool sharing_ = false;
   std::mutex mutex_;
@@ -298,12 +303,16 @@ std::size_t RecordLines::drop_marked(std::size_t count, char mark) {
 void RecordLines::sort(std::size_t count, std::size_t key_offset, SortOrder order) {
   if (count < 2) return;
   if (count > spans_.size()) spans_.resize(count);
-  std::vector<SortEntry> entries(count);
-  for (std::size_t slot = 0; slot < count; ++slot) {
-    std::uint32_t length = spans_[slot].length;
-    entries[slot] = {0, static_cast<std::uint32_t>(slot),
-                     length > key_offset ? static_cast<std::uint32_t>(length - key_offset) : 0};
-  }
+  // Neither list is cleared first: every entry is written before it is read, the pages of
+  // memory first touched by the threads that fill them.
+  auto entries = std::make_unique_for_overwrite<SortEntry[]>(count);
+  in_pieces(count, [&](std::size_t from, std::size_t to) {
+    for (std::size_t slot = from; slot < to; ++slot) {
+      std::uint32_t length = spans_[slot].length;
+      entries[slot] = {0, static_cast<std::uint32_t>(slot),
+                       length > key_offset ? static_cast<std::uint32_t>(length - key_offset) : 0};
+    }
+  });
   struct Keys {
     const RecordLines& lines;
     std::size_t key_offset;
@@ -312,16 +321,18 @@ void RecordLines::sort(std::size_t count, std::size_t key_offset, SortOrder orde
     }
     void prefetch(std::uint32_t slot) const { __builtin_prefetch(&lines.spans_[slot]); }
   };
-  KeySorter<Keys>(Keys{*this, key_offset}, entries).sort();
-  if (order == SortOrder::descending) std::reverse(entries.begin(), entries.end());
+  KeySorter<Keys>(Keys{*this, key_offset}, entries.get(), count).sort();
+  if (order == SortOrder::descending) std::reverse(entries.get(), entries.get() + count);
 
   // The handles are gathered in their new order into a list of their own and copied back: moved
   // in place along the cycles of the permutation, each read would wait for the one before.
-  std::vector<Span> ordered(count);
+  auto ordered = std::make_unique_for_overwrite<Span[]>(count);
   in_pieces(count, [&](std::size_t from, std::size_t to) {
     for (std::size_t slot = from; slot < to; ++slot) ordered[slot] = spans_[entries[slot].slot];
   });
-  std::copy(ordered.begin(), ordered.end(), spans_.begin());
+  in_pieces(count, [&](std::size_t from, std::size_t to) {
+    std::copy(ordered.get() + from, ordered.get() + to, spans_.begin() + from);
+  });
 }
 
 }  // namespace store
