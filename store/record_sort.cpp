@@ -46,25 +46,38 @@ std::size_t thread_count() {
   return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, most_threads);
 }
 
-// Runs work(from, to) over 0 .. count - 1, split among threads when there is much of it: a
-// pass over lines scattered in memory goes as fast as the reads that are on their way at once.
-template <typename Work>
-void in_pieces(std::size_t count, Work work) {
-  constexpr std::size_t smallest_piece = 65536;
-  std::size_t pieces = std::min(thread_count(), count / smallest_piece);
+// Runs job(0) .. job(jobs - 1), each on a thread of its own where one can be started and the
+// rest on this thread; every job has run when it returns.
+template <typename Job>
+void on_threads(std::size_t jobs, Job job) {
   std::vector<std::thread> helpers;
-  std::size_t done = 0;
-  for (std::size_t piece = 1; piece < pieces; ++piece) {
-    std::size_t to = count * piece / pieces;
+  std::size_t started = 1;
+  for (; started < jobs; ++started) {
     try {
-      helpers.emplace_back(work, done, to);
+      helpers.emplace_back(job, started);
     } catch (const std::system_error&) {
       break;
     }
-    done = to;
   }
-  work(done, count);
+  job(0);
+  for (std::size_t left = started; left < jobs; ++left) job(left);
   for (std::thread& helper : helpers) helper.join();
+}
+
+// How many pieces a pass over so many entries is split into: a pass over lines scattered in
+// memory goes as fast as the reads that are on their way at once.
+std::size_t piece_count(std::size_t count) {
+  constexpr std::size_t smallest_piece = 65536;
+  return std::clamp<std::size_t>(count / smallest_piece, 1, thread_count());
+}
+
+// Runs work(from, to) over 0 .. count - 1 in pieces, one thread each.
+template <typename Work>
+void in_pieces(std::size_t count, Work work) {
+  std::size_t pieces = piece_count(count);
+  on_threads(pieces, [&work, count, pieces](std::size_t piece) {
+    work(count * piece / pieces, count * (piece + 1) / pieces);
+  });
 }
 
 // Entries begin .. begin + count - 1 to be sorted from depth.
@@ -252,18 +265,61 @@ class KeySorter {
       if (entry.key_length <= depth) return 0;
       return 1 + ((entry.chunk >> shift) & 0xFF);
     };
+    auto count = static_cast<std::size_t>(last - first);
+    // A range of half the lines or more is split among threads, as its loads are.
+    std::size_t pieces = count * 2 < count_ ? 1 : piece_count(count);
+    if (pieces == 1) return move_to_buckets(first, count, scratch_.get() + begin, bucket_of);
+    return move_to_buckets_in_pieces(first, count, scratch_.get() + begin, pieces, bucket_of);
+  }
+
+  template <typename BucketOf>
+  static std::array<std::uint32_t, bucket_count + 1> move_to_buckets(SortEntry* first,
+                                                                     std::size_t count,
+                                                                     SortEntry* out,
+                                                                     BucketOf bucket_of) {
     std::array<std::uint32_t, bucket_count + 1> starts{};
-    for (const SortEntry* entry = first; entry != last; ++entry) ++starts[bucket_of(*entry) + 1];
+    for (std::size_t at = 0; at < count; ++at) ++starts[bucket_of(first[at]) + 1];
     for (std::size_t bucket = 1; bucket <= bucket_count; ++bucket) {
       starts[bucket] += starts[bucket - 1];
     }
     std::array<std::uint32_t, bucket_count> next{};
     std::copy(starts.begin(), starts.end() - 1, next.begin());
-    SortEntry* out = scratch_.get() + begin;
-    for (const SortEntry* entry = first; entry != last; ++entry) {
-      out[next[bucket_of(*entry)]++] = *entry;
+    for (std::size_t at = 0; at < count; ++at) out[next[bucket_of(first[at])]++] = first[at];
+    std::copy(out, out + count, first);
+    return starts;
+  }
+
+  // The same in pieces, one thread each: every piece counts its own entries in each bucket,
+  // and then moves them to its part of the bucket, after those of the pieces before it.
+  template <typename BucketOf>
+  static std::array<std::uint32_t, bucket_count + 1> move_to_buckets_in_pieces(
+      SortEntry* first, std::size_t count, SortEntry* out, std::size_t pieces, BucketOf bucket_of) {
+    auto piece_start = [count, pieces](std::size_t piece) { return count * piece / pieces; };
+    std::vector<std::array<std::uint32_t, bucket_count>> places(pieces);
+    on_threads(pieces, [&](std::size_t piece) {
+      for (std::size_t at = piece_start(piece); at < piece_start(piece + 1); ++at) {
+        ++places[piece][bucket_of(first[at])];
+      }
+    });
+    std::array<std::uint32_t, bucket_count + 1> starts{};
+    std::uint32_t placed = 0;
+    for (std::size_t bucket = 0; bucket < bucket_count; ++bucket) {
+      starts[bucket] = placed;
+      for (std::array<std::uint32_t, bucket_count>& place : places) {
+        std::uint32_t size = place[bucket];
+        place[bucket] = placed;
+        placed += size;
+      }
     }
-    std::copy(out, out + (last - first), first);
+    starts[bucket_count] = placed;
+    on_threads(pieces, [&](std::size_t piece) {
+      for (std::size_t at = piece_start(piece); at < piece_start(piece + 1); ++at) {
+        out[places[piece][bucket_of(first[at])]++] = first[at];
+      }
+    });
+    on_threads(pieces, [&](std::size_t piece) {
+      std::copy(out + piece_start(piece), out + piece_start(piece + 1), first + piece_start(piece));
+    });
     return starts;
   }
 
