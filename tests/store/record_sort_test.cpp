@@ -141,13 +141,13 @@ TEST(RecordSort, OrdersByUnsignedCharactersFromTheKeyOffset) {
        29},
   };
   for (const OrderCase& test : cases) {
-    Lines shuffled(test.lines.rbegin(), test.lines.rend());
-    EXPECT_EQ(sorted(shuffled, test.key_offset, SortOrder::ascending), test.lines) << test.rule;
-    EXPECT_EQ(sorted(test.lines, test.key_offset, SortOrder::descending), shuffled) << test.rule;
+    Lines reversed(test.lines.rbegin(), test.lines.rend());
+    EXPECT_EQ(sorted(reversed, test.key_offset, SortOrder::ascending), test.lines) << test.rule;
+    EXPECT_EQ(sorted(test.lines, test.key_offset, SortOrder::descending), reversed) << test.rule;
     // Many of each go through the radix passes rather than the comparison sort of small sets.
     Lines many;
     Lines many_sorted;
-    for (const std::string& line : shuffled) many.insert(many.end(), 30, line);
+    for (const std::string& line : reversed) many.insert(many.end(), 30, line);
     for (const std::string& line : test.lines) many_sorted.insert(many_sorted.end(), 30, line);
     EXPECT_EQ(sorted(many, test.key_offset, SortOrder::ascending), many_sorted) << test.rule;
   }
