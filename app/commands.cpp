@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "edit/modify.h"
 #include "browse/view.h"
+#include "browse/sort.h"
 #include "edit/record_form.h"
 #include "output/find.h"
 #include "output/print.h"
@@ -124,7 +125,7 @@ const std::array<Command, 21> commands = {{
     {{11, 0},  {key::letter_i, no_key, no_key, no_key}, "Input",  Guard::none,        input_command},
     {{12, 0},  {key::letter_m, no_key, no_key, no_key}, "Modify", Guard::data_needed, edit::modify_records},
     {{13, 0},  {key::letter_f, no_key, no_key, no_key}, "Find",   Guard::data_needed, output::find_records},
-    {{14, 0},  {key::letter_s, no_key, no_key, no_key}, "Sort",   Guard::data_needed, not_yet_built},
+    {{14, 0},  {key::letter_s, no_key, no_key, no_key}, "Sort",   Guard::data_needed, browse::sort_records},
     {{17, 0},  {key::letter_b, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
     {{18, 0},  {key::letter_n, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
     {{19, 0},  {key::letter_e, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},

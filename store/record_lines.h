@@ -10,6 +10,8 @@
 
 namespace store {
 
+enum class SortOrder { ascending, descending };
+
 class RecordLines {
  public:
   // Slots written so far, counted from slot 0; a slot never written reads as "".
@@ -28,6 +30,17 @@ class RecordLines {
   // The memory the slots have taken: the slot list and the blocks of characters.
   std::size_t bytes_held() const;
 
+  // Closes up slots 0 .. count - 1 over the lines whose first character is `mark`, keeping the
+  // order of the others, each moved at most once; returns how many are kept. The dropped lines
+  // end up in the slots after them, so that every slot still owns its characters alone.
+  std::size_t drop_marked(std::size_t count, char mark);
+
+  // Orders slots 0 .. count - 1 in place by the characters from `key_offset` to the end of
+  // each line, as unsigned bytes, the first difference deciding and a line that ends first
+  // being the smaller. Descending is ascending reversed; equal keys come in any order. Only the
+  // slot handles move, and the scratch memory (at most 32 bytes a line) is given back after.
+  void sort(std::size_t count, std::size_t key_offset, SortOrder order);
+
  private:
   struct Span {
     std::uint32_t block = 0;
@@ -41,6 +54,7 @@ class RecordLines {
   };
 
   Span keep(std::string_view text);
+  const char* characters(const Span& span) const;
 
   std::vector<Span> spans_;
   std::vector<Block> blocks_;

@@ -24,6 +24,16 @@ void empty_store() {
   records.slots.clear();
 }
 
+void drop_deleted_records() {
+  std::size_t count = static_cast<std::size_t>(std::max(records.record_count, 0));
+  records.record_count = static_cast<std::int32_t>(records.slots.drop_marked(count, deleted_mark));
+}
+
+void order_records(std::size_t key_offset, SortOrder order) {
+  std::size_t count = static_cast<std::size_t>(std::max(records.record_count, 0));
+  records.slots.sort(count, key_offset, order);
+}
+
 std::string_view record_line(std::int32_t slot) {
   if (slot < 0) return {};
   return records.slots.line(static_cast<std::size_t>(slot));

@@ -47,6 +47,14 @@ void empty_store();
 // The capacity for a free-memory figure: the 75-byte record lines that fit, minus one.
 std::int32_t capacity_for(std::int64_t free_memory_bytes);
 
+// Compact: the records without the deleted mark close up in their old order and the count
+// becomes theirs.
+void drop_deleted_records();
+
+// Reorder: records 0 .. count - 1 by their characters from key_offset to the line's end (see
+// RecordLines::sort).
+void order_records(std::size_t key_offset, SortOrder order);
+
 std::string_view record_line(std::int32_t slot);
 void set_record_line(std::int32_t slot, std::string_view line);
 
