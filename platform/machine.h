@@ -110,6 +110,12 @@ class Backend {
 
   // The pointer shape and whether it is shown (drawn over the picture, never into it).
   virtual void pointer_changed(runtime::PointerShape shape, bool visible) = 0;
+
+  // While a child program runs on a terminal (-1: none any more). A window's wait for input
+  // then also ends when the terminal has output to read; a headless clock then follows real
+  // time, so that a script's next action comes after the program's output and time passes as
+  // the program takes it.
+  virtual void watch_terminal(int /*descriptor*/) {}
 };
 
 // The window that drawing goes to: its work area in screen pixels is the origin of the
@@ -148,6 +154,12 @@ class Machine {
   files::ChannelTable channels;
   // The children of the run: those still running when it ends are ended with it.
   processes::ProcessTable processes;
+  // The text screen's cursor (from 1) and the attribute printed text takes.
+  struct TextCursor {
+    int row = 1;
+    int column = 1;
+    int attribute = 7;
+  } text_cursor;
   runtime::PointerShape pointer_shape = runtime::PointerShape::arrow;
   // The wall clock when the run began, in microseconds since the epoch.
   std::int64_t wall_clock_start_us = 0;
