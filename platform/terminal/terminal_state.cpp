@@ -54,9 +54,10 @@ int palette_colour(const VTermScreen* screen, VTermColor colour, bool foreground
 
 std::uint8_t cp437_character(std::uint32_t code_point) {
   if (code_point == 0 || code_point == std::numeric_limits<std::uint32_t>::max()) return ' ';
+  // Control code points never stand in a cell; the display forms (U+263A for 01) do.
+  if (code_point < 0x20 || code_point == 0x7F) return '?';
   int byte = cp437_of_unicode(static_cast<char32_t>(code_point));
-  if (byte <= 0 || byte < 0x20 || byte == 0x7F) return '?';
-  return static_cast<std::uint8_t>(byte);
+  return byte > 0 ? static_cast<std::uint8_t>(byte) : '?';
 }
 
 int on_damage(VTermRect rect, void* user) {
