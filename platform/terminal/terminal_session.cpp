@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_session.h"
 
 #include <chrono>
+#include <thread>
 
 #include "platform/terminal/terminal_state.h"
 #include "platform/terminal/terminal_view.h"
@@ -39,6 +40,7 @@ class Session final : public TerminalClient {
   // Takes what the program has written; says whether anything came.
   bool take_output();
   void pass_keys();
+  bool child_ends_within(Clock::duration time);
 
   Machine& machine_;
   int child_;
@@ -70,6 +72,17 @@ bool Session::take_output() {
   return taken > 0;
 }
 
+// Once the terminal has closed, the child is about to end: it is given real time for that,
+// which a headless clock would not spend on its own.
+bool Session::child_ends_within(Clock::duration time) {
+  Clock::time_point until = Clock::now() + time;
+  while (!machine_.processes.look(child_).ended) {
+    if (Clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 void Session::pass_keys() {
   while (!machine_.input.keys.empty()) {
     state_.press_key(machine_.input.keys.front());
@@ -96,6 +109,7 @@ SessionEnd Session::run() {
       machine_.processes.wait_for_output(child_, static_cast<int>(wait.count()) + 1);
       continue;
     }
+    if (closed_ && child_ends_within(look_interval)) break;
     last_look = Clock::now();
     machine_.look_for_input();
     pass_keys();
