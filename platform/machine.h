@@ -171,6 +171,10 @@ class Machine {
   // picture shown. Returns whether new input came.
   bool look_for_input();
 
+  // Something happened that a user waits for (a child program's output): a headless run whose
+  // script is done waits on as it does after input.
+  void note_activity() { last_input_us_ = now_us(); }
+
   // The reads of input that the services and dialogs share; each looks for input first.
   // take_key: the next key word, if one is waiting.
   std::optional<std::uint16_t> take_key();

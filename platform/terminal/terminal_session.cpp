@@ -47,13 +47,14 @@ class Session final : public TerminalClient {
   TerminalState state_;
   TerminalView view_;
   bool closed_ = false;
+  std::string batch_;
 };
 
 bool Session::take_output() {
   if (closed_) return false;
+  batch_.clear();
   char buffer[read_size];
-  std::size_t taken = 0;
-  while (taken < batch_bytes) {
+  while (batch_.size() < batch_bytes) {
     std::size_t got = 0;
     int error = machine_.processes.read_output(child_, buffer, sizeof buffer, got);
     if (error != 0) break;  // nothing more for now
@@ -62,14 +63,14 @@ bool Session::take_output() {
       machine_.backend().watch_terminal(-1);
       break;
     }
-    state_.take_output({buffer, got});
-    taken += got;
+    batch_.append(buffer, got);
   }
-  if (taken > 0) {
-    view_.place_cursor();
-    machine_.drawn();
-  }
-  return taken > 0;
+  if (batch_.empty()) return false;
+  state_.take_output(batch_);
+  machine_.note_activity();
+  view_.place_cursor();
+  machine_.drawn();
+  return true;
 }
 
 // Once the terminal has closed, the child is about to end: it is given real time for that,

@@ -199,8 +199,61 @@ TerminalState::~TerminalState() {
   vterm_free(parts_->vterm);
 }
 
+namespace {
+
+// Bytes that only print or move to the start of a line, a line down or the next tab stop.
+bool plain_text(std::string_view bytes) {
+  for (char byte : bytes) {
+    auto code = static_cast<unsigned char>(byte);
+    // 0xC2 starts the UTF-8 forms of the C1 controls; other bytes of 0x80 and up are text.
+    bool control = (code < 0x20 && byte != '\r' && byte != '\n' && byte != '\t') || code == 0x7F ||
+                   code == 0xC2;
+    if (control) return false;
+  }
+  return true;
+}
+
+bool holds_escapes(std::string_view bytes) {
+  return bytes.find('\x1b') != std::string_view::npos ||
+         bytes.find('\xc2') != std::string_view::npos;
+}
+
+}  // namespace
+
+// A long run of plain lines: of everything but the last screenful only the scrolling shows,
+// which as many line ends give as well. The cut comes after a CR LF, where the column is 0.
+std::string_view TerminalState::without_lines_scrolled_off(std::string_view bytes) {
+  if (!plain_so_far_) return bytes;
+  std::size_t cut = bytes.size();
+  int line_ends = 0;
+  while (line_ends < rows_ && cut >= 2) {
+    std::size_t found = bytes.rfind("\r\n", cut - 2);
+    if (found == std::string_view::npos) return bytes;
+    cut = found;
+    ++line_ends;
+  }
+  if (line_ends < rows_) return bytes;
+  // The cut is where the kept screenful's first line begins, after a CR LF of its own.
+  std::size_t kept_from = bytes.rfind("\r\n", cut == 0 ? 0 : cut - 1);
+  if (kept_from == std::string_view::npos || cut == 0) return bytes;
+  kept_from += 2;
+  std::string_view skipped = bytes.substr(0, kept_from);
+  std::size_t skipped_line_ends = 0;
+  for (std::size_t at = skipped.find("\r\n"); at != std::string_view::npos;
+       at = skipped.find("\r\n", at + 2)) {
+    ++skipped_line_ends;
+  }
+  if (skipped_line_ends < static_cast<std::size_t>(rows_) || !plain_text(skipped)) return bytes;
+  std::string scroll;
+  for (int row = 0; row < rows_; ++row) scroll += "\r\n";
+  vterm_input_write(parts_->vterm, scroll.data(), scroll.size());
+  return bytes.substr(kept_from);
+}
+
 void TerminalState::take_output(std::string_view bytes) {
-  vterm_input_write(parts_->vterm, bytes.data(), bytes.size());
+  std::string_view kept = without_lines_scrolled_off(bytes);
+  if (plain_so_far_ && holds_escapes(kept)) plain_so_far_ = false;
+  vterm_input_write(parts_->vterm, kept.data(), kept.size());
   vterm_screen_flush_damage(parts_->screen);
 }
 

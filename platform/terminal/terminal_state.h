@@ -52,7 +52,8 @@ class TerminalState {
   TerminalState& operator=(const TerminalState&) = delete;
 
   // The program's output (UTF-8, escape sequences and all); the changed cells reach the
-  // client by the time the call returns.
+  // client by the time the call returns. Plain text that scrolls off before the call returns
+  // is never drawn: the screen ends as if it had been.
   void take_output(std::string_view bytes);
 
   // A key word of the keyboard (scan code x 256 + character code), sent to the program as a
@@ -69,9 +70,14 @@ class TerminalState {
   struct Parts;
 
  private:
+  std::string_view without_lines_scrolled_off(std::string_view bytes);
+
   int rows_;
   int columns_;
   std::unique_ptr<Parts> parts_;
+  // Until a program sends an escape sequence the terminal keeps its plain settings (the whole
+  // screen scrolls, no modes), on which skipping lines that scroll off relies.
+  bool plain_so_far_ = true;
 };
 
 }  // namespace platform::terminal

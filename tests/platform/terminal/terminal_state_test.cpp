@@ -114,6 +114,45 @@ TEST(TerminalState, TheBellAndTheTerminalsAnswersReachTheClient) {
   EXPECT_EQ(client.sent, "\x1b[3;5R");
 }
 
+// Long output is taken in large batches, whose plain lines that scroll off are never drawn:
+// the screen must end exactly as when every byte is taken in small pieces.
+TEST(TerminalState, ABatchEndsAsTheSameOutputTakenInSmallPiecesDoes) {
+  std::string numbered;
+  for (int i = 0; i < 500; ++i) numbered += "line " + std::to_string(i) + "\r\n";
+  std::string wide;
+  for (int i = 0; i < 200; ++i)
+    wide += std::string(static_cast<std::size_t>(100 + i % 70), static_cast<char>('a' + i % 26)) +
+            "\tx\r\n";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"plain lines", numbered},
+      {"wrapping lines and tabs", wide},
+      {"no line end at the end", numbered + "partial"},
+      {"UTF-8", numbered +
+                    "Gr\xc3\xbc\xc3\x9f"
+                    "e\r\n" +
+                    numbered},
+      {"a scroll region set first", "\x1b[5;10r\x1b[7;1H" + numbered},
+      {"colours set first", "\x1b[31m" + numbered},
+      {"a bell inside", numbered + "\a" + numbered},
+      {"short", "one\r\ntwo\r\n"},
+  };
+  for (const auto& [name, output] : cases) {
+    RecordingClient whole_client;
+    RecordingClient pieces_client;
+    TerminalState whole(30, 80, whole_client);
+    TerminalState pieces(30, 80, pieces_client);
+    whole.take_output(output);
+    for (std::size_t at = 0; at < output.size(); at += 7) pieces.take_output(output.substr(at, 7));
+    for (int row = 0; row < 30; ++row) {
+      EXPECT_EQ(whole.row_text(row), pieces.row_text(row)) << name << ", row " << row;
+      EXPECT_EQ(whole.cell(row, 0).foreground, pieces.cell(row, 0).foreground) << name;
+    }
+    EXPECT_EQ(whole.cursor().row, pieces.cursor().row) << name;
+    EXPECT_EQ(whole.cursor().column, pieces.cursor().column) << name;
+    EXPECT_EQ(whole_client.bells, pieces_client.bells) << name;
+  }
+}
+
 TEST(TerminalState, AnyBytesAtAllAreTakenWithoutHarm) {
   RecordingClient client;
   TerminalState state(30, 80, client);
