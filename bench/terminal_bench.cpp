@@ -77,6 +77,8 @@ void waiting_program(const char* name, std::unique_ptr<platform::Backend> backen
   options.headless = headless;
   platform::Machine machine(options, std::move(backend));
   runtime::set_screen_mode(runtime::ScreenMode::graphics_640x480);
+  // The window shown and its first frame presented before the count begins.
+  machine.sleep_until(machine.now_us() + 300'000);
   double processor_before = processor_seconds();
   Clock::time_point start = Clock::now();
   try {

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/runtime.h"
@@ -58,6 +61,17 @@ std::string text_row(const platform::Framebuffer& screen, int row) {
     text += static_cast<char>(screen.cell_character(row, column));
   }
   return text;
+}
+
+// Gone, or a zombie that only waits for a parent to reap it; a signal takes a moment.
+bool process_gone(int process_id) {
+  for (int tries = 0; tries < 200; ++tries) {
+    std::ifstream stat("/proc/" + std::to_string(process_id) + "/stat");
+    std::string pid_field, name, state;
+    if (!(stat >> pid_field >> name >> state) || state == "Z") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
 }
 
 class ToolsTest : public ::testing::Test {
@@ -171,6 +185,45 @@ TEST_F(ToolsTest, AnEmptyStoreStaysEmptyAfterAUtility) {
   run_kelmar(after_about("key Alt+T\nwait 10\nkey Enter\nwait 10\n"));
   EXPECT_TRUE(fs::exists(directory.path() / "started.txt"));
   EXPECT_EQ(store::records.record_count, 0) << "no reload when no records had been held";
+}
+
+// Whatever the utility does, the program comes back whole when it ends.
+TEST_F(ToolsTest, AUtilityThatMisbehavesStillGivesTheProgramBack) {
+  struct Case {
+    const char* name;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"megabytes of binary", "head -c 3000000 /dev/urandom\n"},
+      {"escape sequences of every kind",
+       "printf '\\033[?1049h\\033[2J\\033[5;10r\\033[?25l\\033]0;title\\007\\033[31;1;7m"
+       "\\033P+q\\033\\\\\\033[6n\\033c\\033[?1l\\033[999;999H'\n"},
+      {"killed", "kill -KILL $$\n"},
+      {"crashed", "kill -SEGV $$\n"},
+      {"never reads its input", "exec 0<&-\necho done\n"},
+      {"leaves a child behind", "sleep 30 &\necho $! > sleeper\n"},
+  };
+  for (const Case& test : cases) {
+    write_program("tools/listing.exe", "#!/bin/sh\n" + test.body);
+    RunResult run =
+        run_kelmar(after_about("key Alt+D\nwait 40\nshot after\nkey Alt+Z\n"
+                               "shot size\n"));
+    EXPECT_EQ(run.shots.at("after").mode(), runtime::ScreenMode::graphics_640x480) << test.name;
+    EXPECT_TRUE(screen_shows(run.shots.at("size"), "Files in memory: 2 ")) << test.name;
+  }
+  std::string sleeper = directory.read("sleeper");
+  ASSERT_FALSE(sleeper.empty());
+  EXPECT_TRUE(process_gone(std::stoi(sleeper)));
+}
+
+// A script that is done while the utility waits for a key ends the run, and the utility too.
+TEST_F(ToolsTest, ARunThatEndsWhileAUtilityWaitsEndsTheUtility) {
+  write_program("tools/listing.exe", "#!/bin/sh\necho $$ > waiting\nread answer\n");
+  RunResult run = run_kelmar(after_about("key Alt+D\nwait 10\n"));
+  EXPECT_EQ(run.exit_status, 0);
+  std::string waiting = directory.read("waiting");
+  ASSERT_FALSE(waiting.empty());
+  EXPECT_TRUE(process_gone(std::stoi(waiting)));
 }
 
 TEST_F(ToolsTest, TheShellRunsOnTheTextScreenUnderTheMessageAndTheRecordsStay) {
