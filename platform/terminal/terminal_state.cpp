@@ -165,8 +165,8 @@ void press_extended_key(VTerm* vterm, std::uint8_t scan) {
 
 }  // namespace
 
-TerminalState::TerminalState(int rows, int columns, TerminalClient& client)
-    : rows_(rows), columns_(columns), parts_(std::make_unique<Parts>()) {
+TerminalState::TerminalState(int rows, int columns, TerminalClient& client, Skipping skipping)
+    : rows_(rows), columns_(columns), parts_(std::make_unique<Parts>()), skipping_(skipping) {
   parts_->vterm = vterm_new(rows, columns);
   vterm_set_utf8(parts_->vterm, 1);
   vterm_output_set_callback(parts_->vterm, on_output, parts_.get());
@@ -223,7 +223,7 @@ bool holds_escapes(std::string_view bytes) {
 // A long run of plain lines: of everything but the last screenful only the scrolling shows,
 // which as many line ends give as well. The cut comes after a CR LF, where the column is 0.
 std::string_view TerminalState::without_lines_scrolled_off(std::string_view bytes) {
-  if (!plain_so_far_) return bytes;
+  if (!plain_so_far_ || skipping_ == Skipping::nothing) return bytes;
   std::size_t cut = bytes.size();
   int line_ends = 0;
   while (line_ends < rows_ && cut >= 2) {

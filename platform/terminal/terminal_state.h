@@ -44,9 +44,14 @@ struct Cursor {
   bool visible = true;
 };
 
+// Whether plain lines that scroll off within one batch of output are skipped (the fuzzer
+// compares the two).
+enum class Skipping { scrolled_off_lines, nothing };
+
 class TerminalState {
  public:
-  TerminalState(int rows, int columns, TerminalClient& client);
+  TerminalState(int rows, int columns, TerminalClient& client,
+                Skipping skipping = Skipping::scrolled_off_lines);
   ~TerminalState();
   TerminalState(const TerminalState&) = delete;
   TerminalState& operator=(const TerminalState&) = delete;
@@ -78,6 +83,7 @@ class TerminalState {
   // Until a program sends an escape sequence the terminal keeps its plain settings (the whole
   // screen scrolls, no modes), on which skipping lines that scroll off relies.
   bool plain_so_far_ = true;
+  Skipping skipping_;
 };
 
 }  // namespace platform::terminal

@@ -115,8 +115,8 @@ TEST(TerminalState, TheBellAndTheTerminalsAnswersReachTheClient) {
 }
 
 // Long output is taken in large batches, whose plain lines that scroll off are never drawn:
-// the screen must end exactly as when every byte is taken in small pieces.
-TEST(TerminalState, ABatchEndsAsTheSameOutputTakenInSmallPiecesDoes) {
+// the screen must end exactly as when every line is taken.
+TEST(TerminalState, ABatchEndsAsWhenEveryLineOfItIsTaken) {
   std::string numbered;
   for (int i = 0; i < 500; ++i) numbered += "line " + std::to_string(i) + "\r\n";
   std::string wide;
@@ -138,18 +138,18 @@ TEST(TerminalState, ABatchEndsAsTheSameOutputTakenInSmallPiecesDoes) {
   };
   for (const auto& [name, output] : cases) {
     RecordingClient whole_client;
-    RecordingClient pieces_client;
+    RecordingClient every_line_client;
     TerminalState whole(30, 80, whole_client);
-    TerminalState pieces(30, 80, pieces_client);
+    TerminalState every_line(30, 80, every_line_client, platform::terminal::Skipping::nothing);
     whole.take_output(output);
-    for (std::size_t at = 0; at < output.size(); at += 7) pieces.take_output(output.substr(at, 7));
+    every_line.take_output(output);
     for (int row = 0; row < 30; ++row) {
-      EXPECT_EQ(whole.row_text(row), pieces.row_text(row)) << name << ", row " << row;
-      EXPECT_EQ(whole.cell(row, 0).foreground, pieces.cell(row, 0).foreground) << name;
+      EXPECT_EQ(whole.row_text(row), every_line.row_text(row)) << name << ", row " << row;
+      EXPECT_EQ(whole.cell(row, 0).foreground, every_line.cell(row, 0).foreground) << name;
     }
-    EXPECT_EQ(whole.cursor().row, pieces.cursor().row) << name;
-    EXPECT_EQ(whole.cursor().column, pieces.cursor().column) << name;
-    EXPECT_EQ(whole_client.bells, pieces_client.bells) << name;
+    EXPECT_EQ(whole.cursor().row, every_line.cursor().row) << name;
+    EXPECT_EQ(whole.cursor().column, every_line.cursor().column) << name;
+    EXPECT_EQ(whole_client.bells, every_line_client.bells) << name;
   }
 }
 
