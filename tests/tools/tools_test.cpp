@@ -231,7 +231,7 @@ TEST_F(ToolsTest, TheShellRunsOnTheTextScreenUnderTheMessageAndTheRecordsStay) {
   EnvironmentVariable comspec("COMSPEC", (directory.path() / "shell.sh").string());
   RunResult run =
       run_kelmar(after_about("key Alt+O\nwait 10\nshot shell\nkey Enter\nwait 10\n"
-                             "shot back\nkey Alt+Z\nshot size\n"));
+                             "shot back\nclick 24 8\nshot menu\nkey z\nshot size\n"));
   const platform::Framebuffer& shell = run.shots.at("shell");
   EXPECT_EQ(shell.mode(), runtime::ScreenMode::text_80x25);
   EXPECT_EQ(text_row(shell, 24), "Type EXIT to return to program!" + std::string(49, ' '));
@@ -240,6 +240,7 @@ TEST_F(ToolsTest, TheShellRunsOnTheTextScreenUnderTheMessageAndTheRecordsStay) {
   for (int row = 2; row < 24; ++row) EXPECT_EQ(text_row(shell, row), std::string(80, ' '));
   EXPECT_EQ(run.shots.at("back").mode(), runtime::ScreenMode::graphics_640x350);
   EXPECT_TRUE(screen_shows(run.shots.at("back"), "Utilities"));
+  EXPECT_TRUE(screen_shows(run.shots.at("menu"), "<R>ead")) << "a click opens the menu bar";
   EXPECT_TRUE(screen_shows(run.shots.at("size"), "Files in memory: 2 ")) << "the menu works";
   EXPECT_EQ(store::records.record_count, 2);
   EXPECT_FALSE(store::records.modified);
