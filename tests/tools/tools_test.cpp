@@ -120,13 +120,18 @@ TEST_F(ToolsTest, AUtilityRunsOnTheScreenAndTheIndexIsReloadedAfterIt) {
 }
 
 TEST_F(ToolsTest, AMissingUtilityIsNamedInCapitalsAndNothingChanges) {
-  RunResult run =
-      run_kelmar(after_about("key Alt+E\nshot missing\nkey Enter\nkey Alt+Z\n"
-                             "shot size\n"));
-  EXPECT_TRUE(screen_shows(run.shots.at("missing"), "can't find ERASE.EXE"));
-  EXPECT_TRUE(screen_shows(run.shots.at("missing"), "must be in same directory!"));
-  EXPECT_GE(run.bells(), 1);
-  EXPECT_TRUE(screen_shows(run.shots.at("size"), "Files in memory: 2 "));
+  // The tools directory of kelmar.cfg: one without the utility, one that does not exist, and
+  // one that names a file.
+  for (std::string tools : {"tools/", "no such folder/", "kelmar.idx/"}) {
+    directory.write("kelmar.cfg", tools + "\r\n");
+    RunResult run =
+        run_kelmar(after_about("key Alt+E\nshot missing\nkey Enter\nkey Alt+Z\n"
+                               "shot size\n"));
+    EXPECT_TRUE(screen_shows(run.shots.at("missing"), "can't find ERASE.EXE")) << tools;
+    EXPECT_TRUE(screen_shows(run.shots.at("missing"), "must be in same directory!"));
+    EXPECT_GE(run.bells(), 1);
+    EXPECT_TRUE(screen_shows(run.shots.at("size"), "Files in memory: 2 ")) << tools;
+  }
 }
 
 TEST_F(ToolsTest, AUtilityThatCannotRunIsRefusedWithTheSystemsReason) {
