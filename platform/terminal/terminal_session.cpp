@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_session.h"
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -28,8 +29,11 @@ class Session final : public TerminalClient {
         state_(rows, columns, *this),
         view_(machine.screen, state_) {}
 
+  // A key that finds the program's input full is lost, with the bell a full keyboard gives.
   void send_to_program(std::string_view bytes) override {
-    machine_.processes.write_keys(child_, bytes.data(), bytes.size());
+    if (machine_.processes.write_keys(child_, bytes.data(), bytes.size()) == EAGAIN) {
+      machine_.bell();
+    }
   }
   void bell() override { machine_.bell(); }
   void damaged(CellRect cells) override { view_.draw(cells); }
