@@ -15,6 +15,8 @@
 #include "output/print.h"
 #include "store/index_file.h"
 #include "store/record_store.h"
+#include "tools/command_shell.h"
+#include "tools/tool_runner.h"
 #include "ui/about.h"
 #include "ui/screen.h"
 #include "viewer/help.h"
@@ -105,9 +107,6 @@ void input_command() {
   if (answer == 1) edit::enter_record();
 }
 
-// Commands whose bodies are still to come pass their guard and return.
-void not_yet_built() {}
-
 namespace key = runtime::key;
 
 constexpr std::int32_t no_key = -1;
@@ -126,15 +125,15 @@ const std::array<Command, 21> commands = {{
     {{12, 0},  {key::letter_m, no_key, no_key, no_key}, "Modify", Guard::data_needed, edit::modify_records},
     {{13, 0},  {key::letter_f, no_key, no_key, no_key}, "Find",   Guard::data_needed, output::find_records},
     {{14, 0},  {key::letter_s, no_key, no_key, no_key}, "Sort",   Guard::data_needed, browse::sort_records},
-    {{17, 0},  {key::letter_b, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
-    {{18, 0},  {key::letter_n, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
-    {{19, 0},  {key::letter_e, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
-    {{20, 0},  {key::letter_k, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
-    {{21, 0},  {key::letter_t, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
-    {{22, 0},  {key::letter_l, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
-    {{23, 0},  {key::letter_d, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
+    {{17, 0},  {key::letter_b, no_key, no_key, no_key}, "",       Guard::none,        tools::free_bytes},
+    {{18, 0},  {key::letter_n, no_key, no_key, no_key}, "",       Guard::none,        tools::rename_file},
+    {{19, 0},  {key::letter_e, no_key, no_key, no_key}, "",       Guard::none,        tools::erase_file},
+    {{20, 0},  {key::letter_k, no_key, no_key, no_key}, "",       Guard::none,        tools::copy_file},
+    {{21, 0},  {key::letter_t, no_key, no_key, no_key}, "",       Guard::none,        tools::create_folder},
+    {{22, 0},  {key::letter_l, no_key, no_key, no_key}, "",       Guard::none,        tools::delete_folder},
+    {{23, 0},  {key::letter_d, no_key, no_key, no_key}, "",       Guard::none,        tools::directory},
     {{26, 0},  {key::letter_a, no_key, no_key, no_key}, "",       Guard::none,        ui::show_about},
-    {{27, 0},  {key::letter_o, no_key, no_key, no_key}, "",       Guard::none,        not_yet_built},
+    {{27, 0},  {key::letter_o, no_key, no_key, no_key}, "",       Guard::none,        tools::run_shell},
     {{28, 0},  {key::letter_h, no_key, no_key, no_key}, "Help",   Guard::none,        viewer::help_command},
 }};
 // clang-format on

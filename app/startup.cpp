@@ -37,16 +37,6 @@ void save_palette() {
   settings.palette_saved = true;
 }
 
-void set_interface_colour_slots() {
-  runtime::set_interface_colours(0, yellow, blue);
-  runtime::set_interface_colours(1, yellow, blue);
-  runtime::set_interface_colours(3, dark_grey, light_blue);
-  runtime::set_interface_colours(4, white, black);
-  runtime::set_interface_colours(5, yellow, red);
-  runtime::set_interface_colours(6, black, dark_grey);
-  runtime::set_interface_colours(8, yellow, red);
-}
-
 void set_up_shared_variables() {
   save_palette();
   set_interface_colour_slots();
@@ -79,6 +69,16 @@ int shutdown() {
 }
 
 }  // namespace
+
+void set_interface_colour_slots() {
+  runtime::set_interface_colours(0, yellow, blue);
+  runtime::set_interface_colours(1, yellow, blue);
+  runtime::set_interface_colours(3, dark_grey, light_blue);
+  runtime::set_interface_colours(4, white, black);
+  runtime::set_interface_colours(5, yellow, red);
+  runtime::set_interface_colours(6, black, dark_grey);
+  runtime::set_interface_colours(8, yellow, red);
+}
 
 std::string start_directory_of(std::string_view current_directory) {
   std::string directory(current_directory);

@@ -113,6 +113,12 @@ class Backend {
 
   // The pointer shape and whether it is shown (drawn over the picture, never into it).
   virtual void pointer_changed(runtime::PointerShape shape, bool visible) = 0;
+
+  // While a child program runs on a terminal (-1: none any more). A window's wait for input
+  // then also ends when the terminal has output to read; a headless clock then follows real
+  // time, so that a script's next action comes after the program's output and time passes as
+  // the program takes it.
+  virtual void watch_terminal(int /*descriptor*/) {}
 };
 
 // The window that drawing goes to: its work area in screen pixels is the origin of the
@@ -154,6 +160,12 @@ class Machine {
   processes::ProcessTable processes;
   // The printout under way, if any; a run that ends in the middle of one abandons it.
   std::unique_ptr<printer::PrinterSink> printout;
+  // The text screen's cursor (from 1) and the attribute printed text takes.
+  struct TextCursor {
+    int row = 1;
+    int column = 1;
+    int attribute = 7;
+  } text_cursor;
   runtime::PointerShape pointer_shape = runtime::PointerShape::arrow;
   // The wall clock when the run began, in microseconds since the epoch.
   std::int64_t wall_clock_start_us = 0;
@@ -164,6 +176,10 @@ class Machine {
   // Every read of input comes through here: the backend is asked for new input and the
   // picture shown. Returns whether new input came.
   bool look_for_input();
+
+  // Something happened that a user waits for (a child program's output): a headless run whose
+  // script is done waits on as it does after input.
+  void note_activity() { last_input_us_ = now_us(); }
 
   // The reads of input that the services and dialogs share; each looks for input first.
   // take_key: the next key word, if one is waiting.

@@ -1,5 +1,11 @@
 #include "platform/headless/headless_backend.h"
 
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
 namespace platform {
 namespace {
 
@@ -10,9 +16,25 @@ class HeadlessBackend final : public Backend {
   std::int64_t now_us() override { return now_us_; }
 
   bool poll(InputState&, std::int64_t idle_wait_us) override {
-    if (idle_wait_us > 0) now_us_ += idle_wait_us;
+    if (idle_wait_us <= 0) return false;
+    if (watched_ < 0) {
+      now_us_ += idle_wait_us;
+      return false;
+    }
+    // A child is at work: the wait is a real one, cut short by its output.
+    auto start = std::chrono::steady_clock::now();
+    pollfd output{watched_, POLLIN, 0};
+    int timeout_ms = static_cast<int>((idle_wait_us + 999) / 1000);
+    while (::poll(&output, 1, timeout_ms) < 0 && errno == EINTR) {
+    }
+    auto waited = std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count();
+    now_us_ += std::clamp<std::int64_t>(waited, 0, idle_wait_us);
     return false;
   }
+
+  void watch_terminal(int descriptor) override { watched_ = descriptor; }
 
   void sleep_until(std::int64_t until_us) override {
     if (until_us > now_us_) now_us_ = until_us;
@@ -24,6 +46,7 @@ class HeadlessBackend final : public Backend {
 
  private:
   std::int64_t now_us_ = 0;
+  int watched_ = -1;
 };
 
 }  // namespace

@@ -205,10 +205,7 @@ int PosixProcessService::write(int handle, const char* data, std::size_t size) {
     ssize_t written = ::write(handle, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      if (errno != EAGAIN) return errno;
-      pollfd room{handle, POLLOUT, 0};
-      if (::poll(&room, 1, 1000) == 0) return EAGAIN;
-      continue;
+      return errno;
     }
     data += written;
     size -= static_cast<std::size_t>(written);

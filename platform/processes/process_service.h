@@ -46,7 +46,9 @@ class ProcessService {
                                 const std::vector<std::string>& environment_changes,
                                 TerminalSize size, int& process_id, int& terminal) = 0;
 
-  // Writes all the bytes or fails (EPIPE or EIO when the child is gone); waits for room.
+  // Writes all the bytes or fails (EPIPE or EIO when the child is gone). A pipe waits for
+  // room; a terminal whose input is full fails at once with EAGAIN, so that a program that
+  // reads no keys never holds up the one that types them.
   virtual int write(int handle, const char* data, std::size_t size) = 0;
   // Reads what is there without waiting: EAGAIN when nothing is yet; 0 with `got` 0 when the
   // other side has closed.

@@ -13,6 +13,7 @@
 
 #include "platform/sdl/private/presenter.h"
 #include "platform/sdl/private/sdl_handles.h"
+#include "platform/sdl/private/terminal_watcher.h"
 #include "platform/sdl/private/test_hooks.h"
 #include "platform/sdl/private/tone_player.h"
 #include "platform/sdl/private/window_input.h"
@@ -59,6 +60,7 @@ class SdlBackend final : public Backend {
     tones_.play(frequency_hz, duration_us, now_us());
   }
   void pointer_changed(runtime::PointerShape shape, bool visible) override;
+  void watch_terminal(int descriptor) override { watcher_.watch(descriptor); }
 
   // For the tests.
   WindowPixels read_pixels();
@@ -117,6 +119,9 @@ class SdlBackend final : public Backend {
   bool system_cursor_shown_ = true;
   int changes_until_clock_look_ = 1;
   SDL_Rect windowed_{};  // the window's place before it went full screen
+  // A child's terminal output ends a wait for input as input does.
+  TerminalWatcher watcher_;
+  bool woken_ = false;
 };
 
 bool SdlBackend::open(std::string& error) {
@@ -181,6 +186,8 @@ void SdlBackend::read_refresh_rate() {
 // Input
 
 bool SdlBackend::poll(InputState& input, std::int64_t idle_wait_us) {
+  watcher_.program_looked();
+  woken_ = false;
   bool came = false;
   while (!deferred_.empty()) {
     came = take(deferred_.front(), input) || came;
@@ -190,7 +197,7 @@ bool SdlBackend::poll(InputState& input, std::int64_t idle_wait_us) {
   while (SDL_PollEvent(&event)) came = take(event, input) || came;
   if (!came && idle_wait_us > 0) {
     std::int64_t until_us = now_us() + idle_wait_us;
-    for (std::int64_t now = now_us(); !came && now < until_us; now = now_us()) {
+    for (std::int64_t now = now_us(); !came && !woken_ && now < until_us; now = now_us()) {
       present_if_due();
       tones_.keep_up(now);
       wait_for_event(std::min(until_us - now, wake_within_us()), &input, came);
@@ -276,6 +283,10 @@ void SdlBackend::keep_for_later(const SDL_Event& event) {
 }
 
 bool SdlBackend::take(const SDL_Event& event, InputState& input) {
+  if (watcher_.is_wake(event)) {
+    woken_ = true;
+    return false;
+  }
   if (event.type != SDL_TEXTINPUT) finish_key(keys_, input);
   switch (event.type) {
     case SDL_KEYDOWN:

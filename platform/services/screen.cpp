@@ -37,6 +37,7 @@ void set_screen_mode(ScreenMode mode) {
   if (in_graphics_mode(m) && mode == ScreenMode::text_80x25) m.last_graphics_picture = m.screen;
   m.screen.set_mode(mode);
   platform::windows::forget_windows(m);
+  m.text_cursor = {};
   reset_graphic_state(m);
   m.drawn();
 }

@@ -120,6 +120,21 @@ TEST(Processes, AChildOnATerminalEchoesKeysSeesItsEnvironmentAndEndsOnCtrlD) {
   EXPECT_EQ(end.exit_code, 0);
 }
 
+TEST(Processes, KeysForAChildThatReadsNoneNeverHoldUpTheWriter) {
+  ProcessTable table;
+  int error = 0;
+  int child = table.start_on_terminal(
+      "sh", {"sh", "-c", "stty raw -echo; echo ready; exec sleep 30"}, {}, {}, error);
+  ASSERT_NE(child, 0);
+  ASSERT_NE(read_until(table, child, "ready").find("ready"), std::string::npos);
+  auto start = std::chrono::steady_clock::now();
+  int result = 0;
+  for (int key = 0; key < 100'000 && result == 0; ++key) result = table.write_keys(child, "x", 1);
+  EXPECT_EQ(result, EAGAIN) << "the terminal's input fills up";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  table.end(child);
+}
+
 TEST(Processes, EndingAChildTakesDownWhatItStartedEvenAShellThatIgnoresTerm) {
   ScratchDirectory scratch;
   ProcessTable table;

@@ -1,0 +1,38 @@
+// Printing on the text screen, for app/runtime/text_screen.h, on the machine of the run.
+
+#include "app/runtime/text_screen.h"
+
+#include <algorithm>
+
+#include "platform/graphics/screen_geometry.h"
+#include "platform/machine.h"
+
+namespace runtime {
+
+void set_text_screen_colour(int attribute) {
+  platform::machine().text_cursor.attribute = attribute & 0xFF;
+}
+
+void set_text_cursor(int row, int column) {
+  platform::Machine::TextCursor& cursor = platform::machine().text_cursor;
+  cursor.row = std::clamp(row, 1, platform::text_screen_rows);
+  cursor.column = std::clamp(column, 1, platform::text_screen_columns);
+}
+
+void print_line(std::string_view text) {
+  platform::Machine& m = platform::machine();
+  platform::Machine::TextCursor& cursor = m.text_cursor;
+  if (m.screen.mode() == ScreenMode::text_80x25) {
+    for (char character : text) {
+      if (cursor.column > platform::text_screen_columns) break;
+      m.screen.put_cell(cursor.row - 1, cursor.column - 1, static_cast<std::uint8_t>(character),
+                        static_cast<std::uint8_t>(cursor.attribute));
+      ++cursor.column;
+    }
+  }
+  cursor.column = 1;
+  cursor.row = std::min(cursor.row + 1, platform::text_screen_rows);
+  m.drawn();
+}
+
+}  // namespace runtime

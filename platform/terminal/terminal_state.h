@@ -1,0 +1,89 @@
+#pragma once
+// The state of the terminal a child program runs on: libvterm fed with the program's output
+// and the user's keys. It speaks outward only through its client, and draws nothing itself:
+// a view reads its cells.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform::terminal {
+
+// Cells from row `top` and column `left` up to but not including `bottom` and `right`.
+struct CellRect {
+  int top = 0;
+  int left = 0;
+  int bottom = 0;
+  int right = 0;
+};
+
+// What the terminal tells the outside: bytes for the program (the keys as a terminal sends
+// them, and its answers to the program's questions), the bell, and the cells that changed.
+class TerminalClient {
+ public:
+  virtual ~TerminalClient() = default;
+  virtual void send_to_program(std::string_view bytes) = 0;
+  virtual void bell() = 0;
+  virtual void damaged(CellRect cells) = 0;
+};
+
+// One cell as the screen shows it: a CP437 character ("?" for what CP437 lacks) in two of the
+// 16 palette colours.
+struct Cell {
+  std::uint8_t character = ' ';
+  int foreground = 7;
+  int background = 0;
+  // Whether the cell is as a cleared terminal leaves it: blank, default colours.
+  bool untouched = true;
+};
+
+struct Cursor {
+  int row = 0;
+  int column = 0;
+  bool visible = true;
+};
+
+// Whether plain lines that scroll off within one batch of output are skipped (the fuzzer
+// compares the two).
+enum class Skipping { scrolled_off_lines, nothing };
+
+class TerminalState {
+ public:
+  TerminalState(int rows, int columns, TerminalClient& client,
+                Skipping skipping = Skipping::scrolled_off_lines);
+  ~TerminalState();
+  TerminalState(const TerminalState&) = delete;
+  TerminalState& operator=(const TerminalState&) = delete;
+
+  // The program's output (UTF-8, escape sequences and all); the changed cells reach the
+  // client by the time the call returns. Plain text that scrolls off before the call returns
+  // is never drawn: the screen ends as if it had been.
+  void take_output(std::string_view bytes);
+
+  // A key word of the keyboard (scan code x 256 + character code), sent to the program as a
+  // terminal sends that key, in the mode the program has asked for.
+  void press_key(std::uint16_t key_word);
+
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+  Cell cell(int row, int column) const;
+  Cursor cursor() const;
+  // A row's characters in CP437, trailing blanks kept (for tests and the benchmark).
+  std::string row_text(int row) const;
+
+  struct Parts;
+
+ private:
+  std::string_view without_lines_scrolled_off(std::string_view bytes);
+
+  int rows_;
+  int columns_;
+  std::unique_ptr<Parts> parts_;
+  // Until a program sends an escape sequence the terminal keeps its plain settings (the whole
+  // screen scrolls, no modes), on which skipping lines that scroll off relies.
+  bool plain_so_far_ = true;
+  Skipping skipping_;
+};
+
+}  // namespace platform::terminal
