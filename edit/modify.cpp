@@ -96,8 +96,9 @@ Walk walk_records(const SearchField& field, const std::string& text, std::int32_
   ui::show_status(true);
   runtime::set_pointer_shape(PointerShape::busy);
   std::int32_t count = store::records.record_count;
+  WalkStatus status;
   for (std::int32_t slot = 0; slot < count; ++slot) {
-    show_file_number(slot);
+    status.show(slot);
     if (!store::field_contains(store::record_line(slot), field.field.first_column,
                                field.field.width, text)) {
       continue;

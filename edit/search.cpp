@@ -52,4 +52,15 @@ void show_file_number(std::int32_t slot) {
   ui::show_status(false);
 }
 
+void WalkStatus::show(std::int32_t slot) {
+  if (slot >= group_start_ && slot < next_change_) return;
+  show_file_number(slot);
+  // The file numbers that share the first four digits of this one.
+  const std::int64_t number = std::int64_t{slot} + 1;
+  std::int64_t place = 1;
+  while (number / place >= 10000) place *= 10;
+  group_start_ = number / place * place - 1;
+  next_change_ = group_start_ + place;
+}
+
 }  // namespace edit

@@ -32,4 +32,17 @@ std::string file_number_status(std::int32_t slot);
 // on only the first four digits show, and a walk would redraw the same text ten times.
 void show_file_number(std::int32_t slot);
 
+// The file number of every record of a walk from slot 0 up, drawn only at the slots where the
+// text shown changes: every slot up to file number 9999, then every 10th, every 100th, ...
+// Saves working out a text that would not be drawn for the records in between.
+class WalkStatus {
+ public:
+  void show(std::int32_t slot);
+
+ private:
+  // The slots whose text is the one shown: from group_start_ up to next_change_, excluded.
+  std::int64_t group_start_ = 0;
+  std::int64_t next_change_ = 0;
+};
+
 }  // namespace edit

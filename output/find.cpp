@@ -88,8 +88,9 @@ std::int32_t walk_records(const edit::SearchField& field, const std::string& tex
   runtime::set_pointer_shape(PointerShape::busy);
   std::int32_t matches = 0;
   std::int32_t count = store::records.record_count;
+  edit::WalkStatus status;
   for (std::int32_t slot = 0; slot < count; ++slot) {
-    edit::show_file_number(slot);
+    status.show(slot);
     if (!store::field_contains(store::record_line(slot), field.field.first_column,
                                field.field.width, text)) {
       continue;

@@ -10,14 +10,6 @@ using namespace runtime::colour;
 
 ScreenTexts texts;
 
-namespace {
-
-// The longest status line kept whole: the panel around it, bevel included, then still lies
-// on the 640-pixel screen.
-constexpr std::size_t widest_status_line = 77;
-
-}  // namespace
-
 void sound_attention() {
   for (int i = 0; i < 3; ++i) runtime::tone(3000, 0);
 }
@@ -57,8 +49,8 @@ void button_panel(int x1, int y1, int x2, int y2, int face) {
 }
 
 void show_status(bool draw_panel) {
-  std::string_view first = std::string_view(texts.status_line1).substr(0, widest_status_line);
-  std::string_view second = std::string_view(texts.status_line2).substr(0, widest_status_line);
+  std::string_view first = std::string_view(texts.status_line1).substr(0, widest_box_line);
+  std::string_view second = std::string_view(texts.status_line2).substr(0, widest_box_line);
   int w = static_cast<int>(std::max(first.size(), second.size()));
   if (draw_panel) raised_panel(312 - 4 * w, 70, 328 + 4 * w, 120, light_grey);
   runtime::set_text_colours(black, light_grey);

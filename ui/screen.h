@@ -2,10 +2,15 @@
 // The program's own drawing and signalling routines, used by nearly every command.
 // Coordinates are pixels of output window 0.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace ui {
+
+// The longest line the status and prompt boxes keep whole: the panel around it, bevel
+// included, then still lies on the 640-pixel screen.
+inline constexpr std::size_t widest_box_line = 77;
 
 // Set by the callers of show_status and prompt_input.
 struct ScreenTexts {

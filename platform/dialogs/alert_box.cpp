@@ -38,6 +38,15 @@ std::vector<MarkedText> parse_pieces(std::string_view raw, std::size_t most) {
   return pieces;
 }
 
+// Keeps the whole characters that fit in the width, and the marks among them.
+void cut_to_width(MarkedText& text, int width_px) {
+  const std::size_t fitting =
+      static_cast<std::size_t>(std::max(width_px, 0) / dialog::char_width_px);
+  if (text.shown.size() <= fitting) return;
+  text.shown.resize(fitting);
+  std::erase_if(text.underlined, [fitting](std::size_t position) { return position >= fitting; });
+}
+
 struct AlertLayout {
   Rect box;
   Rect inside;  // within the frame: nothing is drawn beyond it
@@ -119,7 +128,9 @@ class AlertBox : public dialog::Dialog {
         layout_(lay_out_alert(lines_, icon_, labels_, char_height_px_, machine.screen.width(),
                               machine.screen.height())),
         default_button_(default_button >= 1 && default_button <= button_count() ? default_button
-                                                                                : 0) {}
+                                                                                : 0) {
+    cut_lines_to_box();
+  }
 
   // The button chosen, from 1, or 0 when the box was closed with Esc; -1 while it is open.
   int answer() const { return answer_; }
@@ -158,6 +169,15 @@ class AlertBox : public dialog::Dialog {
 
  private:
   int button_count() const { return static_cast<int>(labels_.size()); }
+
+  // In a box as wide as the screen, lines that are wider still end at the padding on the right.
+  void cut_lines_to_box() {
+    const int right = layout_.inside.left + layout_.inside.width - padding_px;
+    if (lines_.empty()) return;
+    cut_to_width(lines_.front(), right - layout_.title_x);
+    for (std::size_t i = 1; i < lines_.size(); ++i)
+      cut_to_width(lines_[i], right - layout_.lines_x);
+  }
 
   AfterInput answered(int answer) {
     answer_ = answer;

@@ -76,6 +76,27 @@ TEST(PromptInput, ThePanelFitsTheWidestLineOrTheField) {
   }
 }
 
+// A title naming a file of 255 characters: the panel stays on the screen, the lines cut to it.
+TEST(PromptInput, LinesTooLongForTheScreenShowTheirFirst77Characters) {
+  const std::string name(255, 'n');
+  HeadlessRun run = run_headless("shot prompt\nkey Enter\n", [&] {
+    ui::texts = {"Write " + name, "(" + name + ")", "short"};
+    editor.edit_prefix = "File: ";
+    editor.max_len = 8;
+    edit::prompt_input();
+  });
+  const platform::Framebuffer& shot = run.shots.at("prompt");
+  const int middle = screen_y(150);
+  EXPECT_EQ(shot.at(4, middle), runtime::colour::white);
+  EXPECT_NE(shot.at(3, middle), runtime::colour::white);
+  EXPECT_EQ(shot.at(637, middle), runtime::colour::dark_grey);
+  EXPECT_NE(shot.at(638, middle), runtime::colour::dark_grey);
+  EXPECT_EQ(read_text(shot, 12, screen_y(130), 78), "Write " + name.substr(0, 71) + " ");
+  EXPECT_EQ(read_text(shot, 12, screen_y(150), 78), "(" + name.substr(0, 76) + " ");
+  EXPECT_EQ(read_text(shot, 300, screen_y(170), 5), "short");
+  EXPECT_EQ(editor.edit_x, 12);
+}
+
 TEST(PromptInput, GivesNothingWhenTheUserTypesNothing) {
   std::string result = "unset";
   run_headless("type 12\nkey Esc\nkey Enter\n", [&] {

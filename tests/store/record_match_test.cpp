@@ -49,6 +49,10 @@ TEST(FieldContains, FindsTheTextInTheRecipeWhateverTheCase) {
       {line_of("Twenty-eight letters: endpie"), "pie", true},
       {line_of("Twenty-eight letters: endpie"), "pie ", false},
       {line_of("Apple Pie"), "  ", true},
+      // The first letter in both cases, many times, before the match or with none.
+      {line_of("pPpPiPIE"), "pie", true},
+      {line_of("Pi pI PI pip"), "pie", false},
+      {line_of("\x90t\x82 \x90T\x90"), "\x82t\x82", true},
       // Only the field is searched: the Category and the Source lie outside it.
       {line_of("Stew", "Pie"), "pie", false},
       {line_of("Stew"), "stew dessert", false},

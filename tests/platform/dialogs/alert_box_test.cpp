@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,32 @@ TEST_F(AlertBox, ALongLineMakesTheBoxAsWideAsTheScreenAndIsCut) {
   EXPECT_TRUE(screen_shows(seen, "next"));
   EXPECT_TRUE(screen_shows(seen, "Cancel"));
   EXPECT_EQ(difference(before, screen()), "");
+}
+
+// A line naming a file of 255 characters, and a title as long: each cut to the whole
+// characters that fit inside the box, clear of its frame and its padding on the right.
+TEST_F(AlertBox, LinesLongerThanTheScreenAreCutToWholeCharacters) {
+  const std::string name(255, 'n');
+  const std::string text = std::string(90, 'T') + "||Can't open " + name + "!";
+  const Framebuffer before = screen();
+  const Framebuffer seen = look_at(3, text, 1, "_Cancel", {"Esc"});
+  const std::optional<Point> line = find_text(seen, "Can't open n");
+  ASSERT_TRUE(line.has_value());
+  const int fitting = (638 - 12 - line->x) / 8;  // up to the padding inside the frame
+  EXPECT_EQ(testing_support::read_text(seen, line->x, line->y, fitting + 1),
+            "Can't open " + std::string(static_cast<std::size_t>(fitting) - 11, 'n') + " ");
+  const std::optional<Point> title = find_text(seen, "TTTT");
+  ASSERT_TRUE(title.has_value());
+  EXPECT_EQ(title->x, 14);
+  for (int x = 14 + 76 * 8; x < 638; ++x) {
+    EXPECT_EQ(seen.at(x, title->y - 4), colour::white) << "the title band at x " << x;
+  }
+  const Box box = changed_area(before, seen);
+  EXPECT_EQ(box.left, 0);
+  EXPECT_EQ(box.right, 639);
+  for (int y = box.top; y <= box.bottom; ++y) {
+    ASSERT_EQ(seen.at(0, y), colour::white) << "the frame at row " << y;
+  }
 }
 
 // Start-up asks its first questions on the text screen, before the colour slots are set.

@@ -1,0 +1,44 @@
+// The file number in the status box of a walk through the records: it is drawn only where the
+// text shown changes, and the box always shows the number of the slot being looked at.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "edit/search.h"
+#include "platform/machine.h"
+#include "tests/edit/headless_run.h"
+#include "tests/support/screen_text.h"
+#include "ui/screen.h"
+
+namespace {
+
+using edit_testing::run_headless;
+using edit_testing::screen_y;
+
+TEST(ModifyAndFindWalkStatus, ShowsEveryFileNumberCutToFourDigits) {
+  constexpr std::int32_t last_slot = 120'000;
+  int wrong = 0;
+  run_headless("", [&] {
+    ui::texts.status_line1 = "Searching ...";
+    ui::texts.status_line2 = " File #    ";
+    ui::show_status(true);
+    edit::WalkStatus status;
+    for (std::int32_t slot = 0; slot <= last_slot; ++slot) {
+      status.show(slot);
+      const std::string expected = edit::file_number_status(slot);
+      if (ui::texts.status_line2 != expected) ++wrong;
+      // The second line, with the blank put before it, centred: 12 cells from x 272.
+      const bool checked = slot < 12 || slot % 9973 == 0 || slot == 9999 || slot == 99'999 ||
+                           slot == 100'000 || slot == last_slot;
+      if (checked) {
+        EXPECT_EQ(testing_support::read_text(platform::machine().screen, 272, screen_y(114), 12),
+                  " " + expected)
+            << "slot " << slot;
+      }
+    }
+  });
+  EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
