@@ -4,6 +4,8 @@
 // is synced and renamed into place when the channel closes, so that a full disk or a failing
 // write leaves the old file whole. Devices are written directly; append channels append.
 
+#include "platform/files/channels.h"
+
 #include <unistd.h>
 
 #include <array>
@@ -11,8 +13,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "platform/files/channels.h"
 
 #include "platform/files/file_service.h"
 #include "platform/files/line_splitter.h"
@@ -24,7 +24,6 @@ using runtime::FileMode;
 using runtime::FileStatus;
 using runtime::LineLoad;
 using runtime::LineSink;
-
 
 constexpr int first_channel = 1;
 constexpr int last_channel = 9;
@@ -153,6 +152,16 @@ int keep_old_file(const std::string& old_path, const std::string& backup_path,
   return EEXIST;
 }
 
+// The old file, kept under a temporary name, back under its own name in place of the new one.
+// Where renames keep failing, a second name and the removal of the first do the same; should
+// even that fail, the old bytes stay under the temporary name rather than being thrown away.
+void restore_old_file(const std::string& kept_path, const std::string& target_path) {
+  if (service().rename(kept_path, target_path) == 0) return;
+  if (service().remove(target_path) != 0) return;
+  if (service().link(kept_path, target_path) != 0) return;
+  service().remove(kept_path);
+}
+
 // The new file in place of the old one, and with a backup the old one under the backup name;
 // on any failure the old file and the old backup are as they were and the new file is gone.
 int put_in_place(Channel& channel) {
@@ -168,9 +177,7 @@ int put_in_place(Channel& channel) {
   }
   if (!kept_path.empty()) {
     if (int error = service().rename(kept_path, channel.backup_path)) {
-      // The old file goes back under its own name; should even that fail, its bytes stay
-      // under the temporary name rather than being thrown away.
-      service().rename(kept_path, channel.target_path);
+      restore_old_file(kept_path, channel.target_path);
       return error;
     }
     service().sync_directory(directory_to_sync(channel.backup_path));
@@ -305,8 +312,7 @@ int next_byte(Channel& channel) {
 
 }  // namespace
 
-FileStatus ChannelTable::write_bytes(int number, std::string_view text,
-                                     std::string_view line_end) {
+FileStatus ChannelTable::write_bytes(int number, std::string_view text, std::string_view line_end) {
   Channel* channel = open_channel_for(number, FileMode::output, FileMode::append);
   if (channel == nullptr) return status_of(EBADF);
   if (channel->failure == 0) {
