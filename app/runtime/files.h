@@ -27,10 +27,11 @@ bool file_exists(std::string_view path);
 FileStatus delete_file(std::string_view path);
 FileStatus rename_file(std::string_view from, std::string_view to);
 
-// Opens a channel (1 to 9). Output to a regular file goes to a new file beside it, which
-// close_file syncs and puts in its place, so that the old file stays whole until the new one
-// is; the new file keeps the old one's permission bits, and a symbolic link is written
-// through. A device is written directly; append mode appends.
+// Opens a channel (1 to 9). Input is read from regular files only: a pipe, a device or a
+// socket is refused at once (error text "Not a regular file"). Output to a regular file goes to a
+// new file beside it, which close_file syncs and puts in its place, so that the old file stays
+// whole until the new one is; the new file keeps the old one's permission bits, and a symbolic link
+// is written through. A device is written directly; append mode appends.
 FileStatus open_file(int channel, std::string_view path, FileMode mode);
 // Opens an output channel as open_file does; its close_file keeps the file that the new one
 // replaces under backup_path (which it takes over from any file of that name), and only once

@@ -40,6 +40,10 @@ FileService& service() {
   return file_service();
 }
 
+// The refusal of a pipe, a device or a socket as input; the number is that of the nearest
+// system error, the text says what is wrong.
+constexpr int not_a_regular_file = ENODEV;
+
 FileStatus status_of(int error_number) {
   if (error_number == 0) return {};
   return {error_number, error_text(error_number)};
@@ -197,12 +201,20 @@ int close_output(Channel& channel) {
   return error;
 }
 
+// Input comes from regular files only: a FIFO would keep the open or the reads waiting for a
+// writer, and a device such as /dev/zero gives bytes without end. What was opened is looked
+// at, not the name beforehand, so that nothing put in the file's place in between gets by.
 int open_input(Channel& channel, const std::string& path) {
-  FileInfo info;
-  if (int error = service().inspect(path, FollowLinks::yes, info)) return error;
-  if (info.kind == FileKind::directory) return EISDIR;
   if (int error = service().open(path, OpenKind::read, 0, channel.handle)) return error;
-  channel.size_bytes = info.kind == FileKind::regular ? info.size_bytes : -1;
+  FileInfo info;
+  int error = service().inspect_handle(channel.handle, info);
+  if (error == 0 && info.kind == FileKind::directory) error = EISDIR;
+  if (error == 0 && info.kind != FileKind::regular) error = not_a_regular_file;
+  if (error != 0) {
+    service().close(channel.handle);
+    return error;
+  }
+  channel.size_bytes = info.size_bytes;
   channel.buffer.clear();
   channel.taken = 0;
   channel.at_end = false;
@@ -268,6 +280,9 @@ FileStatus ChannelTable::open_channel(int number, std::string_view path, FileMod
   switch (mode) {
     case FileMode::input:
       error = open_input(fresh, native_path);
+      if (error == not_a_regular_file) {
+        return {error, "Not a regular file"};
+      }
       break;
     case FileMode::output:
       error = open_output(fresh, native_path, std::string(backup_path));

@@ -4,6 +4,7 @@
 #include "store/index_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -175,6 +176,38 @@ TEST_F(IndexFiles, AStartUpLoadThatFailsReportsAndStartUpGoesOn) {
   EXPECT_TRUE(screen_shows(run.shots.at("error"), "Input/output error"));
   EXPECT_TRUE(screen_shows(run.shots.at("about"), "Kelmar v3.3"));
   EXPECT_EQ(store::records.record_count, 0);
+}
+
+// A FIFO would keep the open waiting for a writer for ever and /dev/zero would give bytes
+// without a line end for ever: both are refused at once, and start-up goes on.
+void make_unreadable_kinds(const ScratchDirectory& directory, const std::string& name,
+                           const std::string& kind) {
+  fs::path place = directory.path() / name;
+  if (kind == "fifo") {
+    ASSERT_EQ(::mkfifo(place.c_str(), 0600), 0);
+  } else {
+    fs::create_symlink(kind, place);
+  }
+}
+
+TEST_F(IndexFiles, APipeOrADeviceIsRefusedAtOnce) {
+  for (std::string kind : {"fifo", "/dev/zero", "/dev/null"}) {
+    SCOPED_TRACE(kind);
+    ScratchDirectory scratch;
+    make_unreadable_kinds(scratch, "kelmar.idx", kind);
+    make_unreadable_kinds(scratch, "main.idx", kind);
+    RunResult start = run_kelmar("shot error\nkey Enter\nshot about\n");
+    EXPECT_TRUE(screen_shows(start.shots.at("error"), "Error #19"));
+    EXPECT_TRUE(screen_shows(start.shots.at("error"), "Not a regular file"));
+    EXPECT_TRUE(screen_shows(start.shots.at("about"), "Kelmar v3.3"));
+    EXPECT_EQ(store::records.record_count, 0);
+
+    RunResult read = run_kelmar(
+        "key Enter\nkey Space\nkey Alt+R\ntype main.idx\nkey Enter\n"
+        "shot alert\nkey Enter\n");
+    EXPECT_TRUE(screen_shows(read.shots.at("alert"), "Not a regular file"));
+    EXPECT_EQ(store::records.record_count, 0);
+  }
 }
 
 TEST_F(IndexFiles, TheDemoIndexLoadsAtStartUp) {
