@@ -36,7 +36,7 @@ FileStatus open_file(int channel, std::string_view path, FileMode mode);
 // Opens an output channel as open_file does; its close_file keeps the file that the new one
 // replaces under backup_path (which it takes over from any file of that name), and only once
 // the new file is whole. Refused when backup_path names the file itself, a directory, or when
-// the old file is not a regular file. Whatever fails, both old files stay as they were.
+// the old file is missing or not a regular file. Whatever fails, both old files stay as they were.
 FileStatus open_file_keeping_backup(int channel, std::string_view path,
                                     std::string_view backup_path);
 // Closes a channel, putting an output file in place; a channel that is not open is left alone.

@@ -238,7 +238,10 @@ int open_output(Channel& channel, const std::string& path, const std::string& ba
     // new file in its place.
     if (int error = service().can_write(channel.target_path)) return error;
   }
-  if (!backup_path.empty() && channel.target_existed) {
+  // The file to keep may have gone since the user was asked about it: then there is nothing
+  // to keep, and writing would not be what was asked for.
+  if (!backup_path.empty() && !channel.target_existed) return ENOENT;
+  if (!backup_path.empty()) {
     FileInfo backup;
     if (int error = service().inspect(backup_path, FollowLinks::no, backup)) return error;
     if (backup.kind == FileKind::directory) return EISDIR;
