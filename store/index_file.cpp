@@ -191,7 +191,7 @@ void startup_load() {
   ui::reset_work_area();
   show_status_box("READing ... ", " " + settings.index_file_name);
   runtime::set_pointer_shape(runtime::PointerShape::busy);
-  FileStatus status = load_index(settings.index_file_name);
+  FileStatus status = load_index(runtime::file_ignoring_case(settings.index_file_name));
   runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
   if (!status.ok()) {
     // The error part of the protected block: report, and let start-up go on.
@@ -212,7 +212,8 @@ void reload_default_index() {
   records.modified = false;
   empty_store();
   show_status_box("RELOADing ... ", settings.index_file_name);
-  std::string path = settings.start_directory + settings.index_file_name;
+  std::string path =
+      runtime::file_ignoring_case(settings.start_directory + settings.index_file_name);
   if (runtime::file_exists(path)) {
     FileStatus status = load_index(path);
     if (!status.ok()) {
@@ -269,6 +270,11 @@ void write_index() {
   runtime::set_pointer_shape(runtime::PointerShape::busy);
   show_status_box("WRITing ... ", settings.browse_default);
   FileStatus status = save_index(chosen, backup_path);
+  if (status.ok() && !backup_path.empty()) {
+    // One backup generation, as on DOS, where RECIPES.BAK and RECIPES.bak are one name. The
+    // save is done either way; a former backup that cannot go stays beside the new one.
+    runtime::delete_case_variants(backup_path);
+  }
   if (!status.ok()) {
     // Nothing was saved, so the records in memory still differ from the disk as before.
     records.modified = was_modified;

@@ -27,6 +27,16 @@ bool file_exists(std::string_view path);
 FileStatus delete_file(std::string_view path);
 FileStatus rename_file(std::string_view from, std::string_view to);
 
+// For the program's fixed names (the default index, the configuration file, ...), which files
+// moved from DOS often carry in capitals: the path itself when a file of that name exists,
+// else the one file beside it whose name differs only in the case of its letters, else the
+// path unchanged (also when several such files exist).
+std::string file_ignoring_case(std::string_view path);
+// Removes the other files beside `path` whose names differ from its own only in the case of
+// their letters, so that one name stands for one file as on DOS; where the file system ignores
+// case, `path` itself is left alone.
+FileStatus delete_case_variants(std::string_view path);
+
 // Opens a channel (1 to 9). Input is read from regular files only: a pipe, a device or a
 // socket is refused at once (error text "Not a regular file"). Output to a regular file goes to a
 // new file beside it, which close_file syncs and puts in its place, so that the old file stays

@@ -378,6 +378,64 @@ FileStatus rename_file(std::string_view from, std::string_view to) {
   return status_of(service().rename(std::string(from), std::string(to)));
 }
 
+namespace {
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  auto lower = [](char character) {
+    return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a')
+                                                : character;
+  };
+  if (a.size() != b.size()) return false;
+  for (std::size_t index = 0; index < a.size(); ++index) {
+    if (lower(a[index]) != lower(b[index])) return false;
+  }
+  return true;
+}
+
+// The other files beside `path` whose names differ from its own only in the case of their
+// letters, as full paths.
+std::vector<std::string> case_variants(const std::string& path) {
+  std::string directory = directory_of(path);
+  std::string name = path.substr(directory.size());
+  std::vector<DirectoryEntry> entries;
+  std::vector<std::string> variants;
+  if (service().list_directory(directory.empty() ? "." : directory, entries) != 0) {
+    return variants;
+  }
+  for (const DirectoryEntry& entry : entries) {
+    if (entry.kind == FileKind::directory || entry.name == name) continue;
+    if (same_ignoring_case(entry.name, name)) variants.push_back(directory + entry.name);
+  }
+  return variants;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  FileInfo first;
+  FileInfo second;
+  return service().inspect(a, FollowLinks::no, first) == 0 &&
+         service().inspect(b, FollowLinks::no, second) == 0 && first.kind != FileKind::missing &&
+         first.device == second.device && first.inode == second.inode;
+}
+
+}  // namespace
+
+std::string file_ignoring_case(std::string_view path) {
+  std::string exact(path);
+  if (file_exists(exact)) return exact;
+  std::vector<std::string> variants = case_variants(exact);
+  return variants.size() == 1 && file_exists(variants.front()) ? variants.front() : exact;
+}
+
+FileStatus delete_case_variants(std::string_view path) {
+  std::string exact(path);
+  for (const std::string& variant : case_variants(exact)) {
+    // Where the file system ignores case, the variant is the file itself.
+    if (same_file(variant, exact)) continue;
+    if (int error = service().remove(variant)) return status_of(error);
+  }
+  return {};
+}
+
 FileStatus ChannelTable::open(int channel, std::string_view path, FileMode mode) {
   return open_channel(channel, path, mode, "");
 }
