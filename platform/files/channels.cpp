@@ -132,19 +132,13 @@ int flush(Channel& channel) {
   return channel.failure;
 }
 
-// A copy of a file's bytes and permission bits under a new name beside `beside`, for file
-// systems where the old file cannot be given a second name.
-int copy_beside(const std::string& source, const std::string& beside, std::string& copy_path) {
+// Copies a file's bytes and permission bits into a file just made for it, open as `output`,
+// and closes that; a copy that fails is removed.
+int copy_into(const std::string& source, int output, const std::string& copy_path) {
   FileInfo info;
-  if (int error = service().inspect(source, FollowLinks::yes, info)) return error;
   int input = -1;
-  if (int error = service().open(source, OpenKind::read, 0, input)) return error;
-  int output = -1;
-  int error = create_temporary(beside, private_permission_bits, copy_path, output);
-  if (error != 0) {
-    service().close(input);
-    return error;
-  }
+  int error = service().inspect(source, FollowLinks::yes, info);
+  if (error == 0) error = service().open(source, OpenKind::read, 0, input);
   std::vector<char> block(read_block_bytes);
   while (error == 0) {
     std::size_t got = 0;
@@ -152,13 +146,23 @@ int copy_beside(const std::string& source, const std::string& beside, std::strin
     if (error != 0 || got == 0) break;
     error = service().write(output, block.data(), got);
   }
-  service().close(input);
+  if (input >= 0) service().close(input);
   if (error == 0) error = service().set_permissions(output, info.permission_bits);
   if (error == 0) error = service().sync(output);
   int close_error = service().close(output);
   if (error == 0) error = close_error;
   if (error != 0) service().remove(copy_path);
   return error;
+}
+
+// A copy of a file under a new name beside `beside`, for file systems where the old file
+// cannot be given a second name.
+int copy_beside(const std::string& source, const std::string& beside, std::string& copy_path) {
+  int output = -1;
+  if (int error = create_temporary(beside, private_permission_bits, copy_path, output)) {
+    return error;
+  }
+  return copy_into(source, output, copy_path);
 }
 
 // The old file under a second, temporary name beside the backup: a hard link where the file
@@ -180,12 +184,19 @@ int keep_old_file(const std::string& old_path, const std::string& backup_path,
 }
 
 // The old file, kept under a temporary name, back under its own name in place of the new one.
-// Where renames keep failing, a second name and the removal of the first do the same; should
-// even that fail, the old bytes stay under the temporary name rather than being thrown away.
+// Where renames keep failing, the new file goes and the old one gets its name again by a link,
+// or else by a copy; should even that fail, the old bytes stay under the temporary name rather
+// than being thrown away.
 void restore_old_file(const std::string& kept_path, const std::string& target_path) {
   if (service().rename(kept_path, target_path) == 0) return;
   if (service().remove(target_path) != 0) return;
-  if (service().link(kept_path, target_path) != 0) return;
+  if (service().link(kept_path, target_path) != 0) {
+    int output = -1;
+    if (service().open(target_path, OpenKind::create_new, private_permission_bits, output) != 0) {
+      return;
+    }
+    if (copy_into(kept_path, output, target_path) != 0) return;
+  }
   service().remove(kept_path);
 }
 

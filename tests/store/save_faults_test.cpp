@@ -47,11 +47,13 @@ struct Save {
   bool keeps_backup;
   bool through_link;
   bool target_exists;
+  bool without_hard_links = false;  // the backup is then a copy
 };
 
 const Save saves[] = {
     {"replace", "RECIPES.IDX", "key R\n", false, false, true},
     {"backup", "RECIPES.IDX", "key B\n", true, false, true},
+    {"backup without hard links", "RECIPES.IDX", "key B\n", true, false, true, true},
     {"over a symbolic link", "link.idx", "key R\n", false, true, true},
     {"into a new file", "RECIPES.IDX", "", false, false, false},
 };
@@ -87,6 +89,7 @@ int calls_of_a_clean_save(const Save& save) {
   ScratchDirectory directory;
   lay_out(directory, save);
   StepFaultService counting;
+  if (save.without_hard_links) counting.refuse_links(EPERM);
   InstalledFileService installed(counting);
   run_save(save);
   EXPECT_EQ(directory.read(target_name(save)), new_bytes) << save.name;
@@ -105,6 +108,7 @@ TEST(SaveFaults, EveryCallOfASaveFailingLeavesTheOldFileOrTheNewOneAndSaysSo) {
         std::set<std::string> names_before = names_under(directory.path());
         StepFaultService faulty;
         faulty.fail_at(k, EIO, persistence);
+        if (save.without_hard_links) faulty.refuse_links(EPERM);
         RunResult run;
         {
           InstalledFileService installed(faulty);

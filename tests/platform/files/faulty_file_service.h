@@ -104,6 +104,8 @@ class StepFaultService : public platform::files::PosixFileService {
     error_number_ = error_number;
     persistence_ = persistence;
   }
+  // Every link refused, as on a file system without hard links.
+  void refuse_links(int error_number) { link_error_ = error_number; }
   int calls_counted() const { return count_; }
   // What the k-th call counted was (from 1), for the messages of a test.
   std::string call_name(int k) const {
@@ -168,6 +170,7 @@ class StepFaultService : public platform::files::PosixFileService {
   }
   int link(const std::string& existing, const std::string& new_name) override {
     if (int error = step("link")) return error;
+    if (link_error_ != 0) return link_error_;
     return PosixFileService::link(existing, new_name);
   }
   int remove(const std::string& path) override {
@@ -195,6 +198,7 @@ class StepFaultService : public platform::files::PosixFileService {
   }
 
   bool counting_ = false;
+  int link_error_ = 0;
   int count_ = 0;
   int fail_at_ = 0;
   int error_number_ = 0;
