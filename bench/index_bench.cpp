@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless_backend.h"
+#include "platform/machine.h"
 #include "store/index_file_parts.h"
 #include "store/record_store.h"
 
@@ -182,6 +184,10 @@ void report_first_load() {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  // The file channels belong to the machine of a run.
+  platform::Options options;
+  options.headless = true;
+  platform::Machine machine(options, platform::make_headless_backend());
   report_first_load();
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
