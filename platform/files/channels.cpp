@@ -6,16 +6,21 @@
 
 #include "platform/files/channels.h"
 
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -573,6 +578,71 @@ bool line_end_follows(Channel& channel, int& error) {
   }
 }
 
+constexpr std::size_t least_part_bytes = 4 * 1024 * 1024;
+constexpr std::size_t most_read_threads = 8;
+
+std::size_t cores_to_run_on() {
+  cpu_set_t cores;
+  if (::sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+  return static_cast<std::size_t>(std::max(1, CPU_COUNT(&cores)));
+}
+
+// A part of the file read into its place in the block.
+struct ReadPart {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::size_t got = 0;
+  int error = 0;
+};
+
+void read_part(int handle, std::int64_t file_offset, char* block, ReadPart& part) {
+  while (part.begin + part.got < part.end) {
+    std::size_t got = 0;
+    std::size_t at = part.begin + part.got;
+    part.error = service().read_at(handle, file_offset + static_cast<std::int64_t>(at), block + at,
+                                   part.end - at, got);
+    if (part.error != 0 || got == 0) return;
+    part.got += got;
+  }
+}
+
+// The `size` bytes from `file_offset` on read into the block in parts, one thread a part, so
+// that the kernel's copying and the clearing of the block's pages go on on every core. What
+// ends up in the block is the bytes up to the first part that came short (a file cut
+// meanwhile): `filled`.
+int read_in_parallel(int handle, std::int64_t file_offset, char* block, std::size_t size,
+                     std::size_t& filled) {
+  std::size_t count = std::min({cores_to_run_on(), most_read_threads, size / least_part_bytes});
+  count = std::max<std::size_t>(count, 1);
+  std::size_t part_bytes = round_up((size + count - 1) / count, huge_page_bytes);
+  std::vector<ReadPart> parts;
+  for (std::size_t begin = 0; begin < size; begin += part_bytes) {
+    parts.push_back({begin, std::min(size, begin + part_bytes)});
+  }
+  std::vector<std::thread> threads;
+  std::size_t read_here = 0;  // parts for this thread: all those no thread could be made for
+  for (std::size_t index = 1; index < parts.size(); ++index) {
+    try {
+      threads.emplace_back(read_part, handle, file_offset, block, std::ref(parts[index]));
+    } catch (const std::system_error&) {
+      read_here = parts.size() - index;
+      break;
+    }
+  }
+  read_part(handle, file_offset, block, parts[0]);
+  for (std::size_t index = parts.size() - read_here; index < parts.size(); ++index) {
+    read_part(handle, file_offset, block, parts[index]);
+  }
+  for (std::thread& thread : threads) thread.join();
+  filled = 0;
+  for (const ReadPart& part : parts) {
+    filled = part.begin + part.got;
+    if (part.error != 0) return part.error;
+    if (part.begin + part.got < part.end) break;
+  }
+  return 0;
+}
+
 // The file read straight into one block, no more of it than the slots can take, and the
 // lines named by their place in it.
 LineLoad load_into_block(Channel& channel, std::int64_t max_lines, LineSink& sink) {
@@ -591,6 +661,13 @@ LineLoad load_into_block(Channel& channel, std::int64_t max_lines, LineSink& sin
   BlockSplitter splitter(max_lines);
   std::size_t filled = 0;
   int error = 0;
+  if (!bounded_by_slots && room >= 2 * least_part_bytes) {
+    // All of the file is wanted: read at once, in parallel, and split afterwards.
+    error = read_in_parallel(channel.handle, channel.bytes_read, block.bytes, room, filled);
+    channel.bytes_read += static_cast<std::int64_t>(filled);
+    channel.at_end = true;
+    splitter.scan(block.bytes, filled, sink);
+  }
   while (filled < room && !splitter.full() && !channel.at_end) {
     std::size_t got = 0;
     std::size_t wanted = std::min(block_read_bytes, room - filled);

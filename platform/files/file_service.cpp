@@ -109,6 +109,17 @@ int PosixFileService::read(int handle, char* buffer, std::size_t size, std::size
   return 0;
 }
 
+int PosixFileService::read_at(int handle, std::int64_t offset, char* buffer, std::size_t size,
+                              std::size_t& got) {
+  ssize_t count;
+  do {
+    count = ::pread(handle, buffer, size, offset);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) return errno;
+  got = static_cast<std::size_t>(count);
+  return 0;
+}
+
 int PosixFileService::write(int handle, const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t count = ::write(handle, data, size);

@@ -54,6 +54,10 @@ class FileService {
                    int& handle) = 0;
   // Reads up to `size` bytes; `got` 0 at the end of the file.
   virtual int read(int handle, char* buffer, std::size_t size, std::size_t& got) = 0;
+  // Reads up to `size` bytes from `offset` on, leaving the handle's place in the file alone;
+  // may be called from several threads at once.
+  virtual int read_at(int handle, std::int64_t offset, char* buffer, std::size_t size,
+                      std::size_t& got) = 0;
   // Writes all the bytes or fails.
   virtual int write(int handle, const char* data, std::size_t size) = 0;
   virtual int sync(int handle) = 0;
@@ -85,6 +89,8 @@ class PosixFileService : public FileService {
   int inspect_handle(int handle, FileInfo& info) override;
   int open(const std::string& path, OpenKind kind, unsigned permission_bits, int& handle) override;
   int read(int handle, char* buffer, std::size_t size, std::size_t& got) override;
+  int read_at(int handle, std::int64_t offset, char* buffer, std::size_t size,
+              std::size_t& got) override;
   int write(int handle, const char* data, std::size_t size) override;
   int sync(int handle) override;
   int start_writeback(int handle) override;

@@ -298,6 +298,34 @@ TEST_F(Channels, LoadLinesStopsReadingWhenTheSlotsAreFull) {
   }
 }
 
+// A file of many megabytes is read in parts on several threads: the lines that cross the
+// parts' borders come out whole, and a part that fails to read fails the load.
+TEST_F(Channels, ALargeFileReadInPartsGivesThePlainRulesLines) {
+  std::mt19937 random(7);
+  std::string bytes;
+  while (bytes.size() < 12 * 1024 * 1024) {
+    bytes.append(random() % 600, 'a' + static_cast<char>(random() % 26));
+    bytes += random() % 2 == 0 ? "\r\n" : "\n";
+  }
+  bytes += "no line end";
+  put("big.idx", bytes);
+  std::vector<std::string> expected = testing_support::plain_lines(bytes, 1 << 30);
+  ASSERT_TRUE(runtime::open_file(3, path("big.idx"), FileMode::input).ok());
+  testing_support::CollectedBlockLines sink;
+  runtime::LineLoad load = runtime::load_lines(3, 1 << 30, sink);
+  runtime::close_file(3);
+  EXPECT_TRUE(load.status.ok());
+  EXPECT_TRUE(sink.lines == expected) << sink.lines.size() << " lines of " << expected.size();
+  EXPECT_EQ(sink.block_size, sink.bytes_needed());
+
+  FaultyFileService faulty;
+  InstalledFileService installed(faulty);
+  faulty.fail(FileCall::read, EIO);
+  ASSERT_TRUE(runtime::open_file(3, path("big.idx"), FileMode::input).ok());
+  testing_support::CollectedBlockLines failing;
+  EXPECT_EQ(runtime::load_lines(3, 1 << 30, failing).status.error_number, EIO);
+}
+
 // Read into one block, a file gives the lines of the plain rules, and the block keeps no more
 // than the lines stored: a last line without its LF, or lines past the slots, are let go.
 TEST_F(Channels, LinesReadIntoOneBlockFollowThePlainRules) {

@@ -2,6 +2,7 @@
 // A file service for tests: the real file system, except for the calls told to fail.
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,11 @@ class FaultyFileService : public platform::files::PosixFileService {
   int read(int handle, char* buffer, std::size_t size, std::size_t& got) override {
     if (int error = fault(FileCall::read)) return error;
     return PosixFileService::read(handle, buffer, size, got);
+  }
+  int read_at(int handle, std::int64_t offset, char* buffer, std::size_t size,
+              std::size_t& got) override {
+    if (int error = fault(FileCall::read)) return error;
+    return PosixFileService::read_at(handle, offset, buffer, size, got);
   }
   int write(int handle, const char* data, std::size_t size) override {
     if (int error = fault(FileCall::write)) {
@@ -76,6 +82,8 @@ class FaultyFileService : public platform::files::PosixFileService {
   };
 
   int fault(FileCall call) {
+    // The loader reads parts of a file from several threads at once.
+    std::lock_guard<std::mutex> lock(mutex_);
     int count = ++calls_[call];
     auto found = faults_.find(call);
     if (found == faults_.end()) return 0;
@@ -83,6 +91,7 @@ class FaultyFileService : public platform::files::PosixFileService {
     return planned.nth == 0 || planned.nth == count ? planned.error_number : 0;
   }
 
+  std::mutex mutex_;
   std::map<FileCall, Fault> faults_;
   std::map<FileCall, int> calls_;
 };
@@ -135,6 +144,11 @@ class StepFaultService : public platform::files::PosixFileService {
     if (int error = step("read")) return error;
     return PosixFileService::read(handle, buffer, size, got);
   }
+  int read_at(int handle, std::int64_t offset, char* buffer, std::size_t size,
+              std::size_t& got) override {
+    if (int error = step("read")) return error;
+    return PosixFileService::read_at(handle, offset, buffer, size, got);
+  }
   int write(int handle, const char* data, std::size_t size) override {
     if (int error = step("write")) {
       // A full disk takes part of the bytes before it refuses the rest.
@@ -184,6 +198,7 @@ class StepFaultService : public platform::files::PosixFileService {
 
  private:
   int step(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!counting_) return 0;
     names_.push_back(name);
     ++count_;
@@ -197,6 +212,7 @@ class StepFaultService : public platform::files::PosixFileService {
     return keeps_failing ? error_number_ : 0;
   }
 
+  std::mutex mutex_;
   bool counting_ = false;
   int link_error_ = 0;
   int count_ = 0;
