@@ -48,9 +48,9 @@ void set_up_shared_variables() {
 
 void read_configuration() {
   settings.tools_directory = settings.start_directory;
-  if (!runtime::file_exists(settings.config_file_name)) return;
-  if (!runtime::open_file(config_channel, settings.config_file_name, runtime::FileMode::input)
-           .ok()) {
+  std::string config_path = runtime::file_ignoring_case(settings.config_file_name);
+  if (!runtime::file_exists(config_path)) return;
+  if (!runtime::open_file(config_channel, config_path, runtime::FileMode::input).ok()) {
     return;
   }
   std::string field = runtime::read_field(config_channel);
@@ -100,7 +100,9 @@ int run_kelmar() {
   build_menu();
   runtime::select_output_window_0();
   runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
-  if (runtime::file_exists(settings.index_file_name)) store::startup_load();
+  if (runtime::file_exists(runtime::file_ignoring_case(settings.index_file_name))) {
+    store::startup_load();
+  }
   register_handlers();
   settings.work_area = runtime::work_area();
   ui::reset_work_area();

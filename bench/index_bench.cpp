@@ -1,6 +1,7 @@
 // Reading and writing an index of 1,000,000 records (77 MB), each timed next to what the
 // system's own tools take on the same file in the same run: reading against `wc -l`, writing
-// against `cp`. Afterwards it prints the ratios and the memory that each record held costs.
+// against `cp` followed by `sync` of the copy (a save is synced too). Afterwards it prints the
+// ratios, the first read of the run among them, and the memory that each record held costs.
 //
 // The file is made in $KELMAR_BENCH_DIR, else in the temporary directory, and removed at the
 // end. The save is the real one: a new file beside the old, synced, renamed into place.
@@ -20,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless_backend.h"
+#include "platform/machine.h"
 #include "store/index_file_parts.h"
 #include "store/record_store.h"
 
@@ -126,14 +129,17 @@ void BM_write_index(benchmark::State& state) {
                           static_cast<std::int64_t>(fs::file_size(index_path())));
 }
 
-void BM_cp(benchmark::State& state) {
+void BM_cp_sync(benchmark::State& state) {
   make_index_file();
-  for (auto _ : state) run_program({"cp", index_path(), copy_path()});
+  for (auto _ : state) {
+    run_program({"cp", index_path(), copy_path()});
+    run_program({"sync", copy_path()});
+  }
 }
 
 BENCHMARK(BM_wc_l)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_read_index)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_cp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_cp_sync)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_write_index)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The real times of the runs, by benchmark name, for the ratios at the end.
@@ -162,6 +168,8 @@ std::int64_t status_bytes(const std::string& key) {
 
 // The first load of the run, into memory the process never had: what a Read right after
 // start-up costs, page faults included, and the memory that each record held takes.
+double first_load_ms = 0;
+
 void report_first_load() {
   make_index_file();
   std::int64_t before = status_bytes("VmRSS");
@@ -172,6 +180,7 @@ void report_first_load() {
   std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
   std::int64_t held = status_bytes("VmRSS") - before;
   std::int64_t peak = status_bytes("VmHWM") - before;
+  first_load_ms = took.count();
   std::printf("first read into fresh memory: %.1f ms\n", took.count());
   std::printf("memory per record: %.1f bytes held, %.1f bytes at the peak of the load\n",
               static_cast<double>(held) / record_count, static_cast<double>(peak) / record_count);
@@ -182,18 +191,24 @@ void report_first_load() {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  // The file channels belong to the machine of a run.
+  platform::Options options;
+  options.headless = true;
+  platform::Machine machine(options, platform::make_headless_backend());
   report_first_load();
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.real_ms["first read"] = first_load_ms;
   auto ratio = [&reporter](const char* ours, const char* theirs) {
     auto mine = reporter.real_ms.find(ours);
     auto tool = reporter.real_ms.find(theirs);
     if (mine == reporter.real_ms.end() || tool == reporter.real_ms.end()) return;
-    std::printf("%s: %.1f ms, %s: %.1f ms, ratio %.2f (goal: at most 3)\n", ours, mine->second,
+    std::printf("%s: %.1f ms, %s: %.1f ms, ratio %.2f (goal: at most 1.5)\n", ours, mine->second,
                 theirs, tool->second, mine->second / tool->second);
   };
+  ratio("first read", "BM_wc_l/real_time");
   ratio("BM_read_index/real_time", "BM_wc_l/real_time");
-  ratio("BM_write_index/real_time", "BM_cp/real_time");
+  ratio("BM_write_index/real_time", "BM_cp_sync/real_time");
   fs::remove_all(directory());
   benchmark::Shutdown();
   return 0;

@@ -1,6 +1,7 @@
 // A file of any bytes read through the channels as the program reads its configuration and
-// its index: some fields first, then perhaps the line loader on the rest. Both must agree
-// with the plain rules, and no field is longer than 256 characters.
+// its index: some fields first, then perhaps the line loader on the rest, line by line or
+// into one block as the store takes it. Both must agree with the plain rules, and no field
+// is longer than 256 characters.
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
@@ -81,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static platform::Machine machine(platform::Options{}, platform::make_headless_backend());
   FuzzedDataProvider input(data, size);
   bool then_load = input.ConsumeBool();
+  bool input_takes_block = input.ConsumeBool();
   int fields = input.ConsumeIntegralInRange(0, 3);
   std::int64_t max_lines = input.ConsumeBool() ? input.ConsumeIntegralInRange<std::int64_t>(0, 8)
                                                : std::int64_t{1} << 20;
@@ -96,8 +98,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   if (then_load) {
     for (int field = 0; field < fields; ++field) check_next_field();
-    testing_support::CollectedLines sink;
+    testing_support::CollectedLines line_sink;
+    testing_support::CollectedBlockLines block_sink;
+    bool into_block = input_takes_block;
+    testing_support::CollectedLines& sink = into_block ? block_sink : line_sink;
     runtime::LineLoad load = runtime::load_lines(channel, max_lines, sink);
+    if (into_block && block_sink.blocks_taken > 0) {
+      fuzz::require(block_sink.pieces_inside_block, "every piece lies in the block");
+      fuzz::require(block_sink.block_size == block_sink.bytes_needed(),
+                    "the block keeps what the lines need");
+    }
     fuzz::require(load.status.ok(), "the scratch file reads");
     fuzz::require(sink.expected_bytes == static_cast<std::int64_t>(rest.size()),
                   "the sink expects the bytes the fields left");

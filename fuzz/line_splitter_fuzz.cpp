@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "tests/support/plain_lines.h"
 #include "platform/files/line_splitter.h"
+#include "tests/support/plain_lines.h"
 
 namespace {
 
@@ -53,7 +53,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "count is the lines given to the sink");
     if (!more) break;
   }
-  fuzz::require(sink.lines == testing_support::plain_lines(bytes, max_lines),
-                "the lines are those of the plain rules");
+  std::vector<std::string> plain = testing_support::plain_lines(bytes, max_lines);
+  fuzz::require(sink.lines == plain, "the lines are those of the plain rules");
+
+  // The same bytes read into one block that grows by the same cuts.
+  platform::files::BlockSplitter block_splitter(max_lines);
+  testing_support::CollectedBlockLines block_sink;
+  std::size_t filled = 0;
+  for (std::size_t block = 0; filled < bytes.size() && !block_splitter.full(); ++block) {
+    filled = std::min(filled + block_sizes[block % block_sizes.size()], bytes.size());
+    block_splitter.scan(bytes.data(), filled, block_sink);
+    fuzz::require(block_splitter.count() == static_cast<std::int64_t>(block_sink.pieces.size()),
+                  "count is the pieces given to the sink");
+  }
+  std::vector<std::string> from_block;
+  for (const runtime::LinePiece& piece : block_sink.pieces) {
+    fuzz::require(piece.offset + piece.length <= filled, "a piece lies in the bytes read");
+    from_block.emplace_back(bytes.data() + piece.offset, piece.length);
+  }
+  fuzz::require(from_block == plain, "the pieces in the block are the plain rules' lines");
   return 0;
 }

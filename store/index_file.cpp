@@ -40,23 +40,33 @@ std::string shown_name(std::string_view name) {
   return literal(name.substr(0, longest - 3)) + "...";
 }
 
-// Fills the slots from 0 with the lines of the file, as the loader hands them over.
+// Fills the slots from 0 with the lines of the file, as the loader hands them over: when the
+// file's size is known, in the block the file was read into, which the slots then keep.
 class StoreFiller : public runtime::LineSink {
  public:
-  // Room for as many record lines as the file could hold, within the slots there are: the
-  // list is then made once, not grown and copied again and again. The characters kept are the
-  // record lines without their line ends.
+  // Room for as many slots as the file could fill, within the slots there are: the list is
+  // then made once, not grown and copied again and again.
   void expect_bytes(std::int64_t size_bytes) override {
     constexpr std::int64_t bytes_per_record = record_length + 2;
     std::int64_t slot_count = static_cast<std::int64_t>(records.record_capacity) + 1;
     std::int64_t expected = std::min(slot_count, size_bytes / bytes_per_record + 1);
-    if (expected > 0) {
-      auto characters = std::min(size_bytes, expected * record_length);
-      records.slots.reserve(static_cast<std::size_t>(expected),
-                            static_cast<std::size_t>(characters));
-    }
+    if (expected > 0) records.slots.reserve(static_cast<std::size_t>(expected), 0);
   }
   void add_line(std::string_view line) override { records.slots.assign(next_slot_++, line); }
+
+  bool takes_blocks() const override { return true; }
+  void add_pieces(const runtime::LinePiece* pieces, std::size_t count) override {
+    for (std::size_t index = 0; index < count; ++index) {
+      records.slots.place_loaded(next_slot_++, pieces[index].offset, pieces[index].length);
+    }
+  }
+  void take_block(runtime::LoadedBlock block) override {
+    if (block.size == 0) {
+      LineSink::take_block(block);
+      return;
+    }
+    records.slots.adopt_block(block.bytes, block.size, block.release);
+  }
 
  private:
   std::size_t next_slot_ = 0;
@@ -191,7 +201,7 @@ void startup_load() {
   ui::reset_work_area();
   show_status_box("READing ... ", " " + settings.index_file_name);
   runtime::set_pointer_shape(runtime::PointerShape::busy);
-  FileStatus status = load_index(settings.index_file_name);
+  FileStatus status = load_index(runtime::file_ignoring_case(settings.index_file_name));
   runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
   if (!status.ok()) {
     // The error part of the protected block: report, and let start-up go on.
@@ -212,7 +222,8 @@ void reload_default_index() {
   records.modified = false;
   empty_store();
   show_status_box("RELOADing ... ", settings.index_file_name);
-  std::string path = settings.start_directory + settings.index_file_name;
+  std::string path =
+      runtime::file_ignoring_case(settings.start_directory + settings.index_file_name);
   if (runtime::file_exists(path)) {
     FileStatus status = load_index(path);
     if (!status.ok()) {
@@ -269,6 +280,11 @@ void write_index() {
   runtime::set_pointer_shape(runtime::PointerShape::busy);
   show_status_box("WRITing ... ", settings.browse_default);
   FileStatus status = save_index(chosen, backup_path);
+  if (status.ok() && !backup_path.empty()) {
+    // One backup generation, as on DOS, where RECIPES.BAK and RECIPES.bak are one name. The
+    // save is done either way; a former backup that cannot go stays beside the new one.
+    runtime::delete_case_variants(backup_path);
+  }
   if (!status.ok()) {
     // Nothing was saved, so the records in memory still differ from the disk as before.
     records.modified = was_modified;

@@ -10,10 +10,11 @@ void set_browse_mask();
 // The Read command (only while the store is empty).
 void read_index();
 
-// The load of kelmar.idx at start-up (only when it exists in the current directory).
+// The load of kelmar.idx at start-up (only when it exists in the current directory, in any
+// case of its letters: KELMAR.IDX when moved from DOS).
 void startup_load();
 
-// The store emptied and kelmar.idx of the start directory loaded again.
+// The store emptied and kelmar.idx (in any case) of the start directory loaded again.
 void reload_default_index();
 
 // The Write command (only while the store holds records).

@@ -1,10 +1,11 @@
 #pragma once
 // The record slots. The characters of all lines lie one after the other in a few large
 // blocks, so that a million lines cost a handful of allocations and little more memory than
-// their characters: the capacity shown to the user can then really be held.
+// their characters: the capacity shown to the user can then really be held. A loaded index
+// file is one of those blocks as it was read, its line ends left between the lines.
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,17 @@ enum class SortOrder { ascending, descending };
 
 class RecordLines {
  public:
+  // Frees a block that came from elsewhere (the loader's).
+  using BlockRelease = void (*)(char* characters, std::size_t size);
+
+  // A line keeps at most this many characters; the loader's pieces have at most 261.
+  static constexpr std::size_t longest_line = (std::size_t{1} << 17) - 1;
+
+  RecordLines() = default;
+  ~RecordLines();
+  RecordLines(RecordLines&& other) noexcept;
+  RecordLines& operator=(RecordLines&& other) noexcept;
+
   // Slots written so far, counted from slot 0; a slot never written reads as "".
   std::size_t size() const { return spans_.size(); }
   std::string_view line(std::size_t slot) const;
@@ -23,6 +35,11 @@ class RecordLines {
 
   // Room for so many lines of so many characters in all, made at once.
   void reserve(std::size_t lines, std::size_t characters);
+
+  // A slot whose line lies in the block that adopt_block hands over next, at `position`.
+  void place_loaded(std::size_t slot, std::uint64_t position, std::uint32_t length);
+  // Takes over a block of characters, which `release` frees when the slots are cleared.
+  void adopt_block(char* characters, std::size_t size, BlockRelease release);
 
   // Gives all the memory back.
   void clear();
@@ -42,18 +59,21 @@ class RecordLines {
   void sort(std::size_t count, std::size_t key_offset, SortOrder order);
 
  private:
+  // Eight bytes a slot: where its line lies, packed as block, position and length.
   struct Span {
-    std::uint32_t block = 0;
-    std::uint32_t position = 0;
-    std::uint32_t length = 0;
+    std::uint64_t bits = 0;
   };
   struct Block {
-    std::unique_ptr<char[]> characters;
+    char* characters = nullptr;
     std::size_t size = 0;
     std::size_t used = 0;
+    BlockRelease release = nullptr;  // nullptr: made here with new[]
   };
 
+  static Span span_of(std::size_t block, std::uint64_t position, std::size_t length);
   Span keep(std::string_view text);
+  void new_block(std::size_t size);
+  static std::size_t span_length(const Span& span);
   const char* characters(const Span& span) const;
 
   std::vector<Span> spans_;

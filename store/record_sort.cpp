@@ -337,17 +337,13 @@ class KeySorter {
 
 }  // namespace
 
-const char* RecordLines::characters(const Span& span) const {
-  return blocks_[span.block].characters.get() + span.position;
-}
-
 std::size_t RecordLines::drop_marked(std::size_t count, char mark) {
   // Slots never written are empty lines, kept like any other.
   if (count > spans_.size()) spans_.resize(count);
   std::size_t kept = 0;
   for (std::size_t slot = 0; slot < count; ++slot) {
     const Span& span = spans_[slot];
-    if (span.length != 0 && characters(span)[0] == mark) continue;
+    if (span_length(span) != 0 && characters(span)[0] == mark) continue;
     // A swap rather than a copy: two slots sharing characters would both change when one is
     // written in place.
     if (kept != slot) std::swap(spans_[kept], spans_[slot]);
@@ -364,7 +360,7 @@ void RecordLines::sort(std::size_t count, std::size_t key_offset, SortOrder orde
   auto entries = std::make_unique_for_overwrite<SortEntry[]>(count);
   in_pieces(count, [&](std::size_t from, std::size_t to) {
     for (std::size_t slot = from; slot < to; ++slot) {
-      std::uint32_t length = spans_[slot].length;
+      std::uint32_t length = static_cast<std::uint32_t>(span_length(spans_[slot]));
       entries[slot] = {0, static_cast<std::uint32_t>(slot),
                        length > key_offset ? static_cast<std::uint32_t>(length - key_offset) : 0};
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Files: numbered channels on files or devices, the line loader, and directories.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,15 +28,26 @@ bool file_exists(std::string_view path);
 FileStatus delete_file(std::string_view path);
 FileStatus rename_file(std::string_view from, std::string_view to);
 
-// Opens a channel (1 to 9). Output to a regular file goes to a new file beside it, which
-// close_file syncs and puts in its place, so that the old file stays whole until the new one
-// is; the new file keeps the old one's permission bits, and a symbolic link is written
-// through. A device is written directly; append mode appends.
+// For the program's fixed names (the default index, the configuration file, ...), which files
+// moved from DOS often carry in capitals: the path itself when a file of that name exists,
+// else the one file beside it whose name differs only in the case of its letters, else the
+// path unchanged (also when several such files exist).
+std::string file_ignoring_case(std::string_view path);
+// Removes the other files beside `path` whose names differ from its own only in the case of
+// their letters, so that one name stands for one file as on DOS; where the file system ignores
+// case, `path` itself is left alone.
+FileStatus delete_case_variants(std::string_view path);
+
+// Opens a channel (1 to 9). Input is read from regular files only: a pipe, a device or a
+// socket is refused at once (error text "Not a regular file"). Output to a regular file goes to a
+// new file beside it, which close_file syncs and puts in its place, so that the old file stays
+// whole until the new one is; the new file keeps the old one's permission bits, and a symbolic link
+// is written through. A device is written directly; append mode appends.
 FileStatus open_file(int channel, std::string_view path, FileMode mode);
 // Opens an output channel as open_file does; its close_file keeps the file that the new one
 // replaces under backup_path (which it takes over from any file of that name), and only once
 // the new file is whole. Refused when backup_path names the file itself, a directory, or when
-// the old file is not a regular file. Whatever fails, both old files stay as they were.
+// the old file is missing or not a regular file. Whatever fails, both old files stay as they were.
 FileStatus open_file_keeping_backup(int channel, std::string_view path,
                                     std::string_view backup_path);
 // Closes a channel, putting an output file in place; a channel that is not open is left alone.
@@ -51,6 +63,20 @@ std::string read_field(int channel);
 FileStatus write_text(int channel, std::string_view text);
 FileStatus write_line(int channel, std::string_view text);
 
+// A line (or a piece of one) where it stands in a block that the loader read a file into.
+struct LinePiece {
+  std::uint64_t offset = 0;
+  std::uint32_t length = 0;
+};
+
+// A block of memory holding the bytes of a file as they were read, page-aligned; whoever holds
+// it gives it back with release(bytes, size).
+struct LoadedBlock {
+  char* bytes = nullptr;
+  std::size_t size = 0;
+  void (*release)(char* bytes, std::size_t size) = nullptr;
+};
+
 // Where the line loader puts the lines it reads.
 class LineSink {
  public:
@@ -59,6 +85,19 @@ class LineSink {
   // so that the sink can make room for the lines once instead of again and again.
   virtual void expect_bytes(std::int64_t size_bytes) { static_cast<void>(size_bytes); }
   virtual void add_line(std::string_view line) = 0;
+
+  // A sink that takes blocks is spared the copy of every line: the loader reads the file
+  // straight into one block and hands over the place of each line in it, in order, in
+  // batches (add_pieces), and then the block itself (take_block), which the pieces given
+  // before it lie in. Without a known size the loader uses add_line as ever.
+  virtual bool takes_blocks() const { return false; }
+  virtual void add_pieces(const LinePiece* pieces, std::size_t count) {
+    static_cast<void>(pieces);
+    static_cast<void>(count);
+  }
+  virtual void take_block(LoadedBlock block) {
+    if (block.release != nullptr) block.release(block.bytes, block.size);
+  }
 };
 
 struct LineLoad {

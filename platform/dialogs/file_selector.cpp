@@ -159,6 +159,8 @@ void list_directory(FileSelector& selector) {
   std::vector<SelectorEntry> directories;
   std::vector<SelectorEntry> matching_files;
   for (DirectoryEntry& entry : found) {
+    // Hidden: the dot files, and with them the unfinished new file (".NAME.kelmar-PID-N")
+    // that a save cut short by a crash leaves beside its target.
     if (entry.name.empty() || entry.name.front() == '.') continue;
     if (entry.kind == FileKind::directory) {
       directories.push_back({std::move(entry.name), EntryKind::directory});

@@ -4,15 +4,25 @@
 // is synced and renamed into place when the channel closes, so that a full disk or a failing
 // write leaves the old file whole. Devices are written directly; append channels append.
 
+#include "platform/files/channels.h"
+
+#include <sched.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
-
-#include "platform/files/channels.h"
 
 #include "platform/files/file_service.h"
 #include "platform/files/line_splitter.h"
@@ -24,7 +34,7 @@ using runtime::FileMode;
 using runtime::FileStatus;
 using runtime::LineLoad;
 using runtime::LineSink;
-
+using runtime::LoadedBlock;
 
 constexpr int first_channel = 1;
 constexpr int last_channel = 9;
@@ -40,6 +50,10 @@ unsigned temporary_serial = 0;
 FileService& service() {
   return file_service();
 }
+
+// The refusal of a pipe, a device or a socket as input; the number is that of the nearest
+// system error, the text says what is wrong.
+constexpr int not_a_regular_file = ENODEV;
 
 FileStatus status_of(int error_number) {
   if (error_number == 0) return {};
@@ -94,6 +108,27 @@ int create_temporary(const std::string& beside, unsigned permission_bits, std::s
   return EEXIST;
 }
 
+// A buffer that starts on a page: the kernel copies a file's bytes into it about three times
+// as fast as into one that starts a few bytes past a page.
+class PageAlignedBlock {
+ public:
+  explicit PageAlignedBlock(std::size_t size)
+      : bytes_(static_cast<char*>(std::aligned_alloc(page_bytes, size))), size_(size) {
+    if (bytes_ == nullptr) throw std::bad_alloc();
+  }
+  ~PageAlignedBlock() { std::free(bytes_); }
+  PageAlignedBlock(const PageAlignedBlock&) = delete;
+  PageAlignedBlock& operator=(const PageAlignedBlock&) = delete;
+
+  char* data() { return bytes_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  static constexpr std::size_t page_bytes = 4096;
+  char* bytes_;
+  std::size_t size_;
+};
+
 int flush(Channel& channel) {
   if (channel.failure == 0 && !channel.unwritten.empty()) {
     channel.failure =
@@ -106,19 +141,13 @@ int flush(Channel& channel) {
   return channel.failure;
 }
 
-// A copy of a file's bytes and permission bits under a new name beside `beside`, for file
-// systems where the old file cannot be given a second name.
-int copy_beside(const std::string& source, const std::string& beside, std::string& copy_path) {
+// Copies a file's bytes and permission bits into a file just made for it, open as `output`,
+// and closes that; a copy that fails is removed.
+int copy_into(const std::string& source, int output, const std::string& copy_path) {
   FileInfo info;
-  if (int error = service().inspect(source, FollowLinks::yes, info)) return error;
   int input = -1;
-  if (int error = service().open(source, OpenKind::read, 0, input)) return error;
-  int output = -1;
-  int error = create_temporary(beside, private_permission_bits, copy_path, output);
-  if (error != 0) {
-    service().close(input);
-    return error;
-  }
+  int error = service().inspect(source, FollowLinks::yes, info);
+  if (error == 0) error = service().open(source, OpenKind::read, 0, input);
   std::vector<char> block(read_block_bytes);
   while (error == 0) {
     std::size_t got = 0;
@@ -126,13 +155,23 @@ int copy_beside(const std::string& source, const std::string& beside, std::strin
     if (error != 0 || got == 0) break;
     error = service().write(output, block.data(), got);
   }
-  service().close(input);
+  if (input >= 0) service().close(input);
   if (error == 0) error = service().set_permissions(output, info.permission_bits);
   if (error == 0) error = service().sync(output);
   int close_error = service().close(output);
   if (error == 0) error = close_error;
   if (error != 0) service().remove(copy_path);
   return error;
+}
+
+// A copy of a file under a new name beside `beside`, for file systems where the old file
+// cannot be given a second name.
+int copy_beside(const std::string& source, const std::string& beside, std::string& copy_path) {
+  int output = -1;
+  if (int error = create_temporary(beside, private_permission_bits, copy_path, output)) {
+    return error;
+  }
+  return copy_into(source, output, copy_path);
 }
 
 // The old file under a second, temporary name beside the backup: a hard link where the file
@@ -153,6 +192,23 @@ int keep_old_file(const std::string& old_path, const std::string& backup_path,
   return EEXIST;
 }
 
+// The old file, kept under a temporary name, back under its own name in place of the new one.
+// Where renames keep failing, the new file goes and the old one gets its name again by a link,
+// or else by a copy; should even that fail, the old bytes stay under the temporary name rather
+// than being thrown away.
+void restore_old_file(const std::string& kept_path, const std::string& target_path) {
+  if (service().rename(kept_path, target_path) == 0) return;
+  if (service().remove(target_path) != 0) return;
+  if (service().link(kept_path, target_path) != 0) {
+    int output = -1;
+    if (service().open(target_path, OpenKind::create_new, private_permission_bits, output) != 0) {
+      return;
+    }
+    if (copy_into(kept_path, output, target_path) != 0) return;
+  }
+  service().remove(kept_path);
+}
+
 // The new file in place of the old one, and with a backup the old one under the backup name;
 // on any failure the old file and the old backup are as they were and the new file is gone.
 int put_in_place(Channel& channel) {
@@ -168,9 +224,7 @@ int put_in_place(Channel& channel) {
   }
   if (!kept_path.empty()) {
     if (int error = service().rename(kept_path, channel.backup_path)) {
-      // The old file goes back under its own name; should even that fail, its bytes stay
-      // under the temporary name rather than being thrown away.
-      service().rename(kept_path, channel.target_path);
+      restore_old_file(kept_path, channel.target_path);
       return error;
     }
     service().sync_directory(directory_to_sync(channel.backup_path));
@@ -190,12 +244,20 @@ int close_output(Channel& channel) {
   return error;
 }
 
+// Input comes from regular files only: a FIFO would keep the open or the reads waiting for a
+// writer, and a device such as /dev/zero gives bytes without end. What was opened is looked
+// at, not the name beforehand, so that nothing put in the file's place in between gets by.
 int open_input(Channel& channel, const std::string& path) {
-  FileInfo info;
-  if (int error = service().inspect(path, FollowLinks::yes, info)) return error;
-  if (info.kind == FileKind::directory) return EISDIR;
   if (int error = service().open(path, OpenKind::read, 0, channel.handle)) return error;
-  channel.size_bytes = info.kind == FileKind::regular ? info.size_bytes : -1;
+  FileInfo info;
+  int error = service().inspect_handle(channel.handle, info);
+  if (error == 0 && info.kind == FileKind::directory) error = EISDIR;
+  if (error == 0 && info.kind != FileKind::regular) error = not_a_regular_file;
+  if (error != 0) {
+    service().close(channel.handle);
+    return error;
+  }
+  channel.size_bytes = info.size_bytes;
   channel.buffer.clear();
   channel.taken = 0;
   channel.at_end = false;
@@ -219,7 +281,10 @@ int open_output(Channel& channel, const std::string& path, const std::string& ba
     // new file in its place.
     if (int error = service().can_write(channel.target_path)) return error;
   }
-  if (!backup_path.empty() && channel.target_existed) {
+  // The file to keep may have gone since the user was asked about it: then there is nothing
+  // to keep, and writing would not be what was asked for.
+  if (!backup_path.empty() && !channel.target_existed) return ENOENT;
+  if (!backup_path.empty()) {
     FileInfo backup;
     if (int error = service().inspect(backup_path, FollowLinks::no, backup)) return error;
     if (backup.kind == FileKind::directory) return EISDIR;
@@ -261,6 +326,9 @@ FileStatus ChannelTable::open_channel(int number, std::string_view path, FileMod
   switch (mode) {
     case FileMode::input:
       error = open_input(fresh, native_path);
+      if (error == not_a_regular_file) {
+        return {error, "Not a regular file"};
+      }
       break;
     case FileMode::output:
       error = open_output(fresh, native_path, std::string(backup_path));
@@ -305,8 +373,7 @@ int next_byte(Channel& channel) {
 
 }  // namespace
 
-FileStatus ChannelTable::write_bytes(int number, std::string_view text,
-                                     std::string_view line_end) {
+FileStatus ChannelTable::write_bytes(int number, std::string_view text, std::string_view line_end) {
   Channel* channel = open_channel_for(number, FileMode::output, FileMode::append);
   if (channel == nullptr) return status_of(EBADF);
   if (channel->failure == 0) {
@@ -329,6 +396,64 @@ FileStatus delete_file(std::string_view path) {
 
 FileStatus rename_file(std::string_view from, std::string_view to) {
   return status_of(service().rename(std::string(from), std::string(to)));
+}
+
+namespace {
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  auto lower = [](char character) {
+    return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a')
+                                                : character;
+  };
+  if (a.size() != b.size()) return false;
+  for (std::size_t index = 0; index < a.size(); ++index) {
+    if (lower(a[index]) != lower(b[index])) return false;
+  }
+  return true;
+}
+
+// The other files beside `path` whose names differ from its own only in the case of their
+// letters, as full paths.
+std::vector<std::string> case_variants(const std::string& path) {
+  std::string directory = directory_of(path);
+  std::string name = path.substr(directory.size());
+  std::vector<DirectoryEntry> entries;
+  std::vector<std::string> variants;
+  if (service().list_directory(directory.empty() ? "." : directory, entries) != 0) {
+    return variants;
+  }
+  for (const DirectoryEntry& entry : entries) {
+    if (entry.kind == FileKind::directory || entry.name == name) continue;
+    if (same_ignoring_case(entry.name, name)) variants.push_back(directory + entry.name);
+  }
+  return variants;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  FileInfo first;
+  FileInfo second;
+  return service().inspect(a, FollowLinks::no, first) == 0 &&
+         service().inspect(b, FollowLinks::no, second) == 0 && first.kind != FileKind::missing &&
+         first.device == second.device && first.inode == second.inode;
+}
+
+}  // namespace
+
+std::string file_ignoring_case(std::string_view path) {
+  std::string exact(path);
+  if (file_exists(exact)) return exact;
+  std::vector<std::string> variants = case_variants(exact);
+  return variants.size() == 1 && file_exists(variants.front()) ? variants.front() : exact;
+}
+
+FileStatus delete_case_variants(std::string_view path) {
+  std::string exact(path);
+  for (const std::string& variant : case_variants(exact)) {
+    // Where the file system ignores case, the variant is the file itself.
+    if (same_file(variant, exact)) continue;
+    if (int error = service().remove(variant)) return status_of(error);
+  }
+  return {};
 }
 
 FileStatus ChannelTable::open(int channel, std::string_view path, FileMode mode) {
@@ -391,12 +516,195 @@ FileStatus ChannelTable::write_line(int channel, std::string_view text) {
   return write_bytes(channel, text, "\r\n");
 }
 
+namespace {
+
+constexpr std::size_t small_page_bytes = 4096;
+constexpr std::size_t huge_page_bytes = 2 * 1024 * 1024;
+constexpr std::size_t block_read_bytes = 4 * 1024 * 1024;
+// The most bytes of a file that a slot can take: a piece of 261 characters and a line end.
+constexpr std::int64_t most_bytes_a_slot_takes = 263;
+
+std::size_t round_up(std::size_t size, std::size_t unit) {
+  return (size + unit - 1) / unit * unit;
+}
+
+void release_large_block(char* bytes, std::size_t size) {
+  if (bytes != nullptr && size > 0) ::munmap(bytes, round_up(size, small_page_bytes));
+}
+
+// Memory for a whole file's bytes, on a huge page boundary and asked to be backed by huge
+// pages: the kernel then hands over (and clears) a few dozen pages instead of thousands.
+// Fresh anonymous memory, not the file mapped: a program truncating the file meanwhile
+// cannot take the bytes away.
+LoadedBlock allocate_large_block(std::size_t size) {
+  LoadedBlock block;
+  if (size == 0) return block;
+  std::size_t kept = round_up(size, small_page_bytes);
+  std::size_t mapped = kept + huge_page_bytes;
+  void* start = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (start == MAP_FAILED) return block;
+  char* first = static_cast<char*>(start);
+  auto address = reinterpret_cast<std::uintptr_t>(start);
+  std::size_t head = round_up(address, huge_page_bytes) - address;
+  if (head > 0) ::munmap(first, head);
+  std::size_t tail = mapped - head - kept;
+  if (tail > 0) ::munmap(first + head + kept, tail);
+  ::madvise(first + head, kept, MADV_HUGEPAGE);
+  return {first + head, size, release_large_block};
+}
+
+// Gives back the pages past the first `size` bytes.
+void shrink_large_block(LoadedBlock& block, std::size_t size) {
+  if (block.bytes == nullptr || size >= block.size) return;
+  std::size_t kept = round_up(size, small_page_bytes);
+  std::size_t had = round_up(block.size, small_page_bytes);
+  if (kept < had) ::munmap(block.bytes + kept, had - kept);
+  block.size = size;
+  if (size == 0) block = LoadedBlock{};
+}
+
+// Whether an LF comes before the end of the file: the bytes are read and let go.
+bool line_end_follows(Channel& channel, int& error) {
+  PageAlignedBlock block(read_block_bytes);
+  while (true) {
+    std::size_t got = 0;
+    error = service().read(channel.handle, block.data(), block.size(), got);
+    if (error != 0 || got == 0) {
+      channel.at_end = true;
+      return false;
+    }
+    channel.bytes_read += static_cast<std::int64_t>(got);
+    if (std::memchr(block.data(), '\n', got) != nullptr) return true;
+  }
+}
+
+constexpr std::size_t least_part_bytes = 4 * 1024 * 1024;
+constexpr std::size_t most_read_threads = 8;
+
+std::size_t cores_to_run_on() {
+  cpu_set_t cores;
+  if (::sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+  return static_cast<std::size_t>(std::max(1, CPU_COUNT(&cores)));
+}
+
+// A part of the file read into its place in the block.
+struct ReadPart {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::size_t got = 0;
+  int error = 0;
+};
+
+void read_part(int handle, std::int64_t file_offset, char* block, ReadPart& part) {
+  while (part.begin + part.got < part.end) {
+    std::size_t got = 0;
+    std::size_t at = part.begin + part.got;
+    part.error = service().read_at(handle, file_offset + static_cast<std::int64_t>(at), block + at,
+                                   part.end - at, got);
+    if (part.error != 0 || got == 0) return;
+    part.got += got;
+  }
+}
+
+// The `size` bytes from `file_offset` on read into the block in parts, one thread a part, so
+// that the kernel's copying and the clearing of the block's pages go on on every core. What
+// ends up in the block is the bytes up to the first part that came short (a file cut
+// meanwhile): `filled`.
+int read_in_parallel(int handle, std::int64_t file_offset, char* block, std::size_t size,
+                     std::size_t& filled) {
+  std::size_t count = std::min({cores_to_run_on(), most_read_threads, size / least_part_bytes});
+  count = std::max<std::size_t>(count, 1);
+  std::size_t part_bytes = round_up((size + count - 1) / count, huge_page_bytes);
+  std::vector<ReadPart> parts;
+  for (std::size_t begin = 0; begin < size; begin += part_bytes) {
+    parts.push_back({begin, std::min(size, begin + part_bytes)});
+  }
+  std::vector<std::thread> threads;
+  std::size_t read_here = 0;  // parts for this thread: all those no thread could be made for
+  for (std::size_t index = 1; index < parts.size(); ++index) {
+    try {
+      threads.emplace_back(read_part, handle, file_offset, block, std::ref(parts[index]));
+    } catch (const std::system_error&) {
+      read_here = parts.size() - index;
+      break;
+    }
+  }
+  read_part(handle, file_offset, block, parts[0]);
+  for (std::size_t index = parts.size() - read_here; index < parts.size(); ++index) {
+    read_part(handle, file_offset, block, parts[index]);
+  }
+  for (std::thread& thread : threads) thread.join();
+  filled = 0;
+  for (const ReadPart& part : parts) {
+    filled = part.begin + part.got;
+    if (part.error != 0) return part.error;
+    if (part.begin + part.got < part.end) break;
+  }
+  return 0;
+}
+
+// The file read straight into one block, no more of it than the slots can take, and the
+// lines named by their place in it.
+LineLoad load_into_block(Channel& channel, std::int64_t max_lines, LineSink& sink) {
+  LineLoad load;
+  std::int64_t unread = std::max<std::int64_t>(0, channel.size_bytes - channel.bytes_read);
+  sink.expect_bytes(unread);
+  if (max_lines <= 0) return load;
+  bool bounded_by_slots = max_lines < (unread - 1) / most_bytes_a_slot_takes;
+  auto room =
+      static_cast<std::size_t>(bounded_by_slots ? max_lines * most_bytes_a_slot_takes + 1 : unread);
+  LoadedBlock block = allocate_large_block(room);
+  if (room > 0 && block.bytes == nullptr) {
+    load.status = status_of(ENOMEM);
+    return load;
+  }
+  BlockSplitter splitter(max_lines);
+  std::size_t filled = 0;
+  int error = 0;
+  if (!bounded_by_slots && room >= 2 * least_part_bytes) {
+    // All of the file is wanted: read at once, in parallel, and split afterwards.
+    error = read_in_parallel(channel.handle, channel.bytes_read, block.bytes, room, filled);
+    channel.bytes_read += static_cast<std::int64_t>(filled);
+    channel.at_end = true;
+    splitter.scan(block.bytes, filled, sink);
+  }
+  while (filled < room && !splitter.full() && !channel.at_end) {
+    std::size_t got = 0;
+    std::size_t wanted = std::min(block_read_bytes, room - filled);
+    error = service().read(channel.handle, block.bytes + filled, wanted, got);
+    if (error != 0 || got == 0) {
+      channel.at_end = true;
+      break;
+    }
+    filled += got;
+    channel.bytes_read += static_cast<std::int64_t>(got);
+    splitter.scan(block.bytes, filled, sink);
+  }
+  // A block that the slots bounded ends in a line longer than the slots left can take, or
+  // in nothing: that line is stored only if an LF ends it somewhere.
+  if (bounded_by_slots && filled == room && !splitter.full() && line_end_follows(channel, error)) {
+    splitter.end_line_beyond_block(filled, sink);
+  }
+  // Only what the lines stored need is kept: not a last line without its LF, nor what lies
+  // past the slots.
+  shrink_large_block(block, splitter.stored_end());
+  sink.take_block(block);
+  load.count = splitter.count();
+  load.status = status_of(error);
+  return load;
+}
+
+}  // namespace
+
 LineLoad ChannelTable::load_lines(int number, std::int64_t max_lines, LineSink& sink) {
   LineLoad load;
   Channel* channel = open_channel_for(number, FileMode::input, FileMode::input);
   if (channel == nullptr) {
     load.status = status_of(EBADF);
     return load;
+  }
+  if (sink.takes_blocks() && channel->size_bytes >= 0 && channel->taken >= channel->buffer.size()) {
+    return load_into_block(*channel, max_lines, sink);
   }
   LineSplitter splitter(max_lines);
   if (channel->size_bytes >= 0) {
@@ -409,7 +717,7 @@ LineLoad ChannelTable::load_lines(int number, std::int64_t max_lines, LineSink& 
                                  sink);
   channel->buffer.clear();
   channel->taken = 0;
-  std::vector<char> block(read_block_bytes);
+  PageAlignedBlock block(read_block_bytes);
   int error = 0;
   while (room_left && !channel->at_end) {
     std::size_t got = 0;

@@ -71,5 +71,7 @@ class ChannelTable {
 bool file_exists(std::string_view path);
 runtime::FileStatus delete_file(std::string_view path);
 runtime::FileStatus rename_file(std::string_view from, std::string_view to);
+std::string file_ignoring_case(std::string_view path);
+runtime::FileStatus delete_case_variants(std::string_view path);
 
 }  // namespace platform::files

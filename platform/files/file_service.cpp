@@ -22,7 +22,7 @@ FileKind kind_of(mode_t mode) {
 int open_flags(OpenKind kind) {
   switch (kind) {
     case OpenKind::read:
-      return O_RDONLY;
+      return O_RDONLY | O_NONBLOCK;
     case OpenKind::create_new:
       return O_WRONLY | O_CREAT | O_EXCL;
     case OpenKind::write:
@@ -36,6 +36,16 @@ int open_flags(OpenKind kind) {
 PosixFileService real_service;
 FileService* current_service = &real_service;
 
+void fill_info(const struct stat& status, FileInfo& info) {
+  info.kind = kind_of(status.st_mode);
+  info.permission_bits = status.st_mode & 07777;
+  info.device = status.st_dev;
+  info.inode = status.st_ino;
+  info.size_bytes = status.st_size;
+  info.owner = status.st_uid;
+  info.group = status.st_gid;
+}
+
 }  // namespace
 
 int PosixFileService::inspect(const std::string& path, FollowLinks follow, FileInfo& info) {
@@ -44,13 +54,15 @@ int PosixFileService::inspect(const std::string& path, FollowLinks follow, FileI
       follow == FollowLinks::yes ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
   info = FileInfo{};
   if (result != 0) return errno == ENOENT ? 0 : errno;
-  info.kind = kind_of(status.st_mode);
-  info.permission_bits = status.st_mode & 07777;
-  info.device = status.st_dev;
-  info.inode = status.st_ino;
-  info.size_bytes = status.st_size;
-  info.owner = status.st_uid;
-  info.group = status.st_gid;
+  fill_info(status, info);
+  return 0;
+}
+
+int PosixFileService::inspect_handle(int handle, FileInfo& info) {
+  struct stat status {};
+  info = FileInfo{};
+  if (::fstat(handle, &status) != 0) return errno;
+  fill_info(status, info);
   return 0;
 }
 
@@ -74,6 +86,15 @@ int PosixFileService::open(const std::string& path, OpenKind kind, unsigned perm
     descriptor = ::open(path.c_str(), open_flags(kind) | O_CLOEXEC, permission_bits);
   } while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0) return errno;
+  if (kind == OpenKind::read) {
+    // Reads wait for their bytes as usual; only the open was not to wait.
+    int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+      int error = errno;
+      ::close(descriptor);
+      return error;
+    }
+  }
   handle = descriptor;
   return 0;
 }
@@ -82,6 +103,17 @@ int PosixFileService::read(int handle, char* buffer, std::size_t size, std::size
   ssize_t count;
   do {
     count = ::read(handle, buffer, size);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) return errno;
+  got = static_cast<std::size_t>(count);
+  return 0;
+}
+
+int PosixFileService::read_at(int handle, std::int64_t offset, char* buffer, std::size_t size,
+                              std::size_t& got) {
+  ssize_t count;
+  do {
+    count = ::pread(handle, buffer, size, offset);
   } while (count < 0 && errno == EINTR);
   if (count < 0) return errno;
   got = static_cast<std::size_t>(count);

@@ -1,7 +1,7 @@
 #pragma once
-// The file system as the file channels, the directory services and the file selector see it: a few POSIX calls behind
-// an interface, so that tests can put a service in front of the real one that fails chosen
-// calls (a full disk, a refused rename) and show that no data is lost.
+// The file system as the file channels, the directory services and the file selector see it: a few
+// POSIX calls behind an interface, so that tests can put a service in front of the real one that
+// fails chosen calls (a full disk, a refused rename) and show that no data is lost.
 //
 // Every call returns 0 or the errno value of the failure.
 
@@ -27,7 +27,7 @@ struct FileInfo {
 enum class FollowLinks { yes, no };
 
 enum class OpenKind {
-  read,
+  read,        // never waits for a writer, as the open of a FIFO would
   create_new,  // a file that must not exist yet, for writing
   write,       // an existing file or device, for writing (created when missing)
   append,      // written at its end, created when missing
@@ -46,12 +46,18 @@ class FileService {
   virtual int inspect(const std::string& path, FollowLinks follow, FileInfo& info) = 0;
   virtual int read_link(const std::string& path, std::string& target) = 0;
   virtual int can_write(const std::string& path) = 0;
+  // What an open handle is (links followed, as by the open).
+  virtual int inspect_handle(int handle, FileInfo& info) = 0;
 
   // New files get `permission_bits` less the process's umask.
   virtual int open(const std::string& path, OpenKind kind, unsigned permission_bits,
                    int& handle) = 0;
   // Reads up to `size` bytes; `got` 0 at the end of the file.
   virtual int read(int handle, char* buffer, std::size_t size, std::size_t& got) = 0;
+  // Reads up to `size` bytes from `offset` on, leaving the handle's place in the file alone;
+  // may be called from several threads at once.
+  virtual int read_at(int handle, std::int64_t offset, char* buffer, std::size_t size,
+                      std::size_t& got) = 0;
   // Writes all the bytes or fails.
   virtual int write(int handle, const char* data, std::size_t size) = 0;
   virtual int sync(int handle) = 0;
@@ -80,8 +86,11 @@ class PosixFileService : public FileService {
   int inspect(const std::string& path, FollowLinks follow, FileInfo& info) override;
   int read_link(const std::string& path, std::string& target) override;
   int can_write(const std::string& path) override;
+  int inspect_handle(int handle, FileInfo& info) override;
   int open(const std::string& path, OpenKind kind, unsigned permission_bits, int& handle) override;
   int read(int handle, char* buffer, std::size_t size, std::size_t& got) override;
+  int read_at(int handle, std::int64_t offset, char* buffer, std::size_t size,
+              std::size_t& got) override;
   int write(int handle, const char* data, std::size_t size) override;
   int sync(int handle) override;
   int start_writeback(int handle) override;

@@ -48,4 +48,45 @@ bool LineSplitter::store_line(std::string_view line, runtime::LineSink& sink) {
   return !full();
 }
 
+void BlockSplitter::scan(const char* block, std::size_t size, runtime::LineSink& sink) {
+  while (!full() && scanned_ < size) {
+    const void* found = std::memchr(block + scanned_, '\n', size - scanned_);
+    if (found == nullptr) {
+      scanned_ = size;
+      break;
+    }
+    std::size_t line_end = static_cast<std::size_t>(static_cast<const char*>(found) - block);
+    std::size_t end = line_end;
+    if (end > line_start_ && block[end - 1] == '\r') --end;
+    store_line(line_start_, end, sink);
+    line_start_ = line_end + 1;
+    scanned_ = line_start_;
+  }
+  flush(sink);
+}
+
+void BlockSplitter::end_line_beyond_block(std::size_t size, runtime::LineSink& sink) {
+  store_line(line_start_, size, sink);
+  line_start_ = size;
+  scanned_ = size;
+  flush(sink);
+}
+
+void BlockSplitter::store_line(std::size_t start, std::size_t end, runtime::LineSink& sink) {
+  do {
+    std::size_t length = std::min(end - start, max_piece_length);
+    if (batched_ == batch_size) flush(sink);
+    batch_[batched_++] = {start, static_cast<std::uint32_t>(length)};
+    ++count_;
+    // An empty line needs no byte of the block.
+    if (length > 0) stored_end_ = start + length;
+    start += length;
+  } while (start < end && !full());
+}
+
+void BlockSplitter::flush(runtime::LineSink& sink) {
+  if (batched_ > 0) sink.add_pieces(batch_, batched_);
+  batched_ = 0;
+}
+
 }  // namespace platform::files

@@ -39,4 +39,38 @@ class LineSplitter {
   std::string pending_;
 };
 
+// The same rules over bytes that stand in one block and grow at its end as the file is read
+// into it: the lines are not copied but named by their place in the block.
+class BlockSplitter {
+ public:
+  explicit BlockSplitter(std::int64_t max_lines) : max_lines_(max_lines) {}
+
+  // Looks at the bytes that came since the last call (the block now holds `size` bytes) and
+  // hands the pieces of every line they complete to the sink, in batches.
+  void scan(const char* block, std::size_t size, runtime::LineSink& sink);
+  // The bytes from line_start() on are a line whose LF lies beyond the block, and so far
+  // beyond that the slots left take only its first part: that part is stored.
+  void end_line_beyond_block(std::size_t size, runtime::LineSink& sink);
+
+  std::int64_t count() const { return count_; }
+  bool full() const { return count_ >= max_lines_; }
+  // Where the line that no LF has ended yet starts.
+  std::size_t line_start() const { return line_start_; }
+  // The end of the last piece stored that is not empty: the block is needed up to here.
+  std::size_t stored_end() const { return stored_end_; }
+
+ private:
+  void store_line(std::size_t start, std::size_t end, runtime::LineSink& sink);
+  void flush(runtime::LineSink& sink);
+
+  static constexpr std::size_t batch_size = 4096;
+  std::int64_t max_lines_;
+  std::int64_t count_ = 0;
+  std::size_t line_start_ = 0;
+  std::size_t scanned_ = 0;
+  std::size_t stored_end_ = 0;
+  runtime::LinePiece batch_[batch_size];
+  std::size_t batched_ = 0;
+};
+
 }  // namespace platform::files

@@ -37,6 +37,14 @@ FileStatus rename_file(std::string_view from, std::string_view to) {
   return platform::files::rename_file(from, to);
 }
 
+std::string file_ignoring_case(std::string_view path) {
+  return platform::files::file_ignoring_case(path);
+}
+
+FileStatus delete_case_variants(std::string_view path) {
+  return platform::files::delete_case_variants(path);
+}
+
 FileStatus open_file(int channel, std::string_view path, FileMode mode) {
   return channels().open(channel, path, mode);
 }

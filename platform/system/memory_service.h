@@ -6,9 +6,10 @@
 
 namespace platform::system {
 
-// What one record line held in the store costs, its 75 characters included: the store keeps
-// the characters in large blocks with a 12-byte slot each (the store's tests measure it).
-inline constexpr std::int64_t bytes_per_record_held = 87;
+// What one record line held in the store costs, its 75 characters included: a loaded index
+// stays in the block it was read into, 77 bytes a line with its CR LF, and each slot takes 8
+// bytes more (the store's tests measure it).
+inline constexpr std::int64_t bytes_per_record_held = 85;
 
 class MemoryService {
  public:

@@ -4,6 +4,7 @@
 #include "store/index_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -175,6 +176,38 @@ TEST_F(IndexFiles, AStartUpLoadThatFailsReportsAndStartUpGoesOn) {
   EXPECT_TRUE(screen_shows(run.shots.at("error"), "Input/output error"));
   EXPECT_TRUE(screen_shows(run.shots.at("about"), "Kelmar v3.3"));
   EXPECT_EQ(store::records.record_count, 0);
+}
+
+// A FIFO would keep the open waiting for a writer for ever and /dev/zero would give bytes
+// without a line end for ever: both are refused at once, and start-up goes on.
+void make_unreadable_kinds(const ScratchDirectory& directory, const std::string& name,
+                           const std::string& kind) {
+  fs::path place = directory.path() / name;
+  if (kind == "fifo") {
+    ASSERT_EQ(::mkfifo(place.c_str(), 0600), 0);
+  } else {
+    fs::create_symlink(kind, place);
+  }
+}
+
+TEST_F(IndexFiles, APipeOrADeviceIsRefusedAtOnce) {
+  for (std::string kind : {"fifo", "/dev/zero", "/dev/null"}) {
+    SCOPED_TRACE(kind);
+    ScratchDirectory scratch;
+    make_unreadable_kinds(scratch, "kelmar.idx", kind);
+    make_unreadable_kinds(scratch, "main.idx", kind);
+    RunResult start = run_kelmar("shot error\nkey Enter\nshot about\n");
+    EXPECT_TRUE(screen_shows(start.shots.at("error"), "Error #19"));
+    EXPECT_TRUE(screen_shows(start.shots.at("error"), "Not a regular file"));
+    EXPECT_TRUE(screen_shows(start.shots.at("about"), "Kelmar v3.3"));
+    EXPECT_EQ(store::records.record_count, 0);
+
+    RunResult read = run_kelmar(
+        "key Enter\nkey Space\nkey Alt+R\ntype main.idx\nkey Enter\n"
+        "shot alert\nkey Enter\n");
+    EXPECT_TRUE(screen_shows(read.shots.at("alert"), "Not a regular file"));
+    EXPECT_EQ(store::records.record_count, 0);
+  }
 }
 
 TEST_F(IndexFiles, TheDemoIndexLoadsAtStartUp) {
@@ -396,6 +429,48 @@ TEST_F(IndexFiles, DosBytesGoThroughReadAndWriteUnchanged) {
   EXPECT_EQ(directory.read("copy.idx"), dos);
 }
 
+// --- Files moved from DOS, their names in capitals
+
+TEST_F(IndexFiles, TheFixedNamesAreFoundInAnyCase) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> files;  // kelmar.idx holds three records, any other name two
+    std::int32_t loaded;
+  };
+  const Case cases[] = {
+      {"the exact name", {"kelmar.idx"}, 3},
+      {"in capitals", {"KELMAR.IDX"}, 2},
+      {"mixed", {"Kelmar.Idx"}, 2},
+      {"the exact name before another", {"kelmar.idx", "KELMAR.IDX"}, 3},
+      {"two others: neither", {"KELMAR.IDX", "Kelmar.idx"}, 0},
+  };
+  const std::vector<std::string> two_records(three_records.begin(), three_records.begin() + 2);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ScratchDirectory scratch;
+    for (std::string file : test.files) {
+      scratch.write(file, index_of(file == "kelmar.idx" ? three_records : two_records));
+    }
+    scratch.write("KELMAR.CFG", "/opt/tools/\r\n");
+    run_kelmar(after_about(""));
+    EXPECT_EQ(store::records.record_count, test.loaded);
+    EXPECT_EQ(app::settings.tools_directory, "/opt/tools/");
+  }
+}
+
+// On DOS RECIPES.BAK and RECIPES.bak are one name: a backup takes the place of the former one
+// in whatever case it was written.
+TEST_F(IndexFiles, ABackupReplacesTheFormerOneInAnyCase) {
+  directory.write("kelmar.idx", index_of(three_records));
+  directory.write("RECIPES.IDX", "old\r\n");
+  directory.write("RECIPES.BAK", "older\r\n");
+  directory.write("Recipes.Bak", "oldest\r\n");
+  write_after_start("type RECIPES.IDX\nkey Enter\nkey B\n");
+  EXPECT_EQ(directory.read("RECIPES.IDX"), index_of(three_records));
+  EXPECT_EQ(directory.read("RECIPES.bak"), "old\r\n");
+  EXPECT_EQ(names(), (std::set<std::string>{"kelmar.idx", "RECIPES.IDX", "RECIPES.bak"}));
+}
+
 // --- The reload of the default index
 
 TEST_F(IndexFiles, ReloadTakesTheDefaultIndexOfTheStartDirectory) {
@@ -419,7 +494,11 @@ TEST_F(IndexFiles, ReloadTakesTheDefaultIndexOfTheStartDirectory) {
   EXPECT_FALSE(store::records.modified);
   EXPECT_EQ(store::records.current_file_name, "/elsewhere/other.idx");
 
-  fs::remove(start / "kelmar.idx");
+  fs::rename(start / "kelmar.idx", start / "KELMAR.IDX");
+  store::reload_default_index();
+  EXPECT_EQ(stored_lines(), three_records);
+
+  fs::remove(start / "KELMAR.IDX");
   store::records.modified = true;
   store::reload_default_index();
   EXPECT_EQ(store::records.record_count, 0);

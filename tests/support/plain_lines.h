@@ -38,4 +38,42 @@ struct CollectedLines : runtime::LineSink {
   void add_line(std::string_view line) override { lines.emplace_back(line); }
 };
 
+// The same, taking the loader's block: the lines are read out of it once it comes.
+struct CollectedBlockLines : CollectedLines {
+  std::vector<runtime::LinePiece> pieces;
+  std::size_t block_size = 0;
+  bool pieces_inside_block = true;
+  int blocks_taken = 0;
+
+  // The end of the last piece that is not empty: what the block must hold.
+  std::size_t bytes_needed() const {
+    std::size_t needed = 0;
+    for (const runtime::LinePiece& piece : pieces) {
+      if (piece.length > 0) needed = piece.offset + piece.length;
+    }
+    return needed;
+  }
+
+  bool takes_blocks() const override { return true; }
+  void add_pieces(const runtime::LinePiece* given, std::size_t count) override {
+    pieces.insert(pieces.end(), given, given + count);
+  }
+  void take_block(runtime::LoadedBlock block) override {
+    ++blocks_taken;
+    block_size = block.size;
+    for (const runtime::LinePiece& piece : pieces) {
+      if (piece.length == 0) {
+        lines.emplace_back();  // an empty line needs no place in the block
+        continue;
+      }
+      if (piece.offset + piece.length > block.size) {
+        pieces_inside_block = false;
+        break;
+      }
+      lines.emplace_back(block.bytes + piece.offset, piece.length);
+    }
+    LineSink::take_block(block);
+  }
+};
+
 }  // namespace testing_support

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
 #include "tests/platform/files/faulty_file_service.h"
+#include "tests/support/plain_lines.h"
 
 namespace {
 
@@ -281,12 +284,74 @@ TEST_F(Channels, LoadLinesStopsReadingWhenTheSlotsAreFull) {
   std::string many;
   for (int line = 0; line < 100000; ++line) many += "line\r\n";
   put("a.idx", many);
-  FaultyFileService counting;
-  InstalledFileService installed(counting);
-  ASSERT_TRUE(runtime::open_file(3, path("a.idx"), FileMode::input).ok());
-  Collected sink;
-  EXPECT_EQ(runtime::load_lines(3, 2, sink).count, 2);
-  EXPECT_EQ(counting.calls(FileCall::read), 1);
+  for (bool into_one_block : {false, true}) {
+    SCOPED_TRACE(into_one_block ? "into one block" : "line by line");
+    FaultyFileService counting;
+    InstalledFileService installed(counting);
+    ASSERT_TRUE(runtime::open_file(3, path("a.idx"), FileMode::input).ok());
+    Collected lines;
+    testing_support::CollectedBlockLines block;
+    runtime::LineSink& sink = into_one_block ? static_cast<runtime::LineSink&>(block) : lines;
+    EXPECT_EQ(runtime::load_lines(3, 2, sink).count, 2);
+    EXPECT_EQ(counting.calls(FileCall::read), 1);
+    runtime::close_file(3);
+  }
+}
+
+// A file of many megabytes is read in parts on several threads: the lines that cross the
+// parts' borders come out whole, and a part that fails to read fails the load.
+TEST_F(Channels, ALargeFileReadInPartsGivesThePlainRulesLines) {
+  std::mt19937 random(7);
+  std::string bytes;
+  while (bytes.size() < 12 * 1024 * 1024) {
+    bytes.append(random() % 600, 'a' + static_cast<char>(random() % 26));
+    bytes += random() % 2 == 0 ? "\r\n" : "\n";
+  }
+  bytes += "no line end";
+  put("big.idx", bytes);
+  std::vector<std::string> expected = testing_support::plain_lines(bytes, 1 << 30);
+  ASSERT_TRUE(runtime::open_file(3, path("big.idx"), FileMode::input).ok());
+  testing_support::CollectedBlockLines sink;
+  runtime::LineLoad load = runtime::load_lines(3, 1 << 30, sink);
+  runtime::close_file(3);
+  EXPECT_TRUE(load.status.ok());
+  EXPECT_TRUE(sink.lines == expected) << sink.lines.size() << " lines of " << expected.size();
+  EXPECT_EQ(sink.block_size, sink.bytes_needed());
+
+  FaultyFileService faulty;
+  InstalledFileService installed(faulty);
+  faulty.fail(FileCall::read, EIO);
+  ASSERT_TRUE(runtime::open_file(3, path("big.idx"), FileMode::input).ok());
+  testing_support::CollectedBlockLines failing;
+  EXPECT_EQ(runtime::load_lines(3, 1 << 30, failing).status.error_number, EIO);
+}
+
+// Read into one block, a file gives the lines of the plain rules, and the block keeps no more
+// than the lines stored: a last line without its LF, or lines past the slots, are let go.
+TEST_F(Channels, LinesReadIntoOneBlockFollowThePlainRules) {
+  std::mt19937 random(12);
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\x1a', '\0'};
+  for (int round = 0; round < 1000; ++round) {
+    std::string bytes;
+    std::size_t length = random() % 3000;
+    while (bytes.size() < length) {
+      char byte = alphabet[random() % sizeof alphabet];
+      bytes.append(1 + random() % (byte == 'a' ? 700 : 3), byte);
+    }
+    std::int64_t max_lines = random() % 3 == 0   ? static_cast<std::int64_t>(random() % 6)
+                             : random() % 2 == 0 ? 1000
+                                                 : std::numeric_limits<std::int64_t>::max();
+    put("a.idx", bytes);
+    ASSERT_TRUE(runtime::open_file(3, path("a.idx"), FileMode::input).ok());
+    testing_support::CollectedBlockLines sink;
+    runtime::LineLoad load = runtime::load_lines(3, max_lines, sink);
+    runtime::close_file(3);
+    std::vector<std::string> expected = testing_support::plain_lines(bytes, max_lines);
+    ASSERT_EQ(sink.lines, expected) << "round " << round << ", slots " << max_lines;
+    ASSERT_TRUE(sink.pieces_inside_block);
+    ASSERT_EQ(load.count, static_cast<std::int64_t>(expected.size()));
+    ASSERT_EQ(sink.block_size, sink.bytes_needed()) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // A file service for tests: the real file system, except for the calls told to fail.
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/files/file_service.h"
 
@@ -32,6 +34,11 @@ class FaultyFileService : public platform::files::PosixFileService {
   int read(int handle, char* buffer, std::size_t size, std::size_t& got) override {
     if (int error = fault(FileCall::read)) return error;
     return PosixFileService::read(handle, buffer, size, got);
+  }
+  int read_at(int handle, std::int64_t offset, char* buffer, std::size_t size,
+              std::size_t& got) override {
+    if (int error = fault(FileCall::read)) return error;
+    return PosixFileService::read_at(handle, offset, buffer, size, got);
   }
   int write(int handle, const char* data, std::size_t size) override {
     if (int error = fault(FileCall::write)) {
@@ -75,6 +82,8 @@ class FaultyFileService : public platform::files::PosixFileService {
   };
 
   int fault(FileCall call) {
+    // The loader reads parts of a file from several threads at once.
+    std::lock_guard<std::mutex> lock(mutex_);
     int count = ++calls_[call];
     auto found = faults_.find(call);
     if (found == faults_.end()) return 0;
@@ -82,8 +91,136 @@ class FaultyFileService : public platform::files::PosixFileService {
     return planned.nth == 0 || planned.nth == count ? planned.error_number : 0;
   }
 
+  std::mutex mutex_;
   std::map<FileCall, Fault> faults_;
   std::map<FileCall, int> calls_;
+};
+
+enum class Persistence {
+  transient,   // that call alone fails
+  persistent,  // that call and every later call of the same kind fail
+};
+
+// A file service for tests that fails the k-th call of a piece of work, whatever the call:
+// counting starts at the first inspection that does not follow links (where an output
+// channel starts to open), so that the file selector and the question about an existing
+// file, which come before, are left alone.
+class StepFaultService : public platform::files::PosixFileService {
+ public:
+  // k 0: nothing fails; the calls are only counted.
+  void fail_at(int k, int error_number, Persistence persistence) {
+    fail_at_ = k;
+    error_number_ = error_number;
+    persistence_ = persistence;
+  }
+  // Every link refused, as on a file system without hard links.
+  void refuse_links(int error_number) { link_error_ = error_number; }
+  int calls_counted() const { return count_; }
+  // What the k-th call counted was (from 1), for the messages of a test.
+  std::string call_name(int k) const {
+    return k >= 1 && k <= static_cast<int>(names_.size()) ? names_[k - 1] : "?";
+  }
+
+  int inspect(const std::string& path, platform::files::FollowLinks follow,
+              platform::files::FileInfo& info) override {
+    if (follow == platform::files::FollowLinks::no) counting_ = true;
+    if (int error = step("inspect")) return error;
+    return PosixFileService::inspect(path, follow, info);
+  }
+  int read_link(const std::string& path, std::string& target) override {
+    if (int error = step("read_link")) return error;
+    return PosixFileService::read_link(path, target);
+  }
+  int can_write(const std::string& path) override {
+    if (int error = step("can_write")) return error;
+    return PosixFileService::can_write(path);
+  }
+  int open(const std::string& path, platform::files::OpenKind kind, unsigned bits,
+           int& handle) override {
+    if (int error = step("open")) return error;
+    return PosixFileService::open(path, kind, bits, handle);
+  }
+  int read(int handle, char* buffer, std::size_t size, std::size_t& got) override {
+    if (int error = step("read")) return error;
+    return PosixFileService::read(handle, buffer, size, got);
+  }
+  int read_at(int handle, std::int64_t offset, char* buffer, std::size_t size,
+              std::size_t& got) override {
+    if (int error = step("read")) return error;
+    return PosixFileService::read_at(handle, offset, buffer, size, got);
+  }
+  int write(int handle, const char* data, std::size_t size) override {
+    if (int error = step("write")) {
+      // A full disk takes part of the bytes before it refuses the rest.
+      PosixFileService::write(handle, data, size / 2);
+      return error;
+    }
+    return PosixFileService::write(handle, data, size);
+  }
+  int sync(int handle) override {
+    if (int error = step("sync")) return error;
+    return PosixFileService::sync(handle);
+  }
+  int start_writeback(int handle) override {
+    if (int error = step("start_writeback")) return error;
+    return PosixFileService::start_writeback(handle);
+  }
+  int set_permissions(int handle, unsigned bits) override {
+    if (int error = step("set_permissions")) return error;
+    return PosixFileService::set_permissions(handle, bits);
+  }
+  int set_owner(int handle, unsigned owner, unsigned group) override {
+    if (int error = step("set_owner")) return error;
+    return PosixFileService::set_owner(handle, owner, group);
+  }
+  int close(int handle) override {
+    int error = step("close");
+    int result = PosixFileService::close(handle);
+    return error != 0 ? error : result;
+  }
+  int rename(const std::string& from, const std::string& to) override {
+    if (int error = step("rename")) return error;
+    return PosixFileService::rename(from, to);
+  }
+  int link(const std::string& existing, const std::string& new_name) override {
+    if (int error = step("link")) return error;
+    if (link_error_ != 0) return link_error_;
+    return PosixFileService::link(existing, new_name);
+  }
+  int remove(const std::string& path) override {
+    if (int error = step("remove")) return error;
+    return PosixFileService::remove(path);
+  }
+  int sync_directory(const std::string& directory) override {
+    if (int error = step("sync_directory")) return error;
+    return PosixFileService::sync_directory(directory);
+  }
+
+ private:
+  int step(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!counting_) return 0;
+    names_.push_back(name);
+    ++count_;
+    if (fail_at_ == 0) return 0;
+    if (count_ == fail_at_) {
+      failed_name_ = name;
+      return error_number_;
+    }
+    bool keeps_failing =
+        persistence_ == Persistence::persistent && count_ > fail_at_ && name == failed_name_;
+    return keeps_failing ? error_number_ : 0;
+  }
+
+  std::mutex mutex_;
+  bool counting_ = false;
+  int link_error_ = 0;
+  int count_ = 0;
+  int fail_at_ = 0;
+  int error_number_ = 0;
+  Persistence persistence_ = Persistence::transient;
+  std::string failed_name_;
+  std::vector<std::string> names_;
 };
 
 // Puts a service in place for the life of the object.

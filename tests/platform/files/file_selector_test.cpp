@@ -140,6 +140,14 @@ TEST_F(FileSelectorTest, NamesOfDirectoriesAndMasksMoveTheSelector) {
   EXPECT_EQ(names(selector), (std::vector<std::string>{"..", "Bakery", "old", "notes.txt"}));
 }
 
+// A save killed mid-way leaves its unfinished new file beside the target under a hidden name.
+TEST_F(FileSelectorTest, TheLeftoverOfAnInterruptedSaveIsNeverListed) {
+  std::ofstream(root_ / "recipes" / ".main.idx.kelmar-4242-1") << "x";
+  FileSelector selector = open_file_selector(directory_ + "*", "*");
+  EXPECT_EQ(names(selector), (std::vector<std::string>{"..", "Bakery", "old", "a.idx",
+                                                       "DESSERT.IDX", "main.idx", "notes.txt"}));
+}
+
 TEST_F(FileSelectorTest, TheListIsWalkedWithTheKeys) {
   FileSelector selector = open();
   selector_key(selector, key("Tab"));

@@ -1,0 +1,309 @@
+// Write run as the user runs it, with the k-th call of the file service failing, for every
+// call that a clean save makes: whatever fails, the file on disk is the old one or the new
+// one, the backup is whole, no temporary file is left, and a save that did not complete says
+// why and leaves the records counted as unsaved.
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "store/record_store.h"
+#include "tests/platform/files/faulty_file_service.h"
+#include "tests/support/harness.h"
+#include "tests/support/records.h"
+#include "tests/support/screen_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::InstalledFileService;
+using testing_support::Persistence;
+using testing_support::RunResult;
+using testing_support::ScratchDirectory;
+using testing_support::StepFaultService;
+
+const std::string typed_record =
+    "key Alt+I\nkey y\ntype Apple pie\nkey Enter\ntype Dessert\nkey Enter\n"
+    "type Kitchen Notes\nkey Enter\ntype 12\nkey Enter\nkey y\n";
+const std::string new_bytes =
+    testing_support::index_bytes({testing_support::record_line("Apple pie", "Dessert")});
+const std::string old_bytes = testing_support::index_bytes({testing_support::record_line("Old")});
+const std::string old_backup =
+    testing_support::index_bytes({testing_support::record_line("Older")});
+
+struct Save {
+  const char* name;
+  const char* typed_name;  // what the user types in the selector
+  const char* answer;      // to "File already exists!"; "" when there is no question
+  bool keeps_backup;
+  bool through_link;
+  bool target_exists;
+  bool without_hard_links = false;  // the backup is then a copy
+};
+
+const Save saves[] = {
+    {"replace", "RECIPES.IDX", "key R\n", false, false, true},
+    {"backup", "RECIPES.IDX", "key B\n", true, false, true},
+    {"backup without hard links", "RECIPES.IDX", "key B\n", true, false, true, true},
+    {"over a symbolic link", "link.idx", "key R\n", false, true, true},
+    {"into a new file", "RECIPES.IDX", "", false, false, false},
+};
+
+// The file the bytes land in, under the scratch directory.
+const char* target_name(const Save& save) {
+  return save.through_link ? "real/RECIPES.IDX" : "RECIPES.IDX";
+}
+
+void lay_out(const ScratchDirectory& directory, const Save& save) {
+  fs::create_directory(directory.path() / "real");
+  if (save.target_exists) directory.write(target_name(save), old_bytes);
+  directory.write("RECIPES.bak", old_backup);
+  if (save.through_link) fs::create_symlink("real/RECIPES.IDX", directory.path() / "link.idx");
+}
+
+std::set<std::string> names_under(const fs::path& root) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    names.insert(fs::relative(entry.path(), root).string());
+  }
+  return names;
+}
+
+RunResult run_save(const Save& save) {
+  return testing_support::run_kelmar(
+      testing_support::after_about(typed_record + "key Alt+W\ntype " + save.typed_name +
+                                   "\nkey Enter\n" + save.answer + "shot after\nkey Enter\n"));
+}
+
+// The calls of a clean save, counted.
+int calls_of_a_clean_save(const Save& save) {
+  ScratchDirectory directory;
+  lay_out(directory, save);
+  StepFaultService counting;
+  if (save.without_hard_links) counting.refuse_links(EPERM);
+  InstalledFileService installed(counting);
+  run_save(save);
+  EXPECT_EQ(directory.read(target_name(save)), new_bytes) << save.name;
+  EXPECT_FALSE(store::records.modified) << save.name;
+  return counting.calls_counted();
+}
+
+TEST(SaveFaults, EveryCallOfASaveFailingLeavesTheOldFileOrTheNewOneAndSaysSo) {
+  for (const Save& save : saves) {
+    int call_count = calls_of_a_clean_save(save);
+    ASSERT_GT(call_count, 5) << save.name;
+    for (Persistence persistence : {Persistence::transient, Persistence::persistent}) {
+      for (int k = 1; k <= call_count; ++k) {
+        ScratchDirectory directory;
+        lay_out(directory, save);
+        std::set<std::string> names_before = names_under(directory.path());
+        StepFaultService faulty;
+        faulty.fail_at(k, EIO, persistence);
+        if (save.without_hard_links) faulty.refuse_links(EPERM);
+        RunResult run;
+        {
+          InstalledFileService installed(faulty);
+          run = run_save(save);
+        }
+        SCOPED_TRACE(std::string(save.name) + ", call " + std::to_string(k) + " (" +
+                     faulty.call_name(k) + ") failing" +
+                     (persistence == Persistence::persistent ? " for good" : " once"));
+
+        std::string target = directory.read(target_name(save));
+        bool completed = target == new_bytes;
+        if (!completed) {
+          EXPECT_EQ(target, save.target_exists ? old_bytes : "");
+        }
+        std::string backup = directory.read("RECIPES.bak");
+        EXPECT_EQ(backup, save.keeps_backup && completed ? old_bytes : old_backup);
+        // Names before and after: no temporary file, the link still a link.
+        std::set<std::string> names_expected = names_before;
+        if (completed) names_expected.insert(target_name(save));
+        EXPECT_EQ(names_under(directory.path()), names_expected);
+        if (save.through_link) {
+          EXPECT_TRUE(fs::is_symlink(directory.path() / "link.idx"));
+        }
+
+        const platform::Framebuffer& after = run.shots.at("after");
+        EXPECT_EQ(testing_support::screen_shows(after, "failed:"), !completed);
+        if (!completed) {
+          EXPECT_TRUE(testing_support::screen_shows(after, "Input/output error"));
+          EXPECT_TRUE(testing_support::screen_shows(after, "Nothing on disk was changed."));
+        }
+        EXPECT_EQ(store::records.modified, !completed);
+      }
+    }
+  }
+}
+
+// --- Real failures: the system refuses, not a test's service.
+
+std::string numbered_records = testing_support::numbered_index(100);
+
+RunResult run_write(const std::string& name, const std::string& answer) {
+  return testing_support::run_kelmar(testing_support::after_about(
+      "key Alt+W\ntype " + name + "\nkey Enter\n" + answer + "shot after\nkey Enter\n"));
+}
+
+// Runs `body` in a child process, so that what it changes of the process (its limits, its
+// user) does not outlast it; gives back the child's exit status, -1 when a signal ended it.
+int in_child(const std::function<int()>& body) {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+constexpr int child_cannot_test = 77;
+
+class RealFailures : public testing::Test {
+ protected:
+  void SetUp() override {
+    directory.write("kelmar.idx", numbered_records);
+    directory.write("RECIPES.IDX", old_bytes);
+    directory.write("RECIPES.bak", old_backup);
+    names_before = names_under(directory.path());
+  }
+  void expect_nothing_changed() {
+    EXPECT_EQ(directory.read("RECIPES.IDX"), old_bytes);
+    EXPECT_EQ(directory.read("RECIPES.bak"), old_backup);
+    EXPECT_EQ(names_under(directory.path()), names_before);
+  }
+
+  ScratchDirectory directory;
+  std::set<std::string> names_before;
+};
+
+TEST_F(RealFailures, AFullDeviceThroughASymbolicLink) {
+  fs::create_symlink("/dev/full", directory.path() / "full.idx");
+  names_before = names_under(directory.path());
+  RunResult run = run_write("full.idx", "key R\n");
+  EXPECT_TRUE(testing_support::screen_shows(run.shots.at("after"), "No space left on device"));
+  EXPECT_TRUE(fs::is_symlink(directory.path() / "full.idx"));
+  expect_nothing_changed();
+}
+
+TEST_F(RealFailures, AFileSizeLimitWithItsSignalIgnored) {
+  for (const char* answer : {"key R\n", "key B\n"}) {
+    SCOPED_TRACE(answer);
+    int status = in_child([answer] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{4096, 4096};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return child_cannot_test;
+      RunResult run = run_write("RECIPES.IDX", answer);
+      return testing_support::screen_shows(run.shots.at("after"), "File too large") ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "no alert with the reason";
+    expect_nothing_changed();
+  }
+}
+
+// Drops root for the rest of the process, as setpriv does; true when the process cannot
+// write the directory afterwards.
+bool as_a_user_who_cannot_write(const fs::path& place) {
+  if (::geteuid() == 0) {
+    constexpr unsigned nobody = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
+        ::setresuid(nobody, nobody, nobody) != 0) {
+      return false;
+    }
+  }
+  return ::access(place.c_str(), W_OK) != 0;
+}
+
+TEST_F(RealFailures, ADirectoryTheUserCannotWrite) {
+  fs::permissions(directory.path(), fs::perms(0755));
+  fs::permissions(directory.path() / "kelmar.idx", fs::perms(0644));
+  // The file itself may be written, so that only the directory stands in the way.
+  fs::permissions(directory.path() / "RECIPES.IDX", fs::perms(0666));
+  struct Case {
+    const char* name;
+    const char* answer;
+  };
+  const Case cases[] = {{"RECIPES.IDX", "key R\n"}, {"RECIPES.IDX", "key B\n"}, {"NEW.IDX", ""}};
+  fs::permissions(directory.path(), fs::perms(0555));
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.name) + " " + test.answer);
+    fs::path place = directory.path();
+    int status = in_child([&test, place] {
+      if (!as_a_user_who_cannot_write(place)) return child_cannot_test;
+      RunResult run = run_write(test.name, test.answer);
+      return testing_support::screen_shows(run.shots.at("after"), "Permission denied") ? 0 : 1;
+    });
+    if (status == child_cannot_test) {
+      fs::permissions(directory.path(), fs::perms(0755));
+      GTEST_SKIP() << "no user here who cannot write the directory";
+    }
+    EXPECT_EQ(status, 0) << "no alert with the reason";
+    expect_nothing_changed();
+  }
+  fs::permissions(directory.path(), fs::perms(0755));
+}
+
+// Changes the file system once, at the moment the save starts to open its file: after the
+// user chose the file and answered the question about it.
+class ChangesUnderfoot : public platform::files::PosixFileService {
+ public:
+  explicit ChangesUnderfoot(std::function<void()> change) : change_(std::move(change)) {}
+  int inspect(const std::string& path, platform::files::FollowLinks follow,
+              platform::files::FileInfo& info) override {
+    if (follow == platform::files::FollowLinks::no && change_) std::exchange(change_, {})();
+    return PosixFileService::inspect(path, follow, info);
+  }
+
+ private:
+  std::function<void()> change_;
+};
+
+TEST_F(RealFailures, AFileThatVanishesOrBecomesADirectoryAfterTheQuestion) {
+  fs::path file = directory.path() / "RECIPES.IDX";
+  auto vanishes = [file] { fs::remove(file); };
+  auto becomes_a_directory = [file] {
+    fs::remove(file);
+    fs::create_directory(file);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    const char* answer;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"vanishes before its backup", vanishes, "key B\n", "No such file or directory"},
+      {"becomes a directory, replaced", becomes_a_directory, "key R\n", "Is a directory"},
+      {"becomes a directory, backed up", becomes_a_directory, "key B\n", "Is a directory"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    directory.write("RECIPES.IDX", old_bytes);
+    std::set<std::string> before = names_under(directory.path());
+    before.erase("RECIPES.IDX");  // gone, or a directory, by the change
+    ChangesUnderfoot service(test.change);
+    RunResult run;
+    {
+      InstalledFileService installed(service);
+      run = run_write("RECIPES.IDX", test.answer);
+    }
+    EXPECT_TRUE(testing_support::screen_shows(run.shots.at("after"), test.reason));
+    EXPECT_EQ(directory.read("RECIPES.bak"), old_backup);
+    std::set<std::string> after = names_under(directory.path());
+    after.erase("RECIPES.IDX");
+    EXPECT_EQ(after, before);
+    if (fs::is_directory(file)) {
+      EXPECT_TRUE(fs::is_empty(file));
+      fs::remove(file);
+    }
+  }
+}
+
+}  // namespace
