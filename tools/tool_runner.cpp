@@ -57,7 +57,8 @@ void restore_program_screen() {
 }  // namespace
 
 void run_utility(std::string_view file_name) {
-  std::string path = settings.tools_directory + std::string(file_name);
+  // Utilities moved from DOS may be AVAIL.EXE and the like.
+  std::string path = runtime::file_ignoring_case(settings.tools_directory + std::string(file_name));
   if (!continue_despite_changes()) return;
   if (!runtime::file_exists(path)) {
     refuse_missing(file_name);

@@ -1,8 +1,10 @@
 // Copy File: asks for the file to copy and the new name, and asks before it replaces a file.
 // The copy is written under a temporary name beside the new one and takes the new name only
-// when it is whole, so a full disk or a failure never leaves half a file under that name.
+// when it is whole, so a full disk or a failure never leaves half a file under that name. A
+// symbolic link is written through, and a device (or a pipe) takes the bytes directly.
 
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +56,34 @@ int copy_bytes(int from, int to, unsigned long long& copied) {
     }
     copied += static_cast<unsigned long long>(got);
   }
+}
+
+// The file a name ends up at once its symbolic links are followed: the copy replaces that
+// file and the links stay links.
+std::string followed(const std::string& path) {
+  constexpr int max_link_hops = 40;
+  std::string target = path;
+  for (int hop = 0; hop < max_link_hops; ++hop) {
+    std::vector<char> points_to(PATH_MAX);
+    ssize_t length = ::readlink(target.c_str(), points_to.data(), points_to.size());
+    if (length <= 0) return target;
+    std::string next(points_to.data(), static_cast<std::size_t>(length));
+    target = next.front() == '/' ? next : folder_of(target) + "/" + next;
+  }
+  return target;
+}
+
+// A device or a pipe takes the bytes as they come: it has no old contents to keep whole, and
+// a file put in its place would be no copy onto it.
+int write_to_device(int source, const std::string& target, unsigned long long& copied) {
+  // Not held up by a pipe without a reader.
+  int device = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (device < 0) return errno;
+  int flags = ::fcntl(device, F_GETFL);
+  if (flags >= 0) ::fcntl(device, F_SETFL, flags & ~O_NONBLOCK);
+  int error = copy_bytes(source, device, copied);
+  if (::close(device) != 0 && error == 0) error = errno;
+  return error;
 }
 
 // Gives the whole copy its name: over the old file when replacing, else only when the name is
@@ -123,7 +153,9 @@ void copy_file() {
     say("Nothing copied.");
   } else {
     unsigned long long copied = 0;
-    int error = write_copy(source, source_status.st_mode, to, exists, copied);
+    int error = exists && !S_ISREG(target_status.st_mode)
+                    ? write_to_device(source, to, copied)
+                    : write_copy(source, source_status.st_mode, followed(to), exists, copied);
     if (error != 0) {
       say("Cannot copy " + shown(from) + " to " + shown(to) + ": " + reason(error));
     } else {

@@ -42,9 +42,8 @@ void show_reason(const runtime::FileStatus& status) {
 }
 
 // A help file that is there but cannot be opened is reported before anything is given up.
-Answer help_file_opens() {
-  runtime::FileStatus opened =
-      runtime::open_file(help_channel, app::settings.help_file_name, runtime::FileMode::input);
+Answer help_file_opens(const std::string& path) {
+  runtime::FileStatus opened = runtime::open_file(help_channel, path, runtime::FileMode::input);
   runtime::close_file(help_channel);
   if (opened.ok()) return Answer::go_on;
   show_reason(opened);
@@ -64,14 +63,14 @@ Answer changes_may_be_lost() {
 
 enum class Loaded { yes, no };
 
-Loaded load_help_text() {
+Loaded load_help_text(const std::string& path) {
   store::records.modified = false;
   store::empty_store();
   runtime::set_pointer_shape(runtime::PointerShape::busy);
   ui::texts.status_line1 = "READing ... ";
   ui::texts.status_line2 = " " + app::settings.help_file_name;
   ui::show_status(true);
-  runtime::FileStatus status = store::load_index(app::settings.help_file_name);
+  runtime::FileStatus status = store::load_index(path);
   runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
   ui::reset_work_area();
   if (status.ok()) return Loaded::yes;
@@ -105,10 +104,12 @@ void end_command() {
 void help_command() {
   app::settings.command_name = "Help";
   const std::int32_t remembered_count = store::records.record_count;
-  if (!runtime::file_exists(app::settings.help_file_name)) {
+  // A help file moved from DOS may be KELMAR.DOC.
+  const std::string path = runtime::file_ignoring_case(app::settings.help_file_name);
+  if (!runtime::file_exists(path)) {
     refuse_missing_help_file();
-  } else if (help_file_opens() == Answer::go_on && changes_may_be_lost() == Answer::go_on) {
-    if (load_help_text() == Loaded::yes) show_help_text();
+  } else if (help_file_opens(path) == Answer::go_on && changes_may_be_lost() == Answer::go_on) {
+    if (load_help_text(path) == Loaded::yes) show_help_text();
     give_store_back(remembered_count);
   }
   end_command();

@@ -97,6 +97,12 @@ int ProcessTable::terminal_of(int number) const {
   return child.in_use ? child.terminal : -1;
 }
 
+int ProcessTable::process_id_of(int number) const {
+  if (number < 1 || number > static_cast<int>(children_.size())) return -1;
+  const Child& child = children_[number - 1];
+  return child.in_use ? child.process_id : -1;
+}
+
 ProcessEnd ProcessTable::look(int number) {
   Child* child = child_at(number);
   if (child == nullptr) return {};

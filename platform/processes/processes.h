@@ -42,6 +42,8 @@ class ProcessTable {
   int write_keys(int child, const char* data, std::size_t size);
   bool wait_for_output(int child, int timeout_ms);
   int terminal_of(int child) const;
+  // The system's process id of a child, or -1.
+  int process_id_of(int child) const;
 
   // Whether the child has ended, without waiting.
   ProcessEnd look(int child);

@@ -3,10 +3,8 @@
 // one, the backup is whole, no temporary file is left, and a save that did not complete says
 // why and leaves the records counted as unsaved.
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +16,7 @@
 
 #include "store/record_store.h"
 #include "tests/platform/files/faulty_file_service.h"
+#include "tests/support/child_process.h"
 #include "tests/support/harness.h"
 #include "tests/support/records.h"
 #include "tests/support/screen_text.h"
@@ -25,6 +24,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::as_a_user_who_cannot_write;
+using testing_support::child_cannot_test;
+using testing_support::in_child;
 using testing_support::InstalledFileService;
 using testing_support::Persistence;
 using testing_support::RunResult;
@@ -154,18 +156,6 @@ RunResult run_write(const std::string& name, const std::string& answer) {
       "key Alt+W\ntype " + name + "\nkey Enter\n" + answer + "shot after\nkey Enter\n"));
 }
 
-// Runs `body` in a child process, so that what it changes of the process (its limits, its
-// user) does not outlast it; gives back the child's exit status, -1 when a signal ended it.
-int in_child(const std::function<int()>& body) {
-  pid_t child = ::fork();
-  if (child == 0) ::_exit(body());
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-constexpr int child_cannot_test = 77;
-
 class RealFailures : public testing::Test {
  protected:
   void SetUp() override {
@@ -206,19 +196,6 @@ TEST_F(RealFailures, AFileSizeLimitWithItsSignalIgnored) {
     EXPECT_EQ(status, 0) << "no alert with the reason";
     expect_nothing_changed();
   }
-}
-
-// Drops root for the rest of the process, as setpriv does; true when the process cannot
-// write the directory afterwards.
-bool as_a_user_who_cannot_write(const fs::path& place) {
-  if (::geteuid() == 0) {
-    constexpr unsigned nobody = 65534;
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
-        ::setresuid(nobody, nobody, nobody) != 0) {
-      return false;
-    }
-  }
-  return ::access(place.c_str(), W_OK) != 0;
 }
 
 TEST_F(RealFailures, ADirectoryTheUserCannotWrite) {

@@ -134,6 +134,32 @@ TEST_F(ToolsTest, AMissingUtilityIsNamedInCapitalsAndNothingChanges) {
   }
 }
 
+TEST_F(ToolsTest, AUtilityMovedFromDosIsFoundInAnyCase) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> files;
+    bool runs;
+  };
+  const Case cases[] = {
+      {"in capitals", {"AVAIL.EXE"}, true},
+      {"mixed", {"Avail.Exe"}, true},
+      {"two others: neither", {"AVAIL.EXE", "Avail.exe"}, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    for (const char* file : test.files) put_stand_in(file);
+    RunResult run =
+        run_kelmar(after_about("key Alt+B\nwait 10\nshot during\nkey Enter\nwait 10\n"
+                               "key Enter\nkey Alt+Z\nshot size\n"));
+    EXPECT_EQ(screen_shows(run.shots.at("during"), "STAND-IN RUNNING"), test.runs);
+    EXPECT_EQ(screen_shows(run.shots.at("during"), "can't find AVAIL.EXE"), !test.runs);
+    EXPECT_TRUE(screen_shows(run.shots.at("size"),
+                             test.runs ? "Files in memory: 3 " : "Files in memory: 2 "));
+    for (const char* file : test.files) fs::remove(directory.path() / "tools" / file);
+    directory.write("kelmar.idx", testing_support::numbered_index(2));
+  }
+}
+
 TEST_F(ToolsTest, AUtilityThatCannotRunIsRefusedWithTheSystemsReason) {
   directory.write("tools/avail.exe", "#!/bin/sh\necho never\n");
   RunResult run =

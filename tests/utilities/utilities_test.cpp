@@ -12,76 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/processes/processes.h"
 #include "tests/support/harness.h"
+#include "tests/utilities/utility_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::present;
 using testing_support::ScratchDirectory;
-
-// One run of a utility: what it wrote, and keys typed once a text has appeared.
-class Session {
- public:
-  explicit Session(const std::string& utility, int rows = 30) {
-    int error = 0;
-    child_ = table_.start_on_terminal(std::string(KELMAR_UTILITIES_DIRECTORY) + "/" + utility,
-                                      {utility}, {"TERM=xterm", "LANG=C.UTF-8"}, {rows, 80}, error);
-    EXPECT_NE(child_, 0) << utility << ": " << error;
-  }
-
-  // Waits for the text to appear after what was taken so far; false after a few seconds.
-  bool expect(const std::string& text) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (;;) {
-      std::size_t found = output_.find(text, taken_);
-      if (found != std::string::npos) {
-        taken_ = found + text.size();
-        return true;
-      }
-      if (std::chrono::steady_clock::now() > deadline || !read_some()) return false;
-    }
-  }
-
-  void type(const std::string& keys) { table_.write_keys(child_, keys.data(), keys.size()); }
-
-  // Answers a prompt with a line.
-  void answer(const std::string& prompt, const std::string& line) {
-    EXPECT_TRUE(expect(prompt)) << "no prompt " << prompt << " in:\n" << output_;
-    type(line + "\r");
-  }
-
-  // The key that every utility waits for at its end; then its exit.
-  int finish() {
-    EXPECT_TRUE(expect("Press any key to continue.")) << output_;
-    type(" ");
-    while (read_some()) {
-    }
-    return table_.wait(child_).exit_code;
-  }
-
-  const std::string& output() const { return output_; }
-
- private:
-  bool read_some() {
-    table_.wait_for_output(child_, 50);
-    char buffer[4096];
-    std::size_t got = 0;
-    int error = table_.read_output(child_, buffer, sizeof buffer, got);
-    if (error == 0 && got == 0) return false;
-    output_.append(buffer, got);
-    return true;
-  }
-
-  platform::processes::ProcessTable table_;
-  int child_ = 0;
-  std::string output_;
-  std::size_t taken_ = 0;
-};
-
-bool present(const fs::path& path) {
-  return fs::symlink_status(path).type() != fs::file_type::not_found;
-}
+using testing_support::Session;
 
 // Names that a shell or an option parser would take apart, and non-ASCII ones.
 const std::vector<std::string> awkward_names = {"plain",  "two words",  "-rf",
@@ -162,79 +101,6 @@ TEST(Erase, RefusesAFolderAndAMissingFile) {
     session.finish();
   }
   EXPECT_TRUE(fs::is_directory(scratch.path() / "folder"));
-}
-
-TEST(Dupe, CopiesContentsAndPermissionsIntoANameOrAFolder) {
-  ScratchDirectory scratch;
-  std::string bytes(300'000, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
-  scratch.write("-source file", bytes);
-  fs::permissions(scratch.path() / "-source file", fs::perms(0640));
-  fs::create_directory(scratch.path() / "into");
-  for (const std::string& target : {std::string("copy é"), std::string("into")}) {
-    Session session("dupe.exe");
-    session.answer("Copy from: ", "-source file");
-    session.answer("Copy to:   ", target);
-    EXPECT_TRUE(session.expect("Copied 300,000 bytes")) << session.output();
-    session.finish();
-  }
-  EXPECT_EQ(scratch.read("copy é"), bytes);
-  EXPECT_EQ(scratch.read("into/-source file"), bytes);
-  EXPECT_EQ(fs::status(scratch.path() / "copy é").permissions(), fs::perms(0640));
-}
-
-TEST(Dupe, AsksBeforeReplacingAndRefusesToCopyOntoItself) {
-  ScratchDirectory scratch;
-  scratch.write("new", "new");
-  scratch.write("old", "old");
-  for (std::string key : {"n", "y"}) {
-    Session session("dupe.exe");
-    session.answer("Copy from: ", "new");
-    session.answer("Copy to:   ", "old");
-    EXPECT_TRUE(session.expect("old exists. Replace it? (Y/N) "));
-    session.type(key);
-    session.finish();
-    EXPECT_EQ(scratch.read("old"), key == "n" ? "old" : "new");
-  }
-  Session session("dupe.exe");
-  session.answer("Copy from: ", "new");
-  session.answer("Copy to:   ", "./new");
-  EXPECT_TRUE(session.expect("Cannot copy new onto itself."));
-  session.finish();
-  EXPECT_EQ(scratch.read("new"), "new");
-}
-
-// A copy that cannot be written whole (here: larger than the child may write, as on a full
-// disk) leaves neither the new name nor a temporary file.
-TEST(Dupe, AFailedCopyLeavesNothingBehind) {
-  ScratchDirectory scratch;
-  scratch.write("big", std::string(200'000, 'b'));
-  scratch.write("old", "old");
-  for (std::string target : {"new", "old"}) {
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 100'000;
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    Session session("dupe.exe");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-    session.answer("Copy from: ", "big");
-    session.answer("Copy to:   ", target);
-    if (target == "old") {
-      EXPECT_TRUE(session.expect("(Y/N) "));
-      session.type("y");
-    }
-    EXPECT_TRUE(session.expect("Cannot copy big to " + target + ": File too large."))
-        << session.output();
-    session.finish();
-  }
-  EXPECT_FALSE(present(scratch.path() / "new"));
-  EXPECT_EQ(scratch.read("old"), "old");
-  std::size_t files = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(scratch.path())) ++files;
-  EXPECT_EQ(files, 2u);
 }
 
 TEST(Folders, CreateAndDeleteAFolderAndSayWhyNot) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/settings.h"
 #include "store/record_store.h"
@@ -99,6 +100,38 @@ TEST_F(HelpTest, WithoutTheHelpFileAnAlertSaysWhereItMustBe) {
   EXPECT_EQ(run.bells(), 1);
   EXPECT_FALSE(screen_shows(run.shots.at("after"), "KELMAR.DOC must be"));
   EXPECT_EQ(store::records.record_count, 40) << "nothing else happens";
+}
+
+TEST_F(HelpTest, AHelpFileMovedFromDosIsFoundInAnyCase) {
+  std::filesystem::remove(directory.path() / "kelmar.doc");
+  const std::string other_help = "Another help file\r\n";
+  struct Case {
+    const char* name;
+    std::vector<const char*> files;  // kelmar.doc is the demo's help, any other name another
+    const char* shown;               // "": the missing-file alert
+  };
+  const Case cases[] = {
+      {"in capitals", {"KELMAR.DOC"}, "Another help file"},
+      {"mixed", {"Kelmar.Doc"}, "Another help file"},
+      {"the exact name before another", {"kelmar.doc", "KELMAR.DOC"}, "=========="},
+      {"two others: neither", {"KELMAR.DOC", "Kelmar.doc"}, ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    for (std::string file : test.files) {
+      directory.write(file, file == "kelmar.doc" ? demo_file("kelmar.doc") : other_help);
+    }
+    RunResult run = run_kelmar(after_about("key Alt+H\nkey End\nshot help\nkey Esc\n"));
+    const platform::Framebuffer& help = run.shots.at("help");
+    if (*test.shown == '\0') {
+      EXPECT_TRUE(screen_shows(help, "KELMAR.DOC must be"));
+    } else {
+      EXPECT_TRUE(screen_shows(help, "kelmar.doc" + std::string(16, ' '))) << "the viewer's title";
+      EXPECT_TRUE(screen_shows(help, test.shown));
+    }
+    EXPECT_EQ(store::records.record_count, 40);
+    for (std::string file : test.files) std::filesystem::remove(directory.path() / file);
+  }
 }
 
 TEST_F(HelpTest, AfterReadOfAnotherFileTheDefaultIndexComesBack) {

@@ -103,8 +103,9 @@ enum class Persistence {
 
 // A file service for tests that fails the k-th call of a piece of work, whatever the call:
 // counting starts at the first inspection that does not follow links (where an output
-// channel starts to open), so that the file selector and the question about an existing
-// file, which come before, are left alone.
+// channel starts to open) or at the first open for writing (where an append channel opens),
+// so that the file selector, the question about an existing file and the printer's
+// readiness, which come before, are left alone.
 class StepFaultService : public platform::files::PosixFileService {
  public:
   // k 0: nothing fails; the calls are only counted.
@@ -123,7 +124,7 @@ class StepFaultService : public platform::files::PosixFileService {
 
   int inspect(const std::string& path, platform::files::FollowLinks follow,
               platform::files::FileInfo& info) override {
-    if (follow == platform::files::FollowLinks::no) counting_ = true;
+    if (follow == platform::files::FollowLinks::no) start_counting();
     if (int error = step("inspect")) return error;
     return PosixFileService::inspect(path, follow, info);
   }
@@ -137,6 +138,7 @@ class StepFaultService : public platform::files::PosixFileService {
   }
   int open(const std::string& path, platform::files::OpenKind kind, unsigned bits,
            int& handle) override {
+    if (kind != platform::files::OpenKind::read) start_counting();
     if (int error = step("open")) return error;
     return PosixFileService::open(path, kind, bits, handle);
   }
@@ -197,6 +199,10 @@ class StepFaultService : public platform::files::PosixFileService {
   }
 
  private:
+  void start_counting() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    counting_ = true;
+  }
   int step(const std::string& name) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!counting_) return 0;

@@ -1,0 +1,85 @@
+#pragma once
+// One run of a companion utility on a pseudo-terminal, as the tool runner runs it, answered
+// key by key.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "platform/processes/processes.h"
+
+namespace testing_support {
+
+// One run of a utility: what it wrote, and keys typed once a text has appeared.
+class Session {
+ public:
+  explicit Session(const std::string& utility, int rows = 30) {
+    int error = 0;
+    child_ = table_.start_on_terminal(std::string(KELMAR_UTILITIES_DIRECTORY) + "/" + utility,
+                                      {utility}, {"TERM=xterm", "LANG=C.UTF-8"}, {rows, 80}, error);
+    EXPECT_NE(child_, 0) << utility << ": " << error;
+  }
+
+  // Waits for the text to appear after what was taken so far; false after a few seconds.
+  bool expect(const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      std::size_t found = output_.find(text, taken_);
+      if (found != std::string::npos) {
+        taken_ = found + text.size();
+        return true;
+      }
+      if (std::chrono::steady_clock::now() > deadline || !read_some()) return false;
+    }
+  }
+
+  void type(const std::string& keys) { table_.write_keys(child_, keys.data(), keys.size()); }
+
+  // Answers a prompt with a line.
+  void answer(const std::string& prompt, const std::string& line) {
+    EXPECT_TRUE(expect(prompt)) << "no prompt " << prompt << " in:\n" << output_;
+    type(line + "\r");
+  }
+
+  // The key that every utility waits for at its end; then its exit.
+  int finish() {
+    EXPECT_TRUE(expect("Press any key to continue.")) << output_;
+    type(" ");
+    while (read_some()) {
+    }
+    return table_.wait(child_).exit_code;
+  }
+
+  const std::string& output() const { return output_; }
+  // Sends the utility a signal that ends it, and waits for its end.
+  void kill_with(int signal_number) {
+    ::kill(table_.process_id_of(child_), signal_number);
+    table_.wait(child_);
+  }
+
+ private:
+  bool read_some() {
+    table_.wait_for_output(child_, 50);
+    char buffer[4096];
+    std::size_t got = 0;
+    int error = table_.read_output(child_, buffer, sizeof buffer, got);
+    if (error == 0 && got == 0) return false;
+    output_.append(buffer, got);
+    return true;
+  }
+
+  platform::processes::ProcessTable table_;
+  int child_ = 0;
+  std::string output_;
+  std::size_t taken_ = 0;
+};
+
+// Whether anything, a dangling link included, has that name.
+inline bool present(const std::filesystem::path& path) {
+  return std::filesystem::symlink_status(path).type() != std::filesystem::file_type::not_found;
+}
+
+}  // namespace testing_support
