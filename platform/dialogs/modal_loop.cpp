@@ -44,6 +44,9 @@ int press_on_target(Machine& machine, const ButtonPress& press,
 }
 
 void run_modal(Machine& machine, Dialog& dialog) {
+  // A press made before the dialog was there was meant for what the user saw then (a loop that
+  // polled the buttons has seen it already); it must not choose anything in the dialog.
+  machine.forget_presses();
   ClipScope whole_screen(machine.screen);
   SavedArea under = machine.screen.save(dialog.area());
   dialog.draw();

@@ -122,6 +122,22 @@ TEST_F(AlertBox, ALeftClickOnAButtonChoosesIt) {
   EXPECT_EQ(machine().read_mouse().buttons, 0);  // the click is used up
 }
 
+// A click that a command's own loop saw (through the mouse state) before the box opened was
+// meant for what was shown then: it must not choose the button that now lies there.
+TEST_F(AlertBox, AClickMadeBeforeTheBoxOpenedChoosesNothing) {
+  Framebuffer seen;
+  then_look(seen);
+  then_keys({"Esc"});
+  platform::run_alert(machine(), 2, clear_question, 1, "_Yes|_No");
+  std::optional<Point> no = find_text(seen, "No", 16);
+  ASSERT_TRUE(no.has_value());
+
+  machine().input.press(no->x + 4, no->y - 4, 1);
+  machine().input.release(1);
+  then_keys({"Esc"});
+  EXPECT_EQ(platform::run_alert(machine(), 2, clear_question, 1, "_Yes|_No"), 0);
+}
+
 TEST_F(AlertBox, OtherClicksAreIgnored) {
   const Framebuffer before = screen();
   then_click_on("Clear file");                // the message
