@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/dialogs/scroll_bar.h"
@@ -17,18 +15,12 @@
 namespace {
 
 using testing_support::after_about;
+using testing_support::demo_file;
 using testing_support::read_text;
 using testing_support::run_kelmar;
 using testing_support::RunResult;
 using testing_support::ScratchDirectory;
 using testing_support::screen_shows;
-
-std::string demo_file(const std::string& name) {
-  std::ifstream in(std::string(KELMAR_SOURCE_DIR) + "/demo/" + name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // Screen y of an output-window y.
 int screen_y(int window_y) {
