@@ -8,6 +8,7 @@
 #include "platform/dialogs/scroll_bar.h"
 #include "platform/windows/window_layout.h"
 #include "store/record_store.h"
+#include "tests/support/demo_collection.h"
 #include "tests/support/harness.h"
 #include "tests/support/records.h"
 #include "tests/support/screen_text.h"
@@ -57,14 +58,7 @@ int count_colour(const platform::Framebuffer& screen, runtime::Rect area, int co
 const std::string info_line = std::string(11, ' ') + "Recipe" + std::string(16, ' ') + "Category" +
                               std::string(9, ' ') + "Source" + std::string(16, ' ') + "Pg #";
 
-class ViewTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    directory.write("kelmar.idx", demo_file("kelmar.idx"));
-    directory.write("kelmar.doc", demo_file("kelmar.doc"));
-  }
-  ScratchDirectory directory;
-};
+using ViewTest = testing_support::DemoCollectionTest;
 
 TEST_F(ViewTest, TheQuestionOffersIndexFileAndCancel) {
   RunResult run = run_kelmar(after_about("key Alt+V\nshot question\nkey c\nshot after\n"));

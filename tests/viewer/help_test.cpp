@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "store/record_store.h"
 #include "tests/platform/files/faulty_file_service.h"
+#include "tests/support/demo_collection.h"
 #include "tests/support/harness.h"
 #include "tests/support/records.h"
 #include "tests/support/screen_text.h"
@@ -56,14 +57,7 @@ const char* const input_one_record =
     "key Alt+I\ntype Apple pie\nkey Enter\ntype Baking\nkey Enter\n"
     "type Our Book\nkey Enter\ntype 5\nkey Enter\nkey y\n";
 
-class HelpTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    directory.write("kelmar.idx", demo_file("kelmar.idx"));
-    directory.write("kelmar.doc", demo_file("kelmar.doc"));
-  }
-  ScratchDirectory directory;
-};
+using HelpTest = testing_support::DemoCollectionTest;
 
 TEST_F(HelpTest, ShowsTheHelpFileAndGivesTheRecordsBack) {
   RunResult run =
