@@ -7,46 +7,28 @@
 // end. The save is the real one: a new file beside the old, synced, renamed into place.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
-#include <vector>
 
+#include "bench/support/bench_records.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
 #include "store/index_file_parts.h"
 #include "store/record_store.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int64_t record_count = 1'000'000;
-
-fs::path bench_directory() {
-  const char* chosen = std::getenv("KELMAR_BENCH_DIR");
-  fs::path base = chosen != nullptr ? fs::path(chosen) : fs::temp_directory_path();
-  return base / ("kelmar-index-bench-" + std::to_string(::getpid()));
-}
+constexpr std::int64_t record_count = bench::million_records;
 
 const fs::path& directory() {
-  static const fs::path made = [] {
-    fs::path path = bench_directory();
-    fs::create_directories(path);
-    return path;
-  }();
-  return made;
+  return bench::bench_directory("index");
 }
 
 std::string index_path() {
@@ -59,42 +41,6 @@ std::string written_path() {
   return (directory() / "written.idx").string();
 }
 
-std::string record_line(std::int64_t number) {
-  static const char* const categories[] = {"Dessert", "Soup", "Baking", "Fish", "Vegetarian"};
-  char line[80];
-  std::snprintf(line, sizeof line, "%-28s %-16s %-25s %3d",
-                ("Recipe number " + std::to_string(number)).c_str(), categories[number % 5],
-                ("Cookbook " + std::to_string(number % 977)).c_str(),
-                static_cast<int>(number % 999 + 1));
-  return line;
-}
-
-void make_index_file() {
-  if (fs::exists(index_path())) return;
-  std::ofstream out(index_path(), std::ios::binary);
-  for (std::int64_t number = 0; number < record_count; ++number) {
-    out << record_line(number) << "\r\n";
-  }
-}
-
-// Runs a program to its end, as a shell would, without the shell's own start.
-void run_program(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", argv[0]);
-    std::exit(1);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  waitpid(child, &status, 0);
-}
-
 void fill_store() {
   if (store::records.record_count == record_count) return;
   store::create_store((record_count + 1) * store::record_length);
@@ -102,7 +48,7 @@ void fill_store() {
 }
 
 void BM_read_index(benchmark::State& state) {
-  make_index_file();
+  bench::make_index_file(index_path(), record_count);
   store::create_store((record_count + 1) * store::record_length);
   for (auto _ : state) {
     if (!store::load_index(index_path()).ok()) state.SkipWithError("read failed");
@@ -115,12 +61,12 @@ void BM_read_index(benchmark::State& state) {
 }
 
 void BM_wc_l(benchmark::State& state) {
-  make_index_file();
-  for (auto _ : state) run_program({"wc", "-l", index_path()});
+  bench::make_index_file(index_path(), record_count);
+  for (auto _ : state) bench::run_tool({"wc", "-l", index_path()});
 }
 
 void BM_write_index(benchmark::State& state) {
-  make_index_file();
+  bench::make_index_file(index_path(), record_count);
   fill_store();
   for (auto _ : state) {
     if (!store::save_index(written_path(), "").ok()) state.SkipWithError("write failed");
@@ -130,10 +76,10 @@ void BM_write_index(benchmark::State& state) {
 }
 
 void BM_cp_sync(benchmark::State& state) {
-  make_index_file();
+  bench::make_index_file(index_path(), record_count);
   for (auto _ : state) {
-    run_program({"cp", index_path(), copy_path()});
-    run_program({"sync", copy_path()});
+    bench::run_tool({"cp", index_path(), copy_path()});
+    bench::run_tool({"sync", copy_path()});
   }
 }
 
@@ -141,21 +87,6 @@ BENCHMARK(BM_wc_l)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_read_index)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_cp_sync)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_write_index)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The real times of the runs, by benchmark name, for the ratios at the end.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        real_ms[run.benchmark_name()] =
-            run.real_accumulated_time * 1000.0 / static_cast<double>(run.iterations);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> real_ms;
-};
 
 // A figure of /proc/self/status, in bytes.
 std::int64_t status_bytes(const std::string& key) {
@@ -171,7 +102,7 @@ std::int64_t status_bytes(const std::string& key) {
 double first_load_ms = 0;
 
 void report_first_load() {
-  make_index_file();
+  bench::make_index_file(index_path(), record_count);
   std::int64_t before = status_bytes("VmRSS");
   // Writing 5 to clear_refs resets the high-water mark, so the peak is that of the load.
   std::ofstream("/proc/self/clear_refs") << "5";
@@ -196,19 +127,15 @@ int main(int argc, char** argv) {
   options.headless = true;
   platform::Machine machine(options, platform::make_headless_backend());
   report_first_load();
-  RecordingReporter reporter;
+  bench::RecordingReporter reporter(bench::Figure::mean_of_iterations);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.real_ms["first read"] = first_load_ms;
-  auto ratio = [&reporter](const char* ours, const char* theirs) {
-    auto mine = reporter.real_ms.find(ours);
-    auto tool = reporter.real_ms.find(theirs);
-    if (mine == reporter.real_ms.end() || tool == reporter.real_ms.end()) return;
-    std::printf("%s: %.1f ms, %s: %.1f ms, ratio %.2f (goal: at most 1.5)\n", ours, mine->second,
-                theirs, tool->second, mine->second / tool->second);
-  };
-  ratio("first read", "BM_wc_l/real_time");
-  ratio("BM_read_index/real_time", "BM_wc_l/real_time");
-  ratio("BM_write_index/real_time", "BM_cp_sync/real_time");
+  for (const auto& [ours, theirs] :
+       {std::pair{"first read", "BM_wc_l/real_time"},
+        std::pair{"BM_read_index/real_time", "BM_wc_l/real_time"},
+        std::pair{"BM_write_index/real_time", "BM_cp_sync/real_time"}}) {
+    bench::print_ratio(reporter, {.mine = ours, .tool = theirs, .goal = "1.5"});
+  }
   fs::remove_all(directory());
   benchmark::Shutdown();
   return 0;

@@ -6,27 +6,19 @@
 // the end.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "app/settings.h"
+#include "bench/support/bench_records.h"
 #include "output/print.h"
 #include "output/printer_stream.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
 #include "platform/printer/target.h"
 #include "store/record_store.h"
-
-extern char** environ;
 
 namespace {
 
@@ -36,37 +28,8 @@ constexpr std::int32_t record_count = 1'000'000;
 constexpr int pdf_pages = 100;
 constexpr int lines_on_a_page = 58;  // 66 less the 8 skipped over the perforation
 
-fs::path bench_directory() {
-  const char* chosen = std::getenv("KELMAR_BENCH_DIR");
-  fs::path base = chosen != nullptr ? fs::path(chosen) : fs::temp_directory_path();
-  return base / ("kelmar-print-bench-" + std::to_string(::getpid()));
-}
-
 const fs::path& directory() {
-  static const fs::path made = [] {
-    fs::path path = bench_directory();
-    fs::create_directories(path);
-    return path;
-  }();
-  return made;
-}
-
-std::string record_line(std::int32_t number) {
-  static const char* const categories[] = {"Dessert", "Soup", "Baking", "Fish", "Vegetarian"};
-  char line[80];
-  std::snprintf(line, sizeof line, "%-28s %-16s %-25s %3d",
-                ("Recipe number " + std::to_string(number)).c_str(), categories[number % 5],
-                ("Cookbook " + std::to_string(number % 977)).c_str(), number % 999 + 1);
-  return line;
-}
-
-void fill_store() {
-  if (store::records.record_count == record_count) return;
-  store::create_store(static_cast<std::int64_t>(record_count + 1) * store::record_length);
-  for (std::int32_t slot = 0; slot < record_count; ++slot) {
-    store::set_record_line(slot, record_line(slot + 1));
-  }
-  store::records.record_count = record_count;
+  return bench::bench_directory("print");
 }
 
 // A machine of the run, headless, printing to the file.
@@ -82,7 +45,7 @@ std::string printout_path() {
 }
 
 void BM_print_index_list(benchmark::State& state) {
-  fill_store();
+  bench::fill_store(1);
   auto machine = machine_printing_to(printout_path());
   for (auto _ : state) {
     state.PauseTiming();
@@ -98,20 +61,6 @@ void BM_print_index_list(benchmark::State& state) {
                           static_cast<std::int64_t>(fs::file_size(printout_path())));
 }
 
-// Runs a program to its end, as a shell would, without the shell's own start.
-void run_program(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", argv[0]);
-    std::exit(1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-}
-
 void BM_cp_of_the_same_size(benchmark::State& state) {
   std::string same_size = (directory() / "same-size.prn").string();
   std::string copy = (directory() / "copy.prn").string();
@@ -124,7 +73,7 @@ void BM_cp_of_the_same_size(benchmark::State& state) {
     state.PauseTiming();
     fs::remove(copy);
     state.ResumeTiming();
-    run_program({"cp", same_size, copy});
+    bench::run_tool({"cp", same_size, copy});
   }
 }
 
@@ -133,7 +82,7 @@ std::string hundred_pages() {
   std::string stream(output::setup_string);
   stream += output::index_heading();
   for (std::int32_t number = 1; number < pdf_pages * lines_on_a_page; ++number) {
-    stream += output::index_line(record_line(number), number);
+    stream += output::index_line(bench::record_line(number), number);
   }
   stream += output::ending();
   return stream;
@@ -161,26 +110,11 @@ BENCHMARK(BM_print_index_list)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_cp_of_the_same_size)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_pdf_of_100_pages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The real times of the runs, by benchmark name, for the figures at the end.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        real_ms[run.benchmark_name()] =
-            run.real_accumulated_time * 1000.0 / static_cast<double>(run.iterations);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> real_ms;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RecordingReporter reporter;
+  bench::RecordingReporter reporter(bench::Figure::mean_of_iterations);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto found = [&reporter](const char* name) {
     auto run = reporter.real_ms.find(name);

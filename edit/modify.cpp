@@ -7,7 +7,6 @@
 #include "edit/line_editor.h"
 #include "edit/record_form.h"
 #include "edit/search.h"
-#include "store/record_match.h"
 #include "store/record_store.h"
 #include "ui/screen.h"
 
@@ -91,18 +90,10 @@ bool another_match_wanted() {
 // Every record whose field holds the text, in store order, until the user says No.
 Walk walk_records(const SearchField& field, const std::string& text, std::int32_t& matches) {
   ui::reset_work_area();
-  ui::texts.status_line1 = "Checking ...";
-  ui::texts.status_line2 = " File #    ";
-  ui::show_status(true);
-  runtime::set_pointer_shape(PointerShape::busy);
-  std::int32_t count = store::records.record_count;
+  show_walk_status("Checking ...");
   WalkStatus status;
-  for (std::int32_t slot = 0; slot < count; ++slot) {
-    status.show(slot);
-    if (!store::field_contains(store::record_line(slot), field.field.first_column,
-                               field.field.width, text)) {
-      continue;
-    }
+  for (std::int32_t slot = next_match(field, text, 0, status); slot < store::records.record_count;
+       slot = next_match(field, text, slot + 1, status)) {
     ++matches;
     ui::reset_work_area();
     runtime::set_pointer_shape(PointerShape::pointing_hand);

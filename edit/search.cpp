@@ -5,6 +5,7 @@
 #include "app/runtime.h"
 #include "edit/line_editor.h"
 #include "edit/prompt_box.h"
+#include "store/record_match.h"
 #include "ui/screen.h"
 
 namespace edit {
@@ -61,6 +62,26 @@ void WalkStatus::show(std::int32_t slot) {
   while (number / place >= 10000) place *= 10;
   group_start_ = number / place * place - 1;
   next_change_ = group_start_ + place;
+}
+
+void show_walk_status(std::string_view first_line) {
+  ui::texts.status_line1 = first_line;
+  ui::texts.status_line2 = " File #    ";
+  ui::show_status(true);
+  runtime::set_pointer_shape(runtime::PointerShape::busy);
+}
+
+std::int32_t next_match(const SearchField& field, const std::string& text, std::int32_t slot,
+                        WalkStatus& status) {
+  const std::int32_t count = store::records.record_count;
+  for (; slot < count; ++slot) {
+    status.show(slot);
+    if (store::field_contains(store::record_line(slot), field.field.first_column, field.field.width,
+                              text)) {
+      return slot;
+    }
+  }
+  return count;
 }
 
 }  // namespace edit

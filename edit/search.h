@@ -45,4 +45,12 @@ class WalkStatus {
   std::int64_t next_change_ = 0;
 };
 
+// The status box of a walk: `first_line` over " File #    ", the pointer busy.
+void show_walk_status(std::string_view first_line);
+
+// The first slot from `slot` on whose field holds the text, each slot passed shown in the
+// status box; the record count when none does.
+std::int32_t next_match(const SearchField& field, const std::string& text, std::int32_t slot,
+                        WalkStatus& status);
+
 }  // namespace edit

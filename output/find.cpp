@@ -8,7 +8,6 @@
 #include "edit/record_form.h"
 #include "edit/search.h"
 #include "output/print.h"
-#include "store/record_match.h"
 #include "store/record_store.h"
 #include "ui/screen.h"
 
@@ -82,32 +81,26 @@ bool print_match(std::int32_t slot, int print_mode) {
 // last record or Cancel. Returns the number of matches.
 std::int32_t walk_records(const edit::SearchField& field, const std::string& text,
                           const FindOutput& output) {
-  ui::texts.status_line1 = "Searching ...";
-  ui::texts.status_line2 = " File #    ";
-  ui::show_status(true);
-  runtime::set_pointer_shape(PointerShape::busy);
+  edit::show_walk_status("Searching ...");
   std::int32_t matches = 0;
-  std::int32_t count = store::records.record_count;
   edit::WalkStatus status;
-  for (std::int32_t slot = 0; slot < count; ++slot) {
-    status.show(slot);
-    if (!store::field_contains(store::record_line(slot), field.field.first_column,
-                               field.field.width, text)) {
-      continue;
-    }
+  for (std::int32_t slot = edit::next_match(field, text, 0, status);
+       slot < store::records.record_count; slot = edit::next_match(field, text, slot + 1, status)) {
     ++matches;
     ui::reset_work_area();
     runtime::set_pointer_shape(PointerShape::pointing_hand);
-    // Cancel ends the search after this record.
+    bool go_on = true;
     if (output.to_screen) {
       show_find_card(slot);
-      if (await_find_action() == FindAction::cancel) slot = count - 1;
-    } else if (!print_match(slot, output.print_mode)) {
-      slot = count - 1;
+      go_on = await_find_action() != FindAction::cancel;
+    } else {
+      go_on = print_match(slot, output.print_mode);
     }
     runtime::set_pointer_shape(PointerShape::busy);
     ui::reset_work_area();
     ui::show_status(true);
+    // Cancel ends the search after this record.
+    if (!go_on) break;
   }
   return matches;
 }

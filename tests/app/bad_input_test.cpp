@@ -20,6 +20,7 @@ namespace {
 using testing_support::after_about;
 using testing_support::index_bytes;
 using testing_support::record_line;
+using testing_support::records_held;
 using testing_support::run_kelmar;
 using testing_support::RunResult;
 using testing_support::ScratchDirectory;
@@ -77,14 +78,6 @@ std::string repeated(const std::string& keys, std::size_t times) {
   std::string all;
   for (std::size_t i = 0; i < times; ++i) all += keys;
   return all;
-}
-
-Lines records_held() {
-  Lines lines;
-  for (std::int32_t slot = 0; slot < store::records.record_count; ++slot) {
-    lines.emplace_back(store::record_line(slot));
-  }
-  return lines;
 }
 
 struct Search {

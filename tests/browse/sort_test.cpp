@@ -15,6 +15,7 @@ namespace {
 using testing_support::after_about;
 using testing_support::index_bytes;
 using testing_support::record_line;
+using testing_support::records_held;
 using testing_support::run_kelmar;
 using testing_support::RunResult;
 using testing_support::ScratchDirectory;
@@ -30,14 +31,6 @@ const Lines four_records = {
     record_line("Pie crust", "Baking", "Book A", "7"),
     record_line("Pie", "Fish", "Book A", "12"),
 };
-
-Lines records_held() {
-  Lines lines;
-  for (std::int32_t slot = 0; slot < store::records.record_count; ++slot) {
-    lines.emplace_back(store::record_line(slot));
-  }
-  return lines;
-}
 
 // The attention signals of a start that shows the About box and does nothing more.
 int signals_at_start() {

@@ -3,13 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/dialogs/scroll_bar.h"
 #include "platform/windows/window_layout.h"
 #include "store/record_store.h"
+#include "tests/support/demo_collection.h"
 #include "tests/support/harness.h"
 #include "tests/support/records.h"
 #include "tests/support/screen_text.h"
@@ -17,18 +16,12 @@
 namespace {
 
 using testing_support::after_about;
+using testing_support::demo_file;
 using testing_support::read_text;
 using testing_support::run_kelmar;
 using testing_support::RunResult;
 using testing_support::ScratchDirectory;
 using testing_support::screen_shows;
-
-std::string demo_file(const std::string& name) {
-  std::ifstream in(std::string(KELMAR_SOURCE_DIR) + "/demo/" + name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // Screen y of an output-window y.
 int screen_y(int window_y) {
@@ -65,14 +58,7 @@ int count_colour(const platform::Framebuffer& screen, runtime::Rect area, int co
 const std::string info_line = std::string(11, ' ') + "Recipe" + std::string(16, ' ') + "Category" +
                               std::string(9, ' ') + "Source" + std::string(16, ' ') + "Pg #";
 
-class ViewTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    directory.write("kelmar.idx", demo_file("kelmar.idx"));
-    directory.write("kelmar.doc", demo_file("kelmar.doc"));
-  }
-  ScratchDirectory directory;
-};
+using ViewTest = testing_support::DemoCollectionTest;
 
 TEST_F(ViewTest, TheQuestionOffersIndexFileAndCancel) {
   RunResult run = run_kelmar(after_about("key Alt+V\nshot question\nkey c\nshot after\n"));

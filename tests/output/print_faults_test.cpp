@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::InstalledFileService;
+using testing_support::names_in;
 using testing_support::Persistence;
 using testing_support::RunResult;
 using testing_support::ScratchDirectory;
@@ -62,14 +63,6 @@ const Target targets[] = {
 };
 
 const std::string old_bytes = "an earlier printout\r\n";
-
-std::set<std::string> names_in(const fs::path& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 // The header's date and time, which the run's clock decides, as fixed texts.
 std::string without_clock(const std::string& bytes) {
@@ -127,9 +120,7 @@ TEST(PrintFaults, EveryCallOfAPrintoutFailingLeavesWhatPaperWouldOrTheOldPdf) {
           InstalledFileService installed(faulty);
           run = print_to(target);
         }
-        SCOPED_TRACE(std::string(target.name) + ", call " + std::to_string(k) + " (" +
-                     faulty.call_name(k) + ") failing" +
-                     (persistence == Persistence::persistent ? " for good" : " once"));
+        SCOPED_TRACE(std::string(target.name) + ", " + faulty.failure());
 
         const platform::Framebuffer& after = run.shots.at("after");
         bool failed = testing_support::screen_shows(after, "The printout failed:");

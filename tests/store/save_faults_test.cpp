@@ -116,9 +116,7 @@ TEST(SaveFaults, EveryCallOfASaveFailingLeavesTheOldFileOrTheNewOneAndSaysSo) {
           InstalledFileService installed(faulty);
           run = run_save(save);
         }
-        SCOPED_TRACE(std::string(save.name) + ", call " + std::to_string(k) + " (" +
-                     faulty.call_name(k) + ") failing" +
-                     (persistence == Persistence::persistent ? " for good" : " once"));
+        SCOPED_TRACE(std::string(save.name) + ", " + faulty.failure());
 
         std::string target = directory.read(target_name(save));
         bool completed = target == new_bytes;

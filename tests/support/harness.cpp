@@ -9,6 +9,14 @@
 #include "app/startup.h"
 
 namespace testing_support {
+
+std::set<std::string> names_in(const std::filesystem::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
 namespace {
 
 std::atomic<int> scratch_count{0};

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ class ScratchDirectory {
   std::filesystem::path path_;
   std::filesystem::path previous_;
 };
+
+// The names of the entries of a directory, not of those below them.
+std::set<std::string> names_in(const std::filesystem::path& directory);
 
 struct RunResult {
   int exit_status = 0;

@@ -1,9 +1,15 @@
 #include "tests/support/records.h"
 
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+
+#include "store/record_store.h"
+
 namespace testing_support {
 
-std::string record_line(std::string_view recipe, std::string_view category,
-                        std::string_view source, std::string_view page) {
+std::string record_line(std::string_view recipe, std::string_view category, std::string_view source,
+                        std::string_view page) {
   std::string line(75, ' ');
   line.replace(0, recipe.size(), recipe);
   line.replace(29, category.size(), category);
@@ -24,6 +30,23 @@ std::string numbered_index(int records) {
   return index_bytes(lines);
 }
 
-std::string after_about(std::string_view script) { return "key Space\n" + std::string(script); }
+std::vector<std::string> records_held() {
+  std::vector<std::string> lines;
+  for (std::int32_t slot = 0; slot < store::records.record_count; ++slot) {
+    lines.emplace_back(store::record_line(slot));
+  }
+  return lines;
+}
+
+std::string demo_file(const std::string& name) {
+  std::ifstream in(std::string(KELMAR_SOURCE_DIR) + "/demo/" + name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string after_about(std::string_view script) {
+  return "key Space\n" + std::string(script);
+}
 
 }  // namespace testing_support

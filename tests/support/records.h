@@ -17,6 +17,12 @@ std::string index_bytes(const std::vector<std::string>& lines);
 // An index file of records named "Recipe 1", "Recipe 2", ...
 std::string numbered_index(int records);
 
+// The record lines the store holds now, in slot order.
+std::vector<std::string> records_held();
+
+// The bytes of a file of the demo collection in demo/.
+std::string demo_file(const std::string& name);
+
 // A script that first closes the About box of the start.
 std::string after_about(std::string_view script);
 

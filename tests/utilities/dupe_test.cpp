@@ -23,17 +23,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::names_in;
 using testing_support::present;
 using testing_support::ScratchDirectory;
 using testing_support::Session;
-
-std::set<std::string> names_in(const fs::path& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 bool temporary_name(const std::string& name) {
   return name.starts_with(".dupe-");

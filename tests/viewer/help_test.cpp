@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/settings.h"
 #include "store/record_store.h"
 #include "tests/platform/files/faulty_file_service.h"
+#include "tests/support/demo_collection.h"
 #include "tests/support/harness.h"
 #include "tests/support/records.h"
 #include "tests/support/screen_text.h"
@@ -19,17 +18,11 @@
 namespace {
 
 using testing_support::after_about;
+using testing_support::demo_file;
 using testing_support::run_kelmar;
 using testing_support::RunResult;
 using testing_support::ScratchDirectory;
 using testing_support::screen_shows;
-
-std::string demo_file(const std::string& name) {
-  std::ifstream in(std::string(KELMAR_SOURCE_DIR) + "/demo/" + name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // The real file system, except that opening or reading the help file fails.
 class HelpFileFaults : public platform::files::PosixFileService {
@@ -64,14 +57,7 @@ const char* const input_one_record =
     "key Alt+I\ntype Apple pie\nkey Enter\ntype Baking\nkey Enter\n"
     "type Our Book\nkey Enter\ntype 5\nkey Enter\nkey y\n";
 
-class HelpTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    directory.write("kelmar.idx", demo_file("kelmar.idx"));
-    directory.write("kelmar.doc", demo_file("kelmar.doc"));
-  }
-  ScratchDirectory directory;
-};
+using HelpTest = testing_support::DemoCollectionTest;
 
 TEST_F(HelpTest, ShowsTheHelpFileAndGivesTheRecordsBack) {
   RunResult run =

@@ -121,6 +121,11 @@ class StepFaultService : public platform::files::PosixFileService {
   std::string call_name(int k) const {
     return k >= 1 && k <= static_cast<int>(names_.size()) ? names_[k - 1] : "?";
   }
+  // The failure set by fail_at, as "call 3 (open) failing once", for the messages of a test.
+  std::string failure() const {
+    return "call " + std::to_string(fail_at_) + " (" + call_name(fail_at_) + ") failing" +
+           (persistence_ == Persistence::persistent ? " for good" : " once");
+  }
 
   int inspect(const std::string& path, platform::files::FollowLinks follow,
               platform::files::FileInfo& info) override {

@@ -1,0 +1,128 @@
+#include "bench/support/bench_records.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "store/record_store.h"
+
+extern char** environ;
+
+namespace bench {
+
+namespace fs = std::filesystem;
+
+const fs::path& bench_directory(const std::string& name) {
+  static const fs::path made = [&name] {
+    const char* chosen = std::getenv("KELMAR_BENCH_DIR");
+    fs::path base = chosen != nullptr ? fs::path(chosen) : fs::temp_directory_path();
+    fs::path path = base / ("kelmar-" + name + "-bench-" + std::to_string(::getpid()));
+    fs::create_directories(path);
+    return path;
+  }();
+  return made;
+}
+
+std::string record_line(std::int64_t number) {
+  static const char* const categories[] = {"Dessert", "Soup", "Baking", "Fish", "Vegetarian"};
+  char line[80];
+  std::snprintf(line, sizeof line, "%-28s %-16s %-25s %3d",
+                ("Recipe number " + std::to_string(number)).c_str(), categories[number % 5],
+                ("Cookbook " + std::to_string(number % 977)).c_str(),
+                static_cast<int>(number % 999 + 1));
+  return line;
+}
+
+void make_index_file(const std::string& path, std::int64_t record_count) {
+  if (fs::exists(path)) return;
+  std::ofstream out(path, std::ios::binary);
+  for (std::int64_t number = 0; number < record_count; ++number) {
+    out << record_line(number) << "\r\n";
+  }
+}
+
+void fill_store(std::int64_t first_number) {
+  if (store::records.record_count == million_records) return;
+  store::create_store((million_records + 1) * store::record_length);
+  for (std::int32_t slot = 0; slot < million_records; ++slot) {
+    store::set_record_line(slot, record_line(slot + first_number));
+  }
+  store::records.record_count = static_cast<std::int32_t>(million_records);
+}
+
+namespace {
+
+// The environment of this process, with LC_ALL=C in place of any LC_ALL for c_locale.
+std::vector<char*> tool_environment(ToolLocale locale) {
+  static std::string c_locale = "LC_ALL=C";
+  std::vector<char*> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    bool replaced = locale == ToolLocale::c_locale && std::strncmp(*variable, "LC_ALL=", 7) == 0;
+    if (!replaced) environment.push_back(*variable);
+  }
+  if (locale == ToolLocale::c_locale) environment.push_back(c_locale.data());
+  environment.push_back(nullptr);
+  return environment;
+}
+
+}  // namespace
+
+void run_tool(std::vector<std::string> arguments, ToolLocale locale) {
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::vector<char*> environment = tool_environment(locale);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environment.data()) != 0) {
+    std::fprintf(stderr, "cannot start %s\n", argv[0]);
+    std::exit(1);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+
+void median_of_five(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(1)
+      ->Repetitions(5)
+      ->ReportAggregatesOnly(true);
+}
+
+void RecordingReporter::ReportRuns(const std::vector<Run>& runs) {
+  for (const Run& run : runs) {
+    if (figure_ == Figure::median_of_repetitions && run.run_type == Run::RT_Aggregate &&
+        run.aggregate_name == "median") {
+      std::string name = run.run_name.str();
+      real_ms[name.substr(0, name.find("/iterations:"))] = run.GetAdjustedRealTime();
+    }
+    if (figure_ == Figure::mean_of_iterations && run.run_type == Run::RT_Iteration &&
+        run.iterations > 0) {
+      real_ms[run.benchmark_name()] =
+          run.real_accumulated_time * 1000.0 / static_cast<double>(run.iterations);
+    }
+  }
+  ConsoleReporter::ReportRuns(runs);
+}
+
+void print_ratio(const RecordingReporter& reporter, const Comparison& comparison) {
+  auto mine_ms = reporter.real_ms.find(comparison.mine);
+  auto tool_ms = reporter.real_ms.find(comparison.tool);
+  if (mine_ms == reporter.real_ms.end() || tool_ms == reporter.real_ms.end()) return;
+  const std::string& label = comparison.label.empty() ? comparison.mine : comparison.label;
+  std::printf("%s: %.1f ms, %s: %.1f ms, ratio %.2f (goal: at most %s)\n", label.c_str(),
+              mine_ms->second, comparison.tool.c_str(), tool_ms->second,
+              mine_ms->second / tool_ms->second, comparison.goal.c_str());
+}
+
+}  // namespace bench

@@ -1,0 +1,66 @@
+#pragma once
+
+// What the benches over 1,000,000 records share: the records themselves, the place their files
+// are made in, and the tools of the system they are timed against.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+constexpr std::int64_t million_records = 1'000'000;
+
+// The directory of this run, $KELMAR_BENCH_DIR (else the temporary directory) /
+// kelmar-<name>-bench-<pid>, made at the first call; later calls return it whatever the name.
+const std::filesystem::path& bench_directory(const std::string& name);
+
+// The record of the given number: "Recipe number <number>", one of five categories, one of 977
+// cookbooks and a page.
+std::string record_line(std::int64_t number);
+
+// Writes record_count records from number 0, CR LF after each, unless the file is there.
+void make_index_file(const std::string& path, std::int64_t record_count);
+
+// Fills the store with million_records records, numbered from first_number, unless it holds
+// that many already.
+void fill_store(std::int64_t first_number);
+
+enum class ToolLocale { inherited, c_locale };
+
+// Runs a program of the system to its end, as a shell would without the shell's own start,
+// its output thrown away; with c_locale it runs with LC_ALL=C.
+void run_tool(std::vector<std::string> arguments, ToolLocale locale = ToolLocale::inherited);
+
+// Each timed once, five times over, with only the median and the other aggregates shown.
+void median_of_five(benchmark::internal::Benchmark* benchmark);
+
+enum class Figure { median_of_repetitions, mean_of_iterations };
+
+// Records the real time of each run in milliseconds, by benchmark name, while showing them as
+// the console reporter does. Medians are named without their "/iterations:" suffix.
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  explicit RecordingReporter(Figure figure) : figure_(figure) {}
+  void ReportRuns(const std::vector<Run>& runs) override;
+  std::map<std::string, double> real_ms;
+
+ private:
+  Figure figure_;
+};
+
+// "<label>: <ms> ms, <tool>: <ms> ms, ratio <ratio> (goal: at most <goal>)", where both were
+// run; the label is the benchmark's name unless one is given.
+struct Comparison {
+  std::string mine;
+  std::string tool;
+  std::string goal;
+  std::string label = "";
+};
+void print_ratio(const RecordingReporter& reporter, const Comparison& comparison);
+
+}  // namespace bench
