@@ -19,55 +19,23 @@
 namespace browse {
 namespace {
 
-using namespace runtime::colour;
 
 constexpr int viewer_window = 1;
 constexpr std::int32_t view_ended = -1;
 
-constexpr int button_top = 196;
-constexpr int button_bottom = 220;
-constexpr int label_y = 214;
-constexpr int value_x = 248;
-constexpr int left_button = 1;
-constexpr int right_button = 2;
-
 enum class CardAction { none, next, previous, cancel };
 
-struct CardButton {
-  int left;
-  int right;
-  std::string_view label;
-  int label_x;
-  char hot_key;
-  CardAction action;
-};
-
-constexpr std::array<CardButton, 3> card_buttons = {{
-    {160, 260, "Next", 194, 'N', CardAction::next},
-    {270, 370, "Previous", 288, 'P', CardAction::previous},
-    {380, 480, "Cancel", 406, 'C', CardAction::cancel},
+// The buttons and what each does; a button's hot key is the first letter of its label.
+constexpr std::array<edit::FormButton, 3> card_buttons = {{
+    {160, 260, 194, "Next"},
+    {270, 370, 288, "Previous"},
+    {380, 480, 406, "Cancel"},
 }};
-
-struct CardValue {
-  store::Field field;
-  int y;
-};
-
-constexpr std::array<CardValue, 3> card_values = {{
-    {store::recipe_field, 130},
-    {store::category_field, 150},
-    {store::source_field, 170},
-}};
-constexpr int page_y = 190;
+constexpr std::array<CardAction, 3> card_actions = {CardAction::next, CardAction::previous,
+                                                    CardAction::cancel};
 
 std::string count_text() {
   return std::to_string(store::records.record_count);
-}
-
-std::string_view without_blanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 void view_index() {
@@ -106,27 +74,30 @@ void view_cards() {
 }
 
 CardAction clicked_action(const runtime::MouseState& mouse) {
-  if (mouse.buttons == right_button) return CardAction::cancel;
-  if (mouse.buttons != left_button || mouse.y < button_top || mouse.y > button_bottom) {
+  if (mouse.buttons == runtime::mouse_button::right) return CardAction::cancel;
+  if (mouse.buttons != runtime::mouse_button::left || mouse.y < edit::form_button_top ||
+      mouse.y > edit::form_button_bottom) {
     return CardAction::none;
   }
-  for (const CardButton& button : card_buttons) {
-    if (mouse.x >= button.left && mouse.x <= button.right) return button.action;
+  for (std::size_t i = 0; i < card_buttons.size(); ++i) {
+    if (mouse.x >= card_buttons[i].left && mouse.x <= card_buttons[i].right) {
+      return card_actions[i];
+    }
   }
   return CardAction::none;
 }
 
 CardAction key_action(const std::string& key) {
   const std::string upper = runtime::to_upper(key);
-  for (const CardButton& button : card_buttons) {
-    if (upper.size() == 1 && upper[0] == button.hot_key) return button.action;
+  for (std::size_t i = 0; i < card_buttons.size(); ++i) {
+    if (upper.size() == 1 && upper[0] == card_buttons[i].label.front()) return card_actions[i];
   }
   return CardAction::none;
 }
 
-const CardButton& button_of(CardAction action) {
-  return *std::find_if(card_buttons.begin(), card_buttons.end(),
-                       [action](const CardButton& button) { return button.action == action; });
+const edit::FormButton& button_of(CardAction action) {
+  auto found = std::find(card_actions.begin(), card_actions.end(), action);
+  return card_buttons[static_cast<std::size_t>(found - card_actions.begin())];
 }
 
 std::int32_t number_after(CardAction action, std::int32_t file_number) {
@@ -166,24 +137,8 @@ void view_records() {
 
 void show_record_card(std::int32_t file_number) {
   edit::draw_record_form("VIEW", file_number);
-  for (const CardButton& button : card_buttons) {
-    ui::raised_panel(button.left, button_top, button.right, button_bottom, light_grey);
-  }
-  runtime::set_text_colour(white);
-  for (const CardButton& button : card_buttons) {
-    runtime::draw_text(button.label_x, label_y, button.label);
-  }
-  runtime::set_text_colours(dark_grey, black);
-  runtime::set_draw_mode(runtime::DrawMode::exclusive_or);
-  for (const CardButton& button : card_buttons) runtime::draw_text(button.label_x, label_y, "_");
-  runtime::set_draw_mode(runtime::DrawMode::replace);
-
-  const std::string_view line = store::record_line(file_number - 1);
-  runtime::set_text_colours(black, light_grey);
-  for (const CardValue& value : card_values) {
-    runtime::draw_text(value_x, value.y, store::field_text(line, value.field));
-  }
-  runtime::draw_text(value_x, page_y, without_blanks(store::field_text(line, store::page_field)));
+  edit::draw_form_buttons(card_buttons);
+  edit::draw_record_values(store::record_line(file_number - 1), edit::PageShown::without_blanks);
 }
 
 std::int32_t await_card_action(std::int32_t file_number) {
@@ -192,8 +147,8 @@ std::int32_t await_card_action(std::int32_t file_number) {
     action = clicked_action(runtime::mouse_state());
     if (action == CardAction::none) action = key_action(runtime::read_key());
   }
-  const CardButton& button = button_of(action);
-  ui::press_feedback(button.left, button_top, button.right, button_bottom);
+  const edit::FormButton& button = button_of(action);
+  ui::press_feedback(button.left, edit::form_button_top, button.right, edit::form_button_bottom);
   wait_until_let_go();
   return number_after(action, file_number);
 }

@@ -13,21 +13,17 @@
 namespace edit {
 namespace {
 
-using namespace runtime::colour;
 using runtime::PointerShape;
 
-constexpr int form_value_x = 248;
-
 struct FormField {
-  store::Field field;
-  int y;
+  FormLine line;
   CharFilter filter;
 };
 
-constexpr FormField recipe{store::recipe_field, 130, filter_any};
-constexpr FormField category{store::category_field, 150, filter_any};
-constexpr FormField source{store::source_field, 170, filter_any};
-constexpr FormField page{store::page_field, 190, filter_digits};
+constexpr FormField recipe{recipe_line, filter_any};
+constexpr FormField category{category_line, filter_any};
+constexpr FormField source{source_line, filter_any};
+constexpr FormField page{page_line, filter_digits};
 
 enum class Walk { finished, left };
 
@@ -45,10 +41,10 @@ std::string padded(std::string text, const store::Field& field) {
 std::string edited(const std::string& line, const FormField& form_field) {
   editor.edit_prefix.clear();
   editor.edit_x = form_value_x;
-  editor.edit_y = form_field.y;
-  editor.max_len = form_field.field.width;
+  editor.edit_y = form_field.line.y;
+  editor.max_len = form_field.line.field.width;
   editor.char_filter = form_field.filter;
-  editor.edit_text = store::field_text(line, form_field.field);
+  editor.edit_text = store::field_text(line, form_field.line.field);
   return edit_line();
 }
 
@@ -59,10 +55,7 @@ void edit_record(std::int32_t slot) {
   // A line loaded shorter than a record is filled out, so that what the user types is kept.
   std::string line(store::record_line(slot));
   if (line.size() < store::record_length) line.resize(store::record_length, ' ');
-  runtime::set_text_colour(black);
-  for (const FormField* form_field : {&recipe, &category, &source, &page}) {
-    runtime::draw_text(form_value_x, form_field->y, store::field_text(line, form_field->field));
-  }
+  draw_record_values(line, PageShown::as_stored);
   std::string recipe_text = edited(line, recipe);
   if (recipe_text.empty()) {
     line[0] = store::deleted_mark;
@@ -70,11 +63,11 @@ void edit_record(std::int32_t slot) {
     store::records.modified = true;
     return;
   }
-  store::write_field(line, recipe.field.first_column, padded(recipe_text, recipe.field));
+  store::write_field(line, recipe.line.field.first_column, padded(recipe_text, recipe.line.field));
   store::set_record_line(slot, line);
   for (const FormField* form_field : {&category, &source, &page}) {
-    std::string text = padded(edited(line, *form_field), form_field->field);
-    store::write_field(line, form_field->field.first_column, text);
+    std::string text = padded(edited(line, *form_field), form_field->line.field);
+    store::write_field(line, form_field->line.field.first_column, text);
     store::set_record_line(slot, line);
   }
 }

@@ -15,18 +15,7 @@ namespace {
 using namespace runtime::colour;
 
 constexpr int form_label_x = 168;
-constexpr int form_value_x = 248;
-
-struct FormLine {
-  std::string_view label;
-  int y;
-  store::Field field;
-};
-
-constexpr FormLine recipe_line{"  Recipe: ", 130, store::recipe_field};
-constexpr FormLine category_line{"Category: ", 150, store::category_field};
-constexpr FormLine source_line{"  Source: ", 170, store::source_field};
-constexpr FormLine page_line{"    Page #", 190, store::page_field};
+constexpr int form_button_label_y = 214;
 
 constexpr std::int32_t lowest_page = 1;
 constexpr std::int32_t highest_page = 999;
@@ -73,9 +62,9 @@ Entry type_fields(std::int32_t slot) {
 enum class Answer { keep, again };
 
 Answer ask_whether_data_is_ok() {
-  ui::raised_panel(160, 196, 480, 220, light_grey);
+  ui::raised_panel(160, form_button_top, 480, form_button_bottom, light_grey);
   runtime::set_text_colour(white);
-  ui::centre_text(214, "Is this data OK? <Y/N>");
+  ui::centre_text(form_button_label_y, "Is this data OK? <Y/N>");
   std::string key;
   while (key.empty()) key = runtime::read_key();
   return runtime::to_upper(key) == "N" ? Answer::again : Answer::keep;
@@ -100,6 +89,33 @@ void draw_record_form(std::string_view title, std::int32_t number) {
   for (const FormLine* line : {&recipe_line, &category_line, &source_line, &page_line}) {
     runtime::draw_text(form_label_x, line->y, line->label);
   }
+}
+
+void draw_form_buttons(std::span<const FormButton> buttons) {
+  for (const FormButton& button : buttons) {
+    ui::raised_panel(button.left, form_button_top, button.right, form_button_bottom, light_grey);
+  }
+  runtime::set_text_colours(white, light_grey);
+  for (const FormButton& button : buttons) {
+    runtime::draw_text(button.label_x, form_button_label_y, button.label);
+  }
+  // The underline in exclusive-or over the first letter of each label.
+  runtime::set_text_colours(dark_grey, black);
+  runtime::set_draw_mode(runtime::DrawMode::exclusive_or);
+  for (const FormButton& button : buttons) {
+    runtime::draw_text(button.label_x, form_button_label_y, "_");
+  }
+  runtime::set_draw_mode(runtime::DrawMode::replace);
+}
+
+void draw_record_values(std::string_view line, PageShown page) {
+  runtime::set_text_colours(black, light_grey);
+  for (const FormLine* form_line : {&recipe_line, &category_line, &source_line}) {
+    runtime::draw_text(form_value_x, form_line->y, store::field_text(line, form_line->field));
+  }
+  std::string_view page_text = store::field_text(line, page_line.field);
+  if (page == PageShown::without_blanks) page_text = store::without_blanks(page_text);
+  runtime::draw_text(form_value_x, page_line.y, page_text);
 }
 
 void enter_record() {

@@ -1,5 +1,6 @@
 #include "output/find.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -14,46 +15,33 @@
 namespace output {
 namespace {
 
-using namespace runtime::colour;
 using runtime::PointerShape;
 
-constexpr int form_value_x = 248;
+constexpr std::array<edit::FormButton, 2> card_buttons = {{
+    {160, 316, 222, "Next"},
+    {324, 480, 386, "Cancel"},
+}};
 
-struct CardButton {
-  int panel_left;
-  int panel_right;
-  int click_left;
-  int click_right;
-  int label_x;
-  std::string_view label;
+// What a click takes as a button, which is not quite its panel: the two areas meet.
+struct ClickArea {
+  int left;
+  int right;
 };
-
-constexpr int button_top = 196;
-constexpr int button_bottom = 220;
-constexpr int label_y = 214;
-constexpr CardButton next_button{160, 316, 160, 315, 222, "Next"};
-constexpr CardButton cancel_button{324, 480, 325, 480, 386, "Cancel"};
+constexpr ClickArea next_area{160, 315};
+constexpr ClickArea cancel_area{325, 480};
 
 constexpr int output_to_screen = 1;
 constexpr int output_to_printer = 2;
 
 constexpr int print_all = 1;
 
-constexpr int left_button = 1;
-constexpr int right_button = 2;
-
-std::string_view trimmed(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+bool clicked(const runtime::MouseState& mouse, const ClickArea& area) {
+  return mouse.buttons == runtime::mouse_button::left && mouse.y >= edit::form_button_top &&
+         mouse.y <= edit::form_button_bottom && mouse.x >= area.left && mouse.x <= area.right;
 }
 
-bool clicked(const runtime::MouseState& mouse, const CardButton& button) {
-  return mouse.x >= button.click_left && mouse.x <= button.click_right;
-}
-
-void show_feedback(const CardButton& button) {
-  ui::press_feedback(button.click_left, button_top, button.click_right, button_bottom);
+void show_feedback(const ClickArea& area) {
+  ui::press_feedback(area.left, edit::form_button_top, area.right, edit::form_button_bottom);
 }
 
 // Where the matches go: the screen, or the printer with the answer to All or Pick.
@@ -163,48 +151,26 @@ void find_records() {
 
 void show_find_card(std::int32_t slot) {
   edit::draw_record_form("FIND", slot + 1);
-  for (const CardButton* button : {&next_button, &cancel_button}) {
-    ui::raised_panel(button->panel_left, button_top, button->panel_right, button_bottom,
-                     light_grey);
-  }
-  runtime::set_text_colours(white, light_grey);
-  for (const CardButton* button : {&next_button, &cancel_button}) {
-    runtime::draw_text(button->label_x, label_y, button->label);
-  }
-  // The hot letters underlined: the first letter of each label.
-  runtime::set_text_colours(dark_grey, black);
-  runtime::set_draw_mode(runtime::DrawMode::exclusive_or);
-  for (const CardButton* button : {&next_button, &cancel_button}) {
-    runtime::draw_text(button->label_x, label_y, "_");
-  }
-  runtime::set_draw_mode(runtime::DrawMode::replace);
-
-  std::string_view line = store::record_line(slot);
-  runtime::set_text_colours(black, light_grey);
-  runtime::draw_text(form_value_x, 130, store::field_text(line, store::recipe_field));
-  runtime::draw_text(form_value_x, 150, store::field_text(line, store::category_field));
-  runtime::draw_text(form_value_x, 170, store::field_text(line, store::source_field));
-  runtime::draw_text(form_value_x, 190, trimmed(store::field_text(line, store::page_field)));
+  edit::draw_form_buttons(card_buttons);
+  edit::draw_record_values(store::record_line(slot), edit::PageShown::without_blanks);
 }
 
 FindAction await_find_action() {
   for (;;) {
     runtime::MouseState mouse = runtime::mouse_state();
-    bool on_buttons = mouse.y >= button_top && mouse.y <= button_bottom;
-    if (mouse.buttons == left_button && on_buttons && clicked(mouse, next_button)) break;
-    if ((mouse.buttons == left_button && on_buttons && clicked(mouse, cancel_button)) ||
-        mouse.buttons == right_button) {
-      show_feedback(cancel_button);
+    if (clicked(mouse, next_area)) break;
+    if (clicked(mouse, cancel_area) || mouse.buttons == runtime::mouse_button::right) {
+      show_feedback(cancel_area);
       return FindAction::cancel;
     }
     std::string key = runtime::to_upper(runtime::read_key());
     if (key == "N") break;
     if (key == "C") {
-      show_feedback(cancel_button);
+      show_feedback(cancel_area);
       return FindAction::cancel;
     }
   }
-  show_feedback(next_button);
+  show_feedback(next_area);
   return FindAction::next;
 }
 

@@ -39,13 +39,6 @@ std::string literal(std::string_view text) {
   return result;
 }
 
-std::string_view trimmed(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  std::size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
 }  // namespace
 
 bool printer_ready() {
@@ -139,7 +132,8 @@ int ask_print_this_one(std::int32_t file_number) {
   std::string_view recipe = store::record_line(file_number - 1).substr(0, 28);
   return runtime::alert(2,
                         literal(short_name()) + "||File #" + std::to_string(file_number) +
-                            " is ... |'" + literal(trimmed(recipe)) + "'|Print this one?",
+                            " is ... |'" + literal(store::without_blanks(recipe)) +
+                            "'|Print this one?",
                         1, "_Yes|_No|_Cancel");
 }
 

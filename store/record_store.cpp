@@ -57,4 +57,10 @@ std::string_view field_text(std::string_view line, Field field) {
   return line.substr(start, static_cast<std::size_t>(field.width));
 }
 
+std::string_view without_blanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 }  // namespace store

@@ -64,4 +64,7 @@ void write_field(std::string& line, int first_column, std::string_view text);
 // The characters of a field as they stand in a line (fewer when the line is shorter).
 std::string_view field_text(std::string_view line, Field field);
 
+// A text without its leading and trailing blanks (a page shown or printed without them).
+std::string_view without_blanks(std::string_view text);
+
 }  // namespace store

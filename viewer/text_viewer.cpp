@@ -15,8 +15,6 @@ using runtime::WindowEvent;
 using runtime::WindowEventKind;
 using namespace runtime::colour;
 
-constexpr int right_button = 2;
-
 struct Viewer {
   int window = 1;
   ViewerState state;
@@ -238,7 +236,7 @@ void run_text_viewer(int window) {
   draw_lines(viewer.state);
   while (!viewer.closing) {
     WindowEvent event = runtime::wait_event();
-    if (runtime::mouse_state().buttons == right_button) viewer.closing = true;
+    if (runtime::mouse_state().buttons == runtime::mouse_button::right) viewer.closing = true;
     act_on(viewer, event);
     wait_until_no_button();
   }

@@ -65,10 +65,15 @@ inline constexpr std::uint16_t letter_z = 0x2C00;
 // gives the processor to the system for a moment.
 std::string read_key();
 
+namespace mouse_button {
+inline constexpr int left = 1;
+inline constexpr int right = 2;
+}  // namespace mouse_button
+
 struct MouseState {
   int x = 0;  // relative to output window 0
   int y = 0;
-  int buttons = 0;  // 1 left, 2 right, 3 both
+  int buttons = 0;  // mouse_button::left, mouse_button::right, or both
 };
 
 // The pointer position and the buttons held; a button pressed and let go since the last read

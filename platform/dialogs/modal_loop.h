@@ -11,7 +11,7 @@
 
 namespace platform::dialog {
 
-inline constexpr int left_button = 1;
+inline constexpr int left_button = runtime::mouse_button::left;
 
 // The next key or, when no key waits, the next button press; neither when nothing came (the
 // processor has then been given away for a moment). This is the one input step of the dialogs,
