@@ -19,7 +19,6 @@
 namespace browse {
 namespace {
 
-
 constexpr int viewer_window = 1;
 constexpr std::int32_t view_ended = -1;
 
