@@ -60,6 +60,19 @@ class StoreFiller : public runtime::LineSink {
       records.slots.place_loaded(next_slot_++, pieces[index].offset, pieces[index].length);
     }
   }
+  bool takes_pieces_in_parallel() const override { return true; }
+  void make_slots(std::size_t count) override {
+    first_parallel_slot_ = next_slot_;
+    next_slot_ += count;
+    records.slots.make_slots(next_slot_);
+  }
+  void place_pieces(std::size_t first_slot, const runtime::LinePiece* pieces,
+                    std::size_t count) override {
+    std::size_t slot = first_parallel_slot_ + first_slot;
+    for (std::size_t index = 0; index < count; ++index) {
+      records.slots.place_loaded(slot + index, pieces[index].offset, pieces[index].length);
+    }
+  }
   void take_block(runtime::LoadedBlock block) override {
     if (block.size == 0) {
       LineSink::take_block(block);
@@ -70,6 +83,7 @@ class StoreFiller : public runtime::LineSink {
 
  private:
   std::size_t next_slot_ = 0;
+  std::size_t first_parallel_slot_ = 0;
 };
 
 bool passes_file_type_check() {

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +91,64 @@ void run_tool(std::vector<std::string> arguments, ToolLocale locale) {
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   waitpid(child, &status, 0);
+}
+
+double timed_tool(std::vector<std::string> arguments, ToolLocale locale) {
+  return timed_ms([&] { run_tool(std::move(arguments), locale); });
+}
+
+std::string anchor_command(const std::vector<std::string>& arguments) {
+  std::string command = "LC_ALL=C";
+  for (std::string argument : arguments) {
+    // The bench's own files by their part in the command, not by where this run made them.
+    if (argument.starts_with(bench_directory("").string())) argument = "FILE";
+    bool plain = argument.find_first_of(" |'\"$") == std::string::npos;
+    command += ' ';
+    command += plain ? argument : "'" + argument + "'";
+  }
+  return command;
+}
+
+double timed_ms(const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+  return took.count();
+}
+
+namespace {
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+}  // namespace
+
+Paired paired_medians(int runs, const std::function<double()>& mine_ms,
+                      const std::function<double()>& anchor_ms) {
+  std::vector<double> mine;
+  std::vector<double> anchor;
+  for (int run = 0; run < runs; ++run) {
+    mine.push_back(mine_ms());
+    anchor.push_back(anchor_ms());
+  }
+  return {median(mine), median(anchor)};
+}
+
+void print_figure(const std::string& what, const Paired& paired, const std::string& anchor,
+                  const std::string& goal) {
+  std::printf("figure | %s | %.2f ms | %s | %.2f ms | %.2f | goal %s\n", what.c_str(),
+              paired.mine_ms, anchor.c_str(), paired.anchor_ms, paired.mine_ms / paired.anchor_ms,
+              goal.c_str());
+  std::fflush(stdout);
+}
+
+int paired_run_count() {
+  const char* given = std::getenv("KELMAR_BENCH_RUNS");
+  int runs = given != nullptr ? std::atoi(given) : 0;
+  return runs >= 1 ? runs : 15;
 }
 
 void median_of_five(benchmark::internal::Benchmark* benchmark) {
