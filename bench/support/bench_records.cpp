@@ -75,14 +75,23 @@ std::vector<char*> tool_environment(ToolLocale locale) {
 
 }  // namespace
 
-void run_tool(std::vector<std::string> arguments, ToolLocale locale) {
+void run_tool(std::vector<std::string> arguments, ToolLocale locale, ToolOutput output) {
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   std::vector<char*> environment = tool_environment(locale);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  static const std::string output_file = (bench_directory("") / "tool-output").string();
+  if (output == ToolOutput::to_file) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_file.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  // What a tool says on the way (the printing system's filters say much); a failure is seen
+  // in its exit status.
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t child = 0;
   if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environment.data()) != 0) {
     std::fprintf(stderr, "cannot start %s\n", argv[0]);
@@ -91,10 +100,15 @@ void run_tool(std::vector<std::string> arguments, ToolLocale locale) {
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   waitpid(child, &status, 0);
+  // 1 is grep's "nothing found"; anything else means the anchor did not do its work.
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+    std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
+    std::exit(1);
+  }
 }
 
-double timed_tool(std::vector<std::string> arguments, ToolLocale locale) {
-  return timed_ms([&] { run_tool(std::move(arguments), locale); });
+double timed_tool(std::vector<std::string> arguments, ToolOutput output) {
+  return timed_ms([&] { run_tool(std::move(arguments), ToolLocale::c_locale, output); });
 }
 
 std::string anchor_command(const std::vector<std::string>& arguments) {

@@ -33,12 +33,17 @@ void fill_store(std::int64_t first_number);
 
 enum class ToolLocale { inherited, c_locale };
 
-// Runs a program of the system to its end, as a shell would without the shell's own start,
-// its output thrown away; with c_locale (the anchors' locale) it runs with LC_ALL=C.
-void run_tool(std::vector<std::string> arguments, ToolLocale locale = ToolLocale::c_locale);
+// Where a tool's output goes: /dev/null, or a file of the bench directory, for the tools that
+// do less when they see /dev/null (GNU grep then stops at the first match, as with -q).
+enum class ToolOutput { discarded, to_file };
+
+// Runs a program of the system to its end, as a shell would without the shell's own start;
+// with c_locale (the anchors' locale) it runs with LC_ALL=C.
+void run_tool(std::vector<std::string> arguments, ToolLocale locale = ToolLocale::c_locale,
+              ToolOutput output = ToolOutput::discarded);
 
 // The same, timed: the wall time from its start to its end, in milliseconds.
-double timed_tool(std::vector<std::string> arguments, ToolLocale locale = ToolLocale::c_locale);
+double timed_tool(std::vector<std::string> arguments, ToolOutput output = ToolOutput::discarded);
 
 // The command line of a tool run as an anchor, as a shell would take it.
 std::string anchor_command(const std::vector<std::string>& arguments);
