@@ -107,9 +107,11 @@ void compare_find_no_match(std::int64_t count, int runs) {
     auto machine = machine_answering(script);
     return bench::timed_ms([] { output::find_records(); });
   };
-  bench::print_figure("Find to the screen, no match, " + count_text(count) + " records",
-                      bench::paired_medians(runs, find, [&] { return bench::timed_tool(grep, bench::ToolOutput::to_file); }),
-                      bench::anchor_command(grep), "0.5");
+  bench::print_figure(
+      "Find to the screen, no match, " + count_text(count) + " records",
+      bench::paired_medians(runs, find,
+                            [&] { return bench::timed_tool(grep, bench::ToolOutput::to_file); }),
+      bench::anchor_command(grep), "0.5");
 }
 
 void compare_modify_walk(std::int64_t count, int runs) {
@@ -130,10 +132,11 @@ void compare_modify_walk(std::int64_t count, int runs) {
     }
     return ms;
   };
-  bench::print_figure("Modify's walk to a match in the last record, " + count_text(count) +
-                          " records",
-                      bench::paired_medians(runs, modify, [&] { return bench::timed_tool(grep, bench::ToolOutput::to_file); }),
-                      bench::anchor_command(grep), "0.5");
+  bench::print_figure(
+      "Modify's walk to a match in the last record, " + count_text(count) + " records",
+      bench::paired_medians(runs, modify,
+                            [&] { return bench::timed_tool(grep, bench::ToolOutput::to_file); }),
+      bench::anchor_command(grep), "0.5");
 }
 
 void compare_find_to_printer(int runs) {
@@ -147,9 +150,11 @@ void compare_find_to_printer(int runs) {
     auto machine = machine_answering(script, printout);
     return bench::timed_ms([] { output::find_records(); });
   };
-  bench::print_figure("Find to the printer, All, 75,596 matches in 1M records",
-                      bench::paired_medians(runs, find, [&] { return bench::timed_tool(grep, bench::ToolOutput::to_file); }),
-                      bench::anchor_command(grep), "1.5");
+  bench::print_figure(
+      "Find to the printer, All, 75,596 matches in 1M records",
+      bench::paired_medians(runs, find,
+                            [&] { return bench::timed_tool(grep, bench::ToolOutput::to_file); }),
+      bench::anchor_command(grep), "1.5");
   std::ifstream printed(printout, std::ios::binary);
   std::string bytes{std::istreambuf_iterator<char>(printed), {}};
   std::size_t blocks = 0;

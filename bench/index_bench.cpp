@@ -65,7 +65,8 @@ void report_memory(std::int64_t records) {
               count_text(records).c_str(), static_cast<double>(held) / static_cast<double>(records),
               static_cast<double>(peak) / static_cast<double>(records));
   std::printf("figure-value | memory per record held (%s) | %.1f bytes\n",
-              count_text(records).c_str(), static_cast<double>(held) / static_cast<double>(records));
+              count_text(records).c_str(),
+              static_cast<double>(held) / static_cast<double>(records));
   store::create_store(0);
 }
 
@@ -75,24 +76,26 @@ void compare_reads(std::int64_t records, int runs) {
   const std::vector<std::string> cat = {"cat", path};
   const std::vector<std::string> first_read = {KELMAR_READ_ONCE, path, std::to_string(records)};
   const std::string count = count_text(records);
-  bench::print_figure(
-      "first read of a run, " + count + " records (whole process)",
-      bench::paired_medians(
-          runs, [&] { return bench::timed_tool(first_read); }, [&] { return bench::timed_tool(cat); }),
-      bench::anchor_command(cat), "1.0");
+  bench::print_figure("first read of a run, " + count + " records (whole process)",
+                      bench::paired_medians(
+                          runs, [&] { return bench::timed_tool(first_read); },
+                          [&] { return bench::timed_tool(cat); }),
+                      bench::anchor_command(cat), "1.0");
   auto read_again = [&] {
     return bench::timed_ms([&] { load(records); }) +
            (static_cast<void>(store::create_store(0)), 0.0);
   };
   load(records);  // the memory of the first read
   store::create_store(0);
-  bench::print_figure("read again in the same run, " + count + " records",
-                      bench::paired_medians(runs, read_again, [&] { return bench::timed_tool(cat); }),
-                      bench::anchor_command(cat), "1.0");
+  bench::print_figure(
+      "read again in the same run, " + count + " records",
+      bench::paired_medians(runs, read_again, [&] { return bench::timed_tool(cat); }),
+      bench::anchor_command(cat), "1.0");
   const std::vector<std::string> wc = {"wc", "-l", path};
-  bench::print_figure("read again in the same run, " + count + " records",
-                      bench::paired_medians(runs, read_again, [&] { return bench::timed_tool(wc); }),
-                      bench::anchor_command(wc), "1.0");
+  bench::print_figure(
+      "read again in the same run, " + count + " records",
+      bench::paired_medians(runs, read_again, [&] { return bench::timed_tool(wc); }),
+      bench::anchor_command(wc), "1.0");
 }
 
 void compare_write(int runs) {

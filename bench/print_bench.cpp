@@ -11,10 +11,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <vector>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/settings.h"
 #include "bench/support/bench_records.h"
@@ -49,8 +49,6 @@ std::string printout_path() {
   return (directory() / "index.prn").string();
 }
 
-
-
 // The stream of 100 full pages of the index list, as the printer is sent it.
 std::string hundred_pages() {
   std::string stream(output::setup_string);
@@ -61,7 +59,6 @@ std::string hundred_pages() {
   stream += output::ending();
   return stream;
 }
-
 
 // The same lines as plain text, for the text-to-PDF filter of the printing system.
 std::string hundred_pages_as_text() {
@@ -140,17 +137,17 @@ void compare_pdf(int runs) {
     out << hundred_pages_as_text();
   }
   // 12 characters an inch and 6 lines, as the printer prints the list: the same lines a page.
-  std::vector<std::string> filter = {"cupsfilter", "-m",     "application/pdf", "-i",    "text/plain",
-                                     "-o",         "cpi=12", "-o",              "lpi=6", text};
+  std::vector<std::string> filter = {"cupsfilter", "-m", "application/pdf", "-i",
+                                     "text/plain", "-o", "cpi=12",          "-o",
+                                     "lpi=6",      text};
   if (::access("/usr/sbin/cupsfilter", X_OK) != 0) {
     std::printf("no cupsfilter (package cups-filters): the PDF is not compared\n");
     return;
   }
   // The filter's PDF, to count its pages.
   std::string filtered = (directory() / "filtered.pdf").string();
-  std::system(("/usr/sbin/cupsfilter -m application/pdf -i text/plain -o cpi=12 -o lpi=6 '" +
-               text + "' > '" +
-               filtered + "' 2>/dev/null")
+  std::system(("/usr/sbin/cupsfilter -m application/pdf -i text/plain -o cpi=12 -o lpi=6 '" + text +
+               "' > '" + filtered + "' 2>/dev/null")
                   .c_str());
   int their_pages = pages_of(filtered);
   if (their_pages <= 0) {

@@ -22,11 +22,11 @@ namespace fs = std::filesystem;
 void compare(const std::string& what, const std::vector<std::string>& ours,
              const std::vector<std::string>& anchor, const std::string& anchor_shown,
              const std::string& goal, int runs) {
-  bench::print_figure(what,
-                      bench::paired_medians(
-                          runs, [&] { return bench::timed_tool(ours); },
-                          [&] { return bench::timed_tool(anchor); }),
-                      anchor_shown, goal);
+  bench::print_figure(
+      what,
+      bench::paired_medians(
+          runs, [&] { return bench::timed_tool(ours); }, [&] { return bench::timed_tool(anchor); }),
+      anchor_shown, goal);
 }
 
 }  // namespace
@@ -37,8 +37,8 @@ int main() {
   const std::string script = (directory / "empty.script").string();
   std::ofstream{script};
   fs::current_path(directory);
-  compare("start-up of a headless run, to its end", {KELMAR_PROGRAM, "--headless", "--script", script},
-          {KELMAR_HELLO_SAME_LIBRARIES},
+  compare("start-up of a headless run, to its end",
+          {KELMAR_PROGRAM, "--headless", "--script", script}, {KELMAR_HELLO_SAME_LIBRARIES},
           "bench/kelmar_hello_same_libraries (main returning 0; Kelmar's libraries but SDL)", "1.5",
           runs);
   ::setenv("SDL_VIDEODRIVER", "dummy", 0);

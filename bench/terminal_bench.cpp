@@ -67,8 +67,8 @@ void text_through_the_terminal() {
     });
   };
   const std::vector<std::string> bare = {"script", "-qc", "cat " + file.string(), "/dev/null"};
-  bench::Paired paired = bench::paired_medians(
-      bench::paired_run_count(), ours, [&] { return bench::timed_tool(bare); });
+  bench::Paired paired = bench::paired_medians(bench::paired_run_count(), ours,
+                                               [&] { return bench::timed_tool(bare); });
   if (failed) {
     std::printf("cat did not run to its end in the terminal\n");
     return;
@@ -76,9 +76,10 @@ void text_through_the_terminal() {
   double megabytes = static_cast<double>(fs::file_size(file)) / 1e6;
   bench::print_figure("10 MB of text (cat) through the pseudo-terminal and the terminal, headless",
                       paired, "LC_ALL=C script -qc 'cat FILE' /dev/null", "1.0");
-  std::printf("figure-value | 10 MB through the terminal, headless | %.0f MB/s (the bare "
-              "pseudo-terminal %.0f MB/s)\n",
-              megabytes / paired.mine_ms * 1000, megabytes / paired.anchor_ms * 1000);
+  std::printf(
+      "figure-value | 10 MB through the terminal, headless | %.0f MB/s (the bare "
+      "pseudo-terminal %.0f MB/s)\n",
+      megabytes / paired.mine_ms * 1000, megabytes / paired.anchor_ms * 1000);
   fs::remove(file);
 }
 

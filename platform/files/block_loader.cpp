@@ -56,7 +56,6 @@ class PageAlignedBuffer {
   char* bytes_;
 };
 
-
 constexpr std::size_t small_page_bytes = 4096;
 constexpr std::size_t huge_page_bytes = 2 * 1024 * 1024;
 constexpr std::size_t block_read_bytes = 4 * 1024 * 1024;
@@ -263,8 +262,8 @@ std::vector<ReadPart*> pointers_to(std::vector<ReadPart>& parts) {
 // parallel, so that the kernel's copying, the clearing of the block's fresh pages and the
 // search for line ends go on on every core. A part that comes short (a file cut meanwhile) or
 // fails ends what is taken: the lines ending before its end are stored.
-LineLoad load_in_parallel(Channel& channel, std::int64_t max_lines, char* block,
-                          std::size_t size, LineSink& sink, std::size_t& stored_end) {
+LineLoad load_in_parallel(Channel& channel, std::int64_t max_lines, char* block, std::size_t size,
+                          LineSink& sink, std::size_t& stored_end) {
   std::vector<ReadPart> parts = parts_of(size);
   std::vector<ReadPart*> all = pointers_to(parts);
   const int handle = channel.handle;

@@ -56,11 +56,11 @@ void Presenter::make_pointer_textures() {
     PointerImage& image = pointer_images_[i];
     image = pointer_image(shapes[i]);
     pointer_textures_[i].reset(sdl_api().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                                 SDL_TEXTUREACCESS_STATIC, image.width_px,
-                                                 image.height_px));
+                                                           SDL_TEXTUREACCESS_STATIC, image.width_px,
+                                                           image.height_px));
     if (!pointer_textures_[i]) continue;
     sdl_api().SDL_UpdateTexture(pointer_textures_[i].get(), nullptr, image.argb.data(),
-                      image.width_px * static_cast<int>(sizeof(std::uint32_t)));
+                                image.width_px * static_cast<int>(sizeof(std::uint32_t)));
     sdl_api().SDL_SetTextureBlendMode(pointer_textures_[i].get(), SDL_BLENDMODE_BLEND);
     sdl_api().SDL_SetTextureScaleMode(pointer_textures_[i].get(), SDL_ScaleModeNearest);
   }
@@ -132,8 +132,8 @@ void Presenter::update_picture_texture(const Framebuffer& screen) {
   bool everything = false;
   if (!picture_texture_ || height_px != picture_height_px_ ||
       converted_indices_.size() != static_cast<std::size_t>(width_px) * height_px) {
-    picture_texture_.reset(sdl_api().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STREAMING, width_px, height_px));
+    picture_texture_.reset(sdl_api().SDL_CreateTexture(
+        renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width_px, height_px));
     if (!picture_texture_) return;
     sdl_api().SDL_SetTextureScaleMode(picture_texture_.get(), SDL_ScaleModeNearest);
     picture_height_px_ = height_px;
@@ -168,8 +168,8 @@ void Presenter::update_picture_texture(const Framebuffer& screen) {
   if (last_row < first_row) return;
   SDL_Rect rows{0, first_row, width_px, last_row - first_row + 1};
   sdl_api().SDL_UpdateTexture(picture_texture_.get(), &rows,
-                    &converted_argb_[static_cast<std::size_t>(first_row) * width_px],
-                    width_px * static_cast<int>(sizeof(std::uint32_t)));
+                              &converted_argb_[static_cast<std::size_t>(first_row) * width_px],
+                              width_px * static_cast<int>(sizeof(std::uint32_t)));
   stretch_stale_ = true;
 }
 
@@ -184,9 +184,9 @@ SDL_Texture* Presenter::stretched_texture() {
       picture_height_px_ == stretch_height_px_) {
     return stretch_texture_.get();
   }
-  stretch_texture_.reset(sdl_api().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_TARGET, shown_width_px * factor_x,
-                                           picture_height_px_ * factor_y));
+  stretch_texture_.reset(
+      sdl_api().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                  shown_width_px * factor_x, picture_height_px_ * factor_y));
   if (!stretch_texture_) return nullptr;
   sdl_api().SDL_SetTextureScaleMode(stretch_texture_.get(), SDL_ScaleModeLinear);
   stretch_factor_x_ = factor_x;

@@ -90,7 +90,8 @@ class SdlBackend final : public Backend {
   void toggle_full_screen();
   void read_refresh_rate();
   bool hidden() const {
-    return (sdl_api().SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+    return (sdl_api().SDL_GetWindowFlags(window_.get()) &
+            (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
   }
 
   // Presenting.
@@ -149,16 +150,17 @@ bool SdlBackend::open(std::string& error) {
   if (sdl_api().SDL_GetDisplayUsableBounds(0, &desktop) == 0) {
     factor = std::max(1, std::min(desktop.w / shown_width_px, desktop.h / shown_height_px));
   }
-  window_.reset(sdl_api().SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 shown_width_px * factor, shown_height_px * factor,
-                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  window_.reset(sdl_api().SDL_CreateWindow(
+      window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shown_width_px * factor,
+      shown_height_px * factor, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window_) {
     error = sdl_api().SDL_GetError();
     return false;
   }
   sdl_api().SDL_SetWindowMinimumSize(window_.get(), shown_width_px, shown_height_px);
   renderer_.reset(sdl_api().SDL_CreateRenderer(window_.get(), -1, 0));
-  if (!renderer_) renderer_.reset(sdl_api().SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  if (!renderer_)
+    renderer_.reset(sdl_api().SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!renderer_) {
     error = sdl_api().SDL_GetError();
     return false;
@@ -175,8 +177,9 @@ void SdlBackend::read_refresh_rate() {
   SDL_DisplayMode mode{};
   int refresh_hz = 0;
   if (sdl_api().SDL_GetWindowDisplayMode(window_.get(), &mode) == 0) refresh_hz = mode.refresh_rate;
-  if (refresh_hz <= 0 && sdl_api().SDL_GetCurrentDisplayMode(
-                             std::max(0, sdl_api().SDL_GetWindowDisplayIndex(window_.get())), &mode) == 0) {
+  if (refresh_hz <= 0 &&
+      sdl_api().SDL_GetCurrentDisplayMode(
+          std::max(0, sdl_api().SDL_GetWindowDisplayIndex(window_.get())), &mode) == 0) {
     refresh_hz = mode.refresh_rate;
   }
   if (refresh_hz <= 0) refresh_hz = default_refresh_hz;
@@ -241,8 +244,8 @@ void SdlBackend::wait_for_event(std::int64_t wait_us, InputState* input, bool& c
 // more of a long tone to queue.
 std::int64_t SdlBackend::wake_within_us() {
   std::int64_t within = tones_.keep_up_within_us();
-  bool hidden =
-      (sdl_api().SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+  bool hidden = (sdl_api().SDL_GetWindowFlags(window_.get()) &
+                 (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
   if (presenter_->needs_present() && !hidden)
     within = std::min(within, next_present_us(presenter_->pacing(), Pace::waiting) - now_us());
   return std::max<std::int64_t>(within, 0);
@@ -431,8 +434,8 @@ void SdlBackend::toggle_full_screen() {
     sdl_api().SDL_GetWindowPosition(window_.get(), &windowed_.x, &windowed_.y);
     sdl_api().SDL_GetWindowSize(window_.get(), &windowed_.w, &windowed_.h);
     SDL_Rect display{};
-    if (sdl_api().SDL_GetDisplayBounds(std::max(0, sdl_api().SDL_GetWindowDisplayIndex(window_.get())), &display) ==
-        0) {
+    if (sdl_api().SDL_GetDisplayBounds(
+            std::max(0, sdl_api().SDL_GetWindowDisplayIndex(window_.get())), &display) == 0) {
       sdl_api().SDL_SetWindowPosition(window_.get(), display.x, display.y);
       sdl_api().SDL_SetWindowSize(window_.get(), display.w, display.h);
     }
@@ -472,8 +475,9 @@ WindowPixels SdlBackend::read_pixels() {
   WindowPixels pixels;
   sdl_api().SDL_GetRendererOutputSize(renderer_.get(), &pixels.width_px, &pixels.height_px);
   pixels.argb.resize(static_cast<std::size_t>(pixels.width_px) * pixels.height_px);
-  sdl_api().SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.argb.data(),
-                       pixels.width_px * static_cast<int>(sizeof(std::uint32_t)));
+  sdl_api().SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                 pixels.argb.data(),
+                                 pixels.width_px * static_cast<int>(sizeof(std::uint32_t)));
   return pixels;
 }
 

@@ -94,7 +94,8 @@ void TonePlayer::close_device() {
 
 void TonePlayer::play(int frequency_hz, std::int64_t duration_us, std::int64_t now_us) {
   if (duration_us <= 0 || !open_device()) return;
-  if (sdl_api().SDL_GetQueuedAudioSize(device_) > leftover_bytes) sdl_api().SDL_ClearQueuedAudio(device_);
+  if (sdl_api().SDL_GetQueuedAudioSize(device_) > leftover_bytes)
+    sdl_api().SDL_ClearQueuedAudio(device_);
   frequency_hz_ = frequency_hz;
   total_samples_ =
       (duration_us * audio_rate_hz + microseconds_per_second / 2) / microseconds_per_second;
@@ -109,14 +110,16 @@ void TonePlayer::queue_ahead() {
   if (count <= 0) return;
   std::vector<std::int16_t> samples(static_cast<std::size_t>(count));
   tone_segment(frequency_hz_, total_samples_, queued_samples_, samples);
-  sdl_api().SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(count * sizeof(std::int16_t)));
+  sdl_api().SDL_QueueAudio(device_, samples.data(),
+                           static_cast<Uint32>(count * sizeof(std::int16_t)));
   queued_samples_ += count;
 }
 
 void TonePlayer::keep_up(std::int64_t now_us) {
   if (device_ == 0) return;
   if (queued_samples_ < total_samples_) {
-    if (sdl_api().SDL_GetQueuedAudioSize(device_) / sizeof(std::int16_t) < queue_ahead_samples / 2) {
+    if (sdl_api().SDL_GetQueuedAudioSize(device_) / sizeof(std::int16_t) <
+        queue_ahead_samples / 2) {
       queue_ahead();
     }
   } else if (now_us - sound_ends_us_ > close_after_silence_us &&

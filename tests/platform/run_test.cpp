@@ -45,8 +45,7 @@ int open_channel_3() {
 
 std::size_t files_in(const std::filesystem::path& directory) {
   std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry :
-       std::filesystem::directory_iterator(directory)) {
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory)) {
     ++count;
   }
   return count;

@@ -347,7 +347,8 @@ TEST_F(Channels, PartsSplitOnTheirOwnThreadsGiveThePlainRulesLines) {
       {"LF the first byte of a part", "abc", "\n\r\n\n"},
       {"a long line across the border", std::string(400, 'b'), std::string(300, 'c') + "\r\n"},
       {"pieces meeting at the border", std::string(261, 'd'), std::string(261, 'e') + "\r\r\n"},
-      {"no line end in whole parts", "", "", 1 << 30, 70, std::string(9 * border / 2, 'q') + "\r\n"},
+      {"no line end in whole parts", "", "", 1 << 30, 70,
+       std::string(9 * border / 2, 'q') + "\r\n"},
       {"the slots end in a middle part", "f\n", "\ng\n", 150'000, 30},
   };
   for (const Case& one : cases) {
