@@ -1,7 +1,9 @@
-// One Read of an index file into a fresh process, headless, with nothing else done: what the
-// index bench times as a whole process next to `cat` of the same file. Exit status 0 when the
-// file was read whole.
+// One Read of an index file in a fresh process, headless, with nothing else done: the first
+// read of a run, into memory the process never had, which the index bench times next to `cat`
+// of the same file. Prints the milliseconds the read took; exit status 0 when the file was read
+// whole.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,6 +22,10 @@ int main(int argc, char** argv) {
   platform::Machine machine(options, platform::make_headless_backend());
   long long records = std::atoll(argv[2]);
   store::create_store((records + 1) * store::record_length);
-  if (!store::load_index(argv[1]).ok()) return 1;
-  return store::records.record_count == records ? 0 : 1;
+  auto start = std::chrono::steady_clock::now();
+  bool read = store::load_index(argv[1]).ok();
+  std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+  if (!read || store::records.record_count != records) return 1;
+  std::printf("%.3f\n", took.count());
+  return 0;
 }

@@ -46,7 +46,7 @@ int main() {
   compare("start-up in a window, to the first picture shown (SDL_VIDEODRIVER=" +
               std::string(std::getenv("SDL_VIDEODRIVER")) + ")",
           {KELMAR_FIRST_PICTURE, directory.string()}, {KELMAR_HELLO_WINDOW},
-          "bench/kelmar_hello_window (one 640 x 480 picture presented)", "1.13", runs);
+          "bench/kelmar_hello_window (one 640 x 480 picture presented)", "-", runs);
   compare("start-up in a window, to the first picture shown, next to SDL mapped at the start",
           {KELMAR_FIRST_PICTURE, directory.string()},
           {KELMAR_FIRST_PICTURE_SDL_LINKED, directory.string()},

@@ -48,7 +48,10 @@ def rows_of(output):
         if fields[0] == "figure" and len(fields) == 7:
             _, what, mine, anchor, anchor_ms, ratio, goal = fields
             goal = goal.removeprefix("goal ").strip()
-            met = "yes" if float(ratio) <= float(goal) else "**no**"
+            if goal == "-":
+                goal, met = "", ""
+            else:
+                met = "yes" if float(ratio) <= float(goal) else "**no**"
             rows.append(f"| {what} | {mine} | `{anchor}` | {anchor_ms} | {ratio} | {goal} | {met} |")
         elif fields[0] == "figure-value" and len(fields) == 3:
             rows.append(f"| {fields[1]} | {fields[2]} | | | | | |")

@@ -62,6 +62,7 @@ double timed_ms(const std::function<void()>& work);
 
 // One line of the figures that scripts/bench_figures.py gathers into the README:
 //   figure | WHAT | MINE ms | ANCHOR COMMAND | ANCHOR ms | RATIO | goal GOAL
+// where GOAL is the highest ratio aimed at, or "-" for a figure shown for comparison only.
 void print_figure(const std::string& what, const Paired& paired, const std::string& anchor,
                   const std::string& goal);
 
