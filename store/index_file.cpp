@@ -7,6 +7,7 @@
 #include "app/runtime.h"
 #include "app/settings.h"
 #include "store/index_file_parts.h"
+#include "store/journal.h"
 #include "store/record_store.h"
 #include "ui/screen.h"
 
@@ -159,6 +160,10 @@ FileStatus save_index(const std::string& path, const std::string& backup_path) {
   return status.ok() ? closed : status;
 }
 
+std::string default_index_path() {
+  return runtime::file_ignoring_case(settings.start_directory + settings.index_file_name);
+}
+
 void set_browse_mask() {
   std::string& path = settings.browse_path;
   std::size_t slash = path.rfind('/');
@@ -193,6 +198,9 @@ void read_index() {
   } else if (!passes_file_type_check()) {
     show_incorrect_file_type();
     empty_store();
+  } else {
+    end_command();
+    begin_journal(chosen, Recovery::ask);
   }
   end_command();
 }
@@ -201,7 +209,7 @@ void startup_load() {
   ui::reset_work_area();
   show_status_box("READing ... ", " " + settings.index_file_name);
   runtime::set_pointer_shape(runtime::PointerShape::busy);
-  FileStatus status = load_index(runtime::file_ignoring_case(settings.index_file_name));
+  FileStatus status = load_index(default_index_path());
   runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
   if (!status.ok()) {
     // The error part of the protected block: report, and let start-up go on.
@@ -232,6 +240,8 @@ void reload_default_index() {
       empty_store();
     }
   }
+  end_command();
+  begin_journal(path, Recovery::ask);
   end_command();
 }
 
@@ -285,6 +295,9 @@ void write_index() {
     // save is done either way; a former backup that cannot go stays beside the new one.
     runtime::delete_case_variants(backup_path);
   }
+  // The store is now the file written: the journal of what it was goes, and that of the new
+  // file begins.
+  if (status.ok()) begin_journal(chosen, Recovery::keep_aside);
   if (!status.ok()) {
     // Nothing was saved, so the records in memory still differ from the disk as before.
     records.modified = was_modified;
