@@ -317,10 +317,13 @@ FileStatus JournalWriter::create(std::span<const runtime::JournalChange> carried
     state_ = State::broken;
     return status;
   }
-  file_service().sync_directory(directory_);
+  // Without the folder synced the journal's name may not outlive a crash: said, and the
+  // journal goes on, since its changes still reach the file.
+  int directory_error = file_service().sync_directory(directory_);
   if (old_handle >= 0) file_service().close(old_handle);
   own_file_ = true;
   state_ = State::writing;
+  if (directory_error != 0) return failure(directory_error, directory_);
   return {};
 }
 
