@@ -155,6 +155,17 @@ TEST_F(Journal, ClearSortAndModifyAreReplayedAsTheyWereMade) {
   }
 }
 
+TEST_F(Journal, AReadOffersTheJournalOfTheFileItLoads) {
+  directory.write("other.idx", index_bytes({record_line("Goulash", "Main")}));
+  const std::string read_other = "key Alt+C\nkey y\nkey Alt+R\ntype other.idx\nkey Enter\n";
+  run_kelmar(after_about(read_other + typed("Apple Pie")));
+  RunResult run = run_kelmar(after_about(read_other + "shot question\nkey y\n"));
+  EXPECT_TRUE(screen_shows(run.shots.at("question"), "were found: 1 record changed."));
+  EXPECT_EQ(records_held(), (std::vector<std::string>{record_line("Goulash", "Main"),
+                                                      pie("Apple Pie")}));
+  EXPECT_TRUE(store::records.modified);
+}
+
 TEST_F(Journal, AFileChangedSinceTheJournalBeganKeepsTheTypedRecordsAside) {
   leave_unsaved({"Apple Pie"});
   directory.write("kelmar.idx", index_bytes({stew, record_line("Goulash", "Main")}));
@@ -285,7 +296,9 @@ TEST_F(Journal, QuitAndClearOverUnsavedRecordsKeepARescueCopy) {
       {"Quit, Esc (which means Yes there)", "key q\nkey Esc\n"},
       {"the window closed", "key Alt+F4\nkey Enter\n"},
       {"Clear", "key Alt+C\nkey y\n"},
+      {"Help, after Yes to losing the changes", "key Alt+H\nkey y\nkey Esc\n"},
   };
+  directory.write("kelmar.doc", "Help text\r\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(state.path() / "kelmar");
