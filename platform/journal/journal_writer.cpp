@@ -149,7 +149,9 @@ JournalLeftover JournalWriter::open(const std::string& index_path) {
   }
   journal_path_ = directory_ + "/" + journal_name(identity_.path);
 
-  // With no journal there, this look is all the journal costs until the first change.
+  // With no journal there, this look and the index's own are all a load costs the journal
+  // until the first change. The index is looked at here, not at the first change, so that a
+  // file another program changes in between is never taken for the one that was loaded.
   files::FileInfo info;
   if (int error = file_service().inspect(journal_path_, files::FollowLinks::no, info)) {
     leftover.found = JournalFound::unavailable;
