@@ -93,9 +93,10 @@ int measure(const fs::path& directory) {
   store::begin_journal(index, store::Recovery::ask);
   int calls_loaded = counting.calls - calls_before;
   platform::files::install_file_service(nullptr);
-  std::printf("file service calls of the journal at a load without a journal: %d (no index "
-              "file), %d (the index loaded)\n",
-              calls_missing, calls_loaded);
+  std::printf(
+      "file service calls of the journal at a load without a journal: %d (no index "
+      "file), %d (the index loaded)\n",
+      calls_missing, calls_loaded);
 
   // The first change makes the journal: its header names the file by its hash.
   std::string line = bench::record_line(million_records);
@@ -121,11 +122,11 @@ int measure(const fs::path& directory) {
       }
     }
   }
-  std::printf("Input accept, %zu of each in turn: with the journal median %.1f us, 99th "
-              "percentile %.1f us; without it median %.2f us, 99th percentile %.2f us\n",
-              with_journal.size(), percentile(with_journal, 0.5),
-              percentile(with_journal, 0.99), percentile(without, 0.5),
-              percentile(without, 0.99));
+  std::printf(
+      "Input accept, %zu of each in turn: with the journal median %.1f us, 99th "
+      "percentile %.1f us; without it median %.2f us, 99th percentile %.2f us\n",
+      with_journal.size(), percentile(with_journal, 0.5), percentile(with_journal, 0.99),
+      percentile(without, 0.5), percentile(without, 0.99));
 
   std::vector<double> sort_with;
   std::vector<double> sort_without;
@@ -144,11 +145,11 @@ int measure(const fs::path& directory) {
   }
   double median_with = percentile(sort_with, 0.5);
   double median_without = percentile(sort_without, 0.5);
-  std::printf("Sort on Category of 1,000,000 records, %d pairs: with the journal %.1f ms, "
-              "without %.1f ms, ratio %.3f; the journal grows by %ju bytes a Sort (goal: at "
-              "most 8 MB)\n",
-              sort_pairs, median_with, median_without, median_with / median_without,
-              sort_bytes);
+  std::printf(
+      "Sort on Category of 1,000,000 records, %d pairs: with the journal %.1f ms, "
+      "without %.1f ms, ratio %.3f; the journal grows by %ju bytes a Sort (goal: at "
+      "most 8 MB)\n",
+      sort_pairs, median_with, median_without, median_with / median_without, sort_bytes);
   store::end_journal();
   store::empty_store();
   return 0;

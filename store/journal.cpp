@@ -65,7 +65,8 @@ void apply_changes(const std::vector<JournalChange>& changes) {
   for (const JournalChange& change : changes) {
     switch (change.kind) {
       case JournalChangeKind::put:
-        if (change.slot > records.record_capacity || change.record_count > records.record_capacity + 1) {
+        if (change.slot > records.record_capacity ||
+            change.record_count > records.record_capacity + 1) {
           break;
         }
         set_record_line(change.slot, change.line);
@@ -95,8 +96,7 @@ enum class Lines { all, typed_only };
 
 // Records 0 .. count - 1 (only those holding a live record: typed_only) written with the
 // safe save as an index file in the rescue folder.
-runtime::FileStatus write_rescue_copy(std::string_view index_path, Lines lines,
-                                      std::string& path) {
+runtime::FileStatus write_rescue_copy(std::string_view index_path, Lines lines, std::string& path) {
   runtime::FileStatus status = runtime::rescue_file_path(index_name_of(index_path), path);
   if (!status.ok()) return status;
   status = runtime::open_file(rescue_channel, path, runtime::FileMode::output);
@@ -138,9 +138,9 @@ std::int32_t records_changed(const RecordLines& loaded, std::int32_t loaded_coun
 }
 
 bool recovery_wanted(const runtime::JournalLeftover& leftover, std::int32_t changed) {
-  std::string text = settings.program_title + "||" + changes_from(leftover) + "|were found: " +
-                     std::to_string(changed) + (changed == 1 ? " record" : " records") +
-                     " changed.|";
+  std::string text = settings.program_title + "||" + changes_from(leftover) +
+                     "|were found: " + std::to_string(changed) +
+                     (changed == 1 ? " record" : " records") + " changed.|";
   if (leftover.damaged) {
     text += "The journal is damaged: only its first|" + std::to_string(leftover.changes.size()) +
             " changes could be recovered.|";
@@ -193,8 +193,8 @@ void keep_aside(const std::string& index_path, const runtime::JournalLeftover& l
     if (!line.empty() && line.front() != deleted_mark) ++kept;
   }
   std::string path;
-  runtime::FileStatus status = kept == 0 ? runtime::FileStatus{}
-                                         : write_rescue_copy(index_path, Lines::typed_only, path);
+  runtime::FileStatus status =
+      kept == 0 ? runtime::FileStatus{} : write_rescue_copy(index_path, Lines::typed_only, path);
   records.slots = std::move(current);
   records.record_count = current_count;
   if (!status.ok()) {
@@ -290,6 +290,8 @@ void end_journal() {
 
 bool rescue_unsaved_records() {
   if (!records.modified || records.record_count <= 0) return true;
+  // While a utility runs the slots are given up (their copy was made before it started).
+  if (records.slots.size() < static_cast<std::size_t>(records.record_count)) return true;
   std::string path;
   runtime::FileStatus status = write_rescue_copy(records.current_file_name, Lines::all, path);
   return status.ok();
@@ -299,10 +301,9 @@ void show_journal_warning() {
   if (notes.pending_warning.empty()) return;
   std::string reason = std::exchange(notes.pending_warning, {});
   runtime::bell();
-  runtime::alert(3,
-                 settings.program_title + "||Changes are not being journaled:|" +
-                     alert_lines(reason),
-                 1, "_OK!");
+  runtime::alert(
+      3, settings.program_title + "||Changes are not being journaled:|" + alert_lines(reason), 1,
+      "_OK!");
 }
 
 }  // namespace store

@@ -45,8 +45,8 @@ void fill_info(const struct stat& status, FileInfo& info) {
   info.size_bytes = status.st_size;
   info.owner = status.st_uid;
   info.group = status.st_gid;
-  info.modified_ns = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
-                     status.st_mtim.tv_nsec;
+  info.modified_ns =
+      static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
 }
 
 }  // namespace

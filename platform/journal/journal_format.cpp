@@ -189,8 +189,9 @@ std::string journal_name(std::string_view index_path) {
   for (char character : index_path) name += character == '/' ? '%' : character;
   if (name.size() > longest_kept) {
     char hash[24];
-    std::snprintf(hash, sizeof hash, "%016llx",
-                  static_cast<unsigned long long>(XXH3_64bits(index_path.data(), index_path.size())));
+    std::snprintf(
+        hash, sizeof hash, "%016llx",
+        static_cast<unsigned long long>(XXH3_64bits(index_path.data(), index_path.size())));
     name = std::string(hash) + "-" + name.substr(name.size() - (longest_kept - 17));
   }
   return name + ".journal";

@@ -177,8 +177,7 @@ JournalLeftover JournalWriter::open(const std::string& index_path) {
   }
   std::string bytes;
   files::FileInfo journal_info;
-  bool read =
-      read_whole(handle, bytes) && file_service().inspect_handle(handle, journal_info) == 0;
+  bool read = read_whole(handle, bytes) && file_service().inspect_handle(handle, journal_info) == 0;
   if (!read) {
     file_service().close(handle);
     leftover.found = JournalFound::unavailable;
@@ -261,8 +260,7 @@ FileStatus JournalWriter::write_and_sync(const std::string& bytes) {
   return {};
 }
 
-FileStatus JournalWriter::create(std::span<const runtime::JournalChange> carried,
-                                 Replace replace) {
+FileStatus JournalWriter::create(std::span<const runtime::JournalChange> carried, Replace replace) {
   if (FileStatus made = make_directories(directory_); !made.ok()) {
     // A leftover held open stays as it is, for a later run.
     let_go();
@@ -278,8 +276,8 @@ FileStatus JournalWriter::create(std::span<const runtime::JournalChange> carried
   std::string temporary = journal_path_ + ".new-" + std::to_string(::getpid());
   file_service().remove(temporary);
   int handle = -1;
-  if (int error = file_service().open(temporary, files::OpenKind::create_new, private_file_bits,
-                                      handle)) {
+  if (int error =
+          file_service().open(temporary, files::OpenKind::create_new, private_file_bits, handle)) {
     let_go();
     state_ = State::broken;
     return failure(error, temporary);

@@ -53,9 +53,8 @@ std::string read_file(const fs::path& path) {
   return bytes.str();
 }
 
-const std::string first_index =
-    index_bytes({record_line("Stew", "Main", "Kitchen Notes", "3"),
-                 record_line("Goulash", "Main", "Kitchen Notes", "4")});
+const std::string first_index = index_bytes({record_line("Stew", "Main", "Kitchen Notes", "3"),
+                                             record_line("Goulash", "Main", "Kitchen Notes", "4")});
 
 // The session, one command a step; `between` follows each command (the fault test closes the
 // journal's warning with it, wherever it comes). Ten records typed, three edited in every
@@ -74,8 +73,9 @@ std::vector<std::string> session_steps() {
                     "\nkey Enter\nkey Esc\ntype Pastry\nkey Enter\nkey Esc\ntype Notes\n"
                     "key Enter\nkey Esc\ntype 7\nkey Enter\nkey y\nkey Enter\n");
   }
-  steps.push_back("key Alt+M\nkey r\ntype goulash\nkey Enter\nkey Esc\nkey Enter\nkey y\n"
-                  "key Enter\n");
+  steps.push_back(
+      "key Alt+M\nkey r\ntype goulash\nkey Enter\nkey Esc\nkey Enter\nkey y\n"
+      "key Enter\n");
   steps.push_back("key Alt+S\nkey c\nkey d\n");
   return steps;
 }
@@ -308,18 +308,17 @@ TEST(JournalFaults, EveryCallOfTheJournalFailingLosesNothingAndIsToldOnce) {
   ASSERT_GT(call_count, static_cast<int>(session_changes) * 2);
   // Failures that cost the journal a change are told; a lock, a close, a leftover's removal
   // or a read of the index for its hash that fails costs nothing that must be told.
-  const std::set<std::string> told = {"inspect", "open",           "write",
-                                      "sync_data", "make_directory", "link",
-                                      "sync_directory", "rename"};
+  const std::set<std::string> told = {"inspect",        "open", "write",          "sync_data",
+                                      "make_directory", "link", "sync_directory", "rename"};
   for (auto persistence :
        {testing_support::Persistence::transient, testing_support::Persistence::persistent}) {
     for (int k = 1; k <= call_count; ++k) {
       JournalStepFaults faulty;
       faulty.fail_at(k, persistence);
       RunResult run = run_session(faulty);
-      SCOPED_TRACE("call " + std::to_string(k) + " (" + faulty.failed_call() + ") failing" +
-                   (persistence == testing_support::Persistence::persistent ? " for good"
-                                                                            : " once"));
+      SCOPED_TRACE(
+          "call " + std::to_string(k) + " (" + faulty.failed_call() + ") failing" +
+          (persistence == testing_support::Persistence::persistent ? " for good" : " once"));
       EXPECT_EQ(directory.read("out.idx"), all_records);
       int warnings = 0;
       for (const auto& [name, shot] : run.shots) {

@@ -70,7 +70,8 @@ class Journal : public ::testing::Test {
   std::vector<fs::path> rescued() const {
     std::vector<fs::path> copies;
     if (!fs::exists(state.rescued())) return copies;
-    for (const auto& entry : fs::directory_iterator(state.rescued())) copies.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(state.rescued()))
+      copies.push_back(entry.path());
     return copies;
   }
   // A run that types records and ends without a Write, as a crash would end it.
@@ -81,7 +82,6 @@ class Journal : public ::testing::Test {
     ASSERT_TRUE(fs::exists(journal_path()));
   }
 
-
  public:
   testing_support::ScratchDirectory directory;
   testing_support::StateDirectory state;
@@ -89,8 +89,9 @@ class Journal : public ::testing::Test {
 
 TEST_F(Journal, WhatWasTypedComesBackWithOneQuestionAndYes) {
   leave_unsaved({"Apple Pie", "Cherry Pie"});
-  RunResult run = run_kelmar("shot question\nkey y\nkey Space\nshot after\n"
-                             "key Alt+W\ntype out\nkey Enter\n");
+  RunResult run = run_kelmar(
+      "shot question\nkey y\nkey Space\nshot after\n"
+      "key Alt+W\ntype out\nkey Enter\n");
   const platform::Framebuffer& question = run.shots.at("question");
   EXPECT_TRUE(screen_shows(question, "Unsaved changes from "));
   EXPECT_TRUE(screen_shows(question, "were found: 2 records changed."));
@@ -136,11 +137,14 @@ TEST_F(Journal, ClearSortAndModifyAreReplayedAsTheyWereMade) {
     std::vector<std::string> recovered;
   };
   const Case cases[] = {
-      {"Clear, then new records", clear + "key Alt+I\nkey y\n" + typed("Apple Pie").substr(10),
+      {"Clear, then new records",
+       clear + "key Alt+I\nkey y\n" + typed("Apple Pie").substr(10),
        {pie("Apple Pie")}},
-      {"records sorted descending", typed("Apple Pie") + typed("Zucchini Pie") + sort,
+      {"records sorted descending",
+       typed("Apple Pie") + typed("Zucchini Pie") + sort,
        {pie("Zucchini Pie"), stew, pie("Apple Pie")}},
-      {"a record deleted by Modify, dropped by Sort", typed("Apple Pie") + modify + sort,
+      {"a record deleted by Modify, dropped by Sort",
+       typed("Apple Pie") + modify + sort,
        {pie("Apple Pie")}},
   };
   for (const Case& c : cases) {
@@ -161,8 +165,8 @@ TEST_F(Journal, AReadOffersTheJournalOfTheFileItLoads) {
   run_kelmar(after_about(read_other + typed("Apple Pie")));
   RunResult run = run_kelmar(after_about(read_other + "shot question\nkey y\n"));
   EXPECT_TRUE(screen_shows(run.shots.at("question"), "were found: 1 record changed."));
-  EXPECT_EQ(records_held(), (std::vector<std::string>{record_line("Goulash", "Main"),
-                                                      pie("Apple Pie")}));
+  EXPECT_EQ(records_held(),
+            (std::vector<std::string>{record_line("Goulash", "Main"), pie("Apple Pie")}));
   EXPECT_TRUE(store::records.modified);
 }
 
@@ -205,33 +209,45 @@ TEST_F(Journal, BadJournalsAndStateFoldersLoseNothing) {
   const Case cases[] = {
       {"cut in the middle of its last change",
        [](Journal&, std::string& bytes) { bytes.resize(bytes.size() - 20); },
-       {"were found: 2 records changed.", "Recover them?"}, 2, false},
+       {"were found: 2 records changed.", "Recover them?"},
+       2,
+       false},
       {"a bad checksum in the middle",
        [&](Journal&, std::string& bytes) {
          bytes = flip(bytes, encode_change(foreign).size() + 30);
        },
        {"The journal is damaged: only its first", "1 changes could be recovered.",
         "were found: 1 record changed."},
-       1, false},
+       1,
+       false},
       {"for another file",
        [&](Journal&, std::string& bytes) {
-         bytes = encode_opening() + encode_header({"/elsewhere/kelmar.idx"}) +
-                 encode_change(foreign);
+         bytes =
+             encode_opening() + encode_header({"/elsewhere/kelmar.idx"}) + encode_change(foreign);
        },
-       {"1 record was kept in"}, 0, false},
+       {"1 record was kept in"},
+       0,
+       false},
       {"from a newer version",
        [](Journal&, std::string& bytes) {
          bytes = encode_opening(platform::journal::format_version + 1) + bytes.substr(12);
        },
-       {"Changes are not being journaled:", "its journal comes from a newer Kelmar"}, 0, true},
-      {"not a journal at all", [](Journal&, std::string& bytes) { bytes = "garbage\r\n"; },
-       {"could not be read;", "it was kept as"}, 0, false},
+       {"Changes are not being journaled:", "its journal comes from a newer Kelmar"},
+       0,
+       true},
+      {"not a journal at all",
+       [](Journal&, std::string& bytes) { bytes = "garbage\r\n"; },
+       {"could not be read;", "it was kept as"},
+       0,
+       false},
       {"the state folder a file",
        [](Journal& test, std::string&) {
          fs::remove_all(test.state.journals());
          write_file(test.state.journals(), "not a folder");
        },
-       {"Changes are not being journaled:", "Not a directory"}, 0, true},
+       {"Changes are not being journaled:", "Not a directory"},
+       0,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,8 +261,8 @@ TEST_F(Journal, BadJournalsAndStateFoldersLoseNothing) {
     // Enter answers the question with Yes or closes the alert; the warning, if any, comes
     // once the About box is closed.
     bool warned = c.shown.front() == std::string("Changes are not being journaled:");
-    std::string script = warned ? "key Space\nshot alert\nkey Enter\n"
-                                : "shot alert\nkey Enter\nkey Space\n";
+    std::string script =
+        warned ? "key Space\nshot alert\nkey Enter\n" : "shot alert\nkey Enter\nkey Space\n";
     RunResult run = run_kelmar(script + typed("Fig Pie") + typed("Date Pie") + "shot end\n" +
                                "key Alt+W\ntype out\nkey Enter\n");
     for (const std::string& text : c.shown) {

@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/startup.h"

@@ -28,7 +28,9 @@ std::vector<JournalChange> some_changes() {
   typed.line = std::string(75, 'x');
   JournalChange deleted = typed;
   deleted.slot = 0;
-  deleted.line = "\xFB" "pple pie";
+  deleted.line =
+      "\xFB"
+      "pple pie";
   JournalChange sorted;
   sorted.kind = JournalChangeKind::sort;
   sorted.key_offset = 29;
@@ -73,8 +75,8 @@ TEST(JournalFormat, EachDamageIsToldApartAndWhatCameBeforeItIsKept) {
     std::size_t changes_kept;
   };
   const Case cases[] = {
-      {"cut in the middle of its last entry", whole.substr(0, whole.size() - 5),
-       Reading::torn_tail, 3},
+      {"cut in the middle of its last entry", whole.substr(0, whole.size() - 5), Reading::torn_tail,
+       3},
       {"cut inside the length of its last entry", whole.substr(0, whole.size() - 11),
        Reading::torn_tail, 3},
       {"a byte of the second change wrong", flipped(first_change_end + 7), Reading::damaged, 1},
@@ -84,8 +86,8 @@ TEST(JournalFormat, EachDamageIsToldApartAndWhatCameBeforeItIsKept) {
       {"a damaged header", flipped(header_end - 9), Reading::not_a_journal, 0},
       {"not a journal at all", "Apple pie, Dessert\r\n", Reading::not_a_journal, 0},
       {"empty", "", Reading::not_a_journal, 0},
-      {"from a newer version", encode_opening(platform::journal::format_version + 1) +
-                                   encode_header(identity),
+      {"from a newer version",
+       encode_opening(platform::journal::format_version + 1) + encode_header(identity),
        Reading::newer_version, 0},
   };
   for (const Case& c : cases) {
@@ -99,7 +101,8 @@ TEST(JournalFormat, EachDamageIsToldApartAndWhatCameBeforeItIsKept) {
 }
 
 TEST(JournalFormat, NamesSayWhichFileAndStayShortEnough) {
-  EXPECT_EQ(platform::journal::journal_name("/home/ann/kelmar.idx"), "%home%ann%kelmar.idx.journal");
+  EXPECT_EQ(platform::journal::journal_name("/home/ann/kelmar.idx"),
+            "%home%ann%kelmar.idx.journal");
   std::string deep = "/" + std::string(300, 'd') + "/kelmar.idx";
   std::string other = "/" + std::string(299, 'd') + "e/kelmar.idx";
   std::string name = platform::journal::journal_name(deep);
