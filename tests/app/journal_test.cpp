@@ -20,6 +20,7 @@
 #include "platform/journal/journal_format.h"
 #include "store/record_store.h"
 #include "tests/platform/files/faulty_file_service.h"
+#include "tests/support/child_process.h"
 #include "tests/support/harness.h"
 #include "tests/support/records.h"
 #include "tests/support/screen_text.h"
@@ -283,6 +284,29 @@ TEST_F(Journal, BadJournalsAndStateFoldersLoseNothing) {
     fs::remove_all(state.journals());
     if (fs::exists(state.journals())) fs::remove(state.journals());
   }
+}
+
+TEST_F(Journal, AStateFolderThatCannotBeWrittenIsToldOnceAndCostsNothing) {
+  fs::permissions(state.path(), fs::perms(0555));
+  fs::path place = state.path();
+  int status = testing_support::in_child([place] {
+    if (!testing_support::as_a_user_who_cannot_write(place)) {
+      return testing_support::child_cannot_test;
+    }
+    // The folder is made at the first change, which is where the warning comes.
+    RunResult run = run_kelmar("key Space\n" + typed("Fig Pie") + "shot warning\nkey Enter\n" +
+                               typed("Date Pie") + "shot end\n");
+    bool told = screen_shows(run.shots.at("warning"), "Changes are not being journaled:") &&
+                screen_shows(run.shots.at("warning"), "Permission denied") &&
+                !screen_shows(run.shots.at("end"), "Changes are not being journaled:");
+    bool kept = records_held() == std::vector<std::string>{stew, pie("Fig Pie"), pie("Date Pie")};
+    return told && kept ? 0 : 1;
+  });
+  fs::permissions(state.path(), fs::perms(0755));
+  if (status == testing_support::child_cannot_test) {
+    GTEST_SKIP() << "no user here who cannot write the state folder";
+  }
+  EXPECT_EQ(status, 0) << "not told once, or a record lost";
 }
 
 TEST_F(Journal, ASecondRunOnTheSameIndexLeavesTheFirstRunsJournalAlone) {
