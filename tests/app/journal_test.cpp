@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -324,6 +325,44 @@ TEST_F(Journal, ASecondRunOnTheSameIndexLeavesTheFirstRunsJournalAlone) {
   EXPECT_EQ(directory.read("kelmar.idx"), index_bytes({stew, pie("Fig Pie")}));
   // Neither the second run's changes nor its Write touched the first run's journal.
   EXPECT_EQ(read_file(journal_path()), before);
+}
+
+// Both runs loaded the index before either changed it: the other run makes its journal just
+// before this one would.
+class OtherRunFirst : public platform::files::PosixFileService {
+ public:
+  explicit OtherRunFirst(fs::path journal) : journal_(std::move(journal)) {}
+  ~OtherRunFirst() override {
+    if (held_ >= 0) ::close(held_);
+  }
+  int link(const std::string& existing, const std::string& new_name) override {
+    if (new_name == journal_.string() && held_ < 0) {
+      write_file(journal_, "the other run's journal");
+      held_ = ::open(journal_.c_str(), O_RDONLY | O_CLOEXEC);
+      ::flock(held_, LOCK_EX | LOCK_NB);
+    }
+    return PosixFileService::link(existing, new_name);
+  }
+
+ private:
+  fs::path journal_;
+  int held_ = -1;
+};
+
+TEST_F(Journal, TwoRunsThatChangeTheSameIndexAtOnceKeepOneJournal) {
+  OtherRunFirst other(journal_path());
+  RunResult run;
+  {
+    testing_support::InstalledFileService installed(other);
+    run =
+        run_kelmar(after_about(typed("Fig Pie") + "shot warning\nkey Enter\n" + typed("Date Pie")));
+  }
+  EXPECT_TRUE(screen_shows(run.shots.at("warning"), "another Kelmar has this index open"));
+  EXPECT_EQ(records_held(), (std::vector<std::string>{stew, pie("Fig Pie"), pie("Date Pie")}));
+  EXPECT_EQ(read_file(journal_path()), "the other run's journal");
+  EXPECT_EQ(testing_support::names_in(state.journals()),
+            std::set<std::string>{journal_path().filename().string()})
+      << "no temporary left";
 }
 
 TEST_F(Journal, QuitAndClearOverUnsavedRecordsKeepARescueCopy) {
