@@ -142,14 +142,22 @@ TEST(JournalCrash, AKilledRunIsRecoveredUpToItsLastJournaledChange) {
   }
   ASSERT_EQ(clean.stores.size(), session_changes + 1);
 
-  // The whole session in the real program, for the span the kills are spread over.
+  // The whole session in the real program, for the span the kills are spread over: from a
+  // little before its first change, once its start is done, to its end.
   Clock::duration whole{};
+  Clock::duration first_change{};
   {
     StateDirectory state;
+    fs::path journal = state.journals() /
+                       platform::journal::journal_name((directory.path() / "kelmar.idx").string());
     Clock::time_point start = Clock::now();
     pid_t child = start_program(directory.path(), directory.path() / "session.txt");
     int status = 0;
-    ::waitpid(child, &status, 0);
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+      if (first_change == Clock::duration{} && fs::exists(journal))
+        first_change = Clock::now() - start;
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
     whole = Clock::now() - start;
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_EQ(changes_journaled(state, directory.path() / "kelmar.idx"), session_changes);
@@ -158,8 +166,10 @@ TEST(JournalCrash, AKilledRunIsRecoveredUpToItsLastJournaledChange) {
   std::random_device seed_source;
   const unsigned seed = seed_source();
   std::mt19937 random(seed);
-  std::uniform_int_distribution<std::int64_t> moment(
-      0, std::chrono::duration_cast<std::chrono::microseconds>(whole).count());
+  auto in_us = [](Clock::duration duration) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(duration).count();
+  };
+  std::uniform_int_distribution<std::int64_t> moment(in_us(first_change) * 3 / 4, in_us(whole));
   std::map<std::size_t, int> kills_after;
   for (int kill = 0; kill < kill_count; ++kill) {
     StateDirectory state;
@@ -185,8 +195,8 @@ TEST(JournalCrash, AKilledRunIsRecoveredUpToItsLastJournaledChange) {
     spread += " " + std::to_string(changes) + ":" + std::to_string(kills);
   }
   std::printf("kills by changes journaled (changes:kills):%s\n", spread.c_str());
-  // Most kills land inside the session, not before its first change or after its end.
-  EXPECT_GE(kills_after.size(), 5u) << spread;
+  // The kills land all over the session, not all before its first change or after its end.
+  EXPECT_GE(kills_after.size(), 8u) << spread;
 }
 
 // Fails the k-th call of the journal on the file service (that call alone, or from there on).
