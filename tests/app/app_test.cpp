@@ -54,7 +54,8 @@ TEST_F(ProgramTest, SizeShowsTheCountAndTheRoomLeft) {
 
 TEST_F(ProgramTest, SizeOfAFullStoreShowsMinusOne) {
   directory.write("kelmar.idx", testing_support::numbered_index(6));
-  RunResult run = run_kelmar(after_about("key Alt+Z\nshot size\n"),
+  // Enter first: the notice that the file did not fit.
+  RunResult run = run_kelmar("key Enter\n" + after_about("key Alt+Z\nshot size\n"),
                              [](platform::Options& options) { options.memory_bytes = 5 * 75; });
   EXPECT_EQ(store::records.record_count, 5);
   EXPECT_TRUE(screen_shows(run.shots.at("size"), "Room left: -1"));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -125,10 +126,18 @@ TEST(SaveFaults, EveryCallOfASaveFailingLeavesTheOldFileOrTheNewOneAndSaysSo) {
         }
         std::string backup = directory.read("RECIPES.bak");
         EXPECT_EQ(backup, save.keeps_backup && completed ? old_bytes : old_backup);
-        // Names before and after: no temporary file, the link still a link.
+        // Names before and after: no temporary file, the link still a link. The one trace a
+        // completed save may leave is the former backup under its second name, when the
+        // file system refuses to remove it; the next save clears it once this process ends.
         std::set<std::string> names_expected = names_before;
         if (completed) names_expected.insert(target_name(save));
-        EXPECT_EQ(names_under(directory.path()), names_expected);
+        std::set<std::string> names_after = names_under(directory.path());
+        if (completed && faulty.call_name(k) == "remove") {
+          std::erase_if(names_after, [&](const std::string& name) {
+            return name.starts_with(".RECIPES.bak.kelmar-") && directory.read(name) == old_backup;
+          });
+        }
+        EXPECT_EQ(names_after, names_expected);
         if (save.through_link) {
           EXPECT_TRUE(fs::is_symlink(directory.path() / "link.idx"));
         }
@@ -172,12 +181,24 @@ class RealFailures : public testing::Test {
   std::set<std::string> names_before;
 };
 
-TEST_F(RealFailures, AFullDeviceThroughASymbolicLink) {
+// Write puts a regular file in place and nothing else: a device, or a FIFO whose open would
+// wait for a reader for ever, is refused as Read refuses it and stays as it was.
+TEST_F(RealFailures, ADeviceOrAFifoIsRefused) {
   fs::create_symlink("/dev/full", directory.path() / "full.idx");
+  ASSERT_EQ(::mkfifo((directory.path() / "fifo.idx").c_str(), 0600), 0);
   names_before = names_under(directory.path());
-  RunResult run = run_write("full.idx", "key R\n");
-  EXPECT_TRUE(testing_support::screen_shows(run.shots.at("after"), "No space left on device"));
+  for (const char* name : {"full.idx", "fifo.idx"}) {
+    SCOPED_TRACE(name);
+    // In a child with an alarm: an open that waits ends the child, not the suite.
+    int status = in_child([name] {
+      ::alarm(20);
+      RunResult run = run_write(name, "key R\n");
+      return testing_support::screen_shows(run.shots.at("after"), "Not a regular file") ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "no alert with the reason, or the Write waited";
+  }
   EXPECT_TRUE(fs::is_symlink(directory.path() / "full.idx"));
+  EXPECT_TRUE(fs::is_fifo(directory.path() / "fifo.idx"));
   expect_nothing_changed();
 }
 
