@@ -63,6 +63,8 @@ FileStatus close_file(int channel);
 // One field of an input channel: up to the next comma outside double quotes or the line end;
 // a field in double quotes loses them and keeps its commas; a CR before the LF is dropped;
 // at most 256 characters are kept. A field that reaches the end of the file is what was read.
+// A field takes at most 263 bytes of the file (a loader's line of 261 characters and its line
+// end): when they hold no delimiter the field ends there and the next one begins after them.
 std::string read_field(int channel);
 
 // Text on an output channel, without and with a line end (CR LF).

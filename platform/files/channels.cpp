@@ -45,6 +45,8 @@ constexpr std::size_t read_block_bytes = 256 * 1024;
 constexpr std::size_t write_block_bytes = 256 * 1024;
 constexpr int max_link_hops = 40;
 constexpr std::size_t max_field_length = 256;
+// A piece of 261 characters and its line end, as the line loader stores a line.
+constexpr std::size_t most_bytes_a_field_takes = 263;
 constexpr unsigned new_file_permission_bits = 0666;  // less the umask
 constexpr unsigned private_permission_bits = 0600;
 
@@ -598,19 +600,25 @@ std::string ChannelTable::read_field(int number) {
   auto keep = [&field](int byte) {
     if (field.size() < max_field_length) field.push_back(static_cast<char>(byte));
   };
-  int byte = next_byte(*channel);
+  // No more bytes than a line of the loader takes, so that a file without a line end (or
+  // a comma) is not read to its end for one field: past them the field ends, as a line would.
+  std::size_t bytes_left = most_bytes_a_field_takes;
+  auto take = [&bytes_left, channel] {
+    if (bytes_left == 0) return -1;
+    --bytes_left;
+    return next_byte(*channel);
+  };
+  int byte = take();
   bool quoted = byte == '"';
   if (quoted) {
-    for (byte = next_byte(*channel); byte >= 0 && byte != '"'; byte = next_byte(*channel)) {
-      keep(byte);
-    }
+    for (byte = take(); byte >= 0 && byte != '"'; byte = take()) keep(byte);
     // What follows the closing quote up to the end of the field is dropped.
-    if (byte == '"') byte = next_byte(*channel);
-    while (byte >= 0 && byte != ',' && byte != '\n') byte = next_byte(*channel);
+    if (byte == '"') byte = take();
+    while (byte >= 0 && byte != ',' && byte != '\n') byte = take();
     return field;
   }
   bool carriage_return_held = false;
-  for (; byte >= 0 && byte != ',' && byte != '\n'; byte = next_byte(*channel)) {
+  for (; byte >= 0 && byte != ',' && byte != '\n'; byte = take()) {
     if (carriage_return_held) keep('\r');
     carriage_return_held = byte == '\r';
     if (!carriage_return_held) keep(byte);

@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "store/record_store.h"
 #include "tests/platform/files/faulty_file_service.h"
@@ -202,19 +205,75 @@ TEST_F(RealFailures, ADeviceOrAFifoIsRefused) {
   expect_nothing_changed();
 }
 
-TEST_F(RealFailures, AFileSizeLimitWithItsSignalIgnored) {
+// Past the file size limit the system sends SIGXFSZ, whose default ends the process: the
+// run must not end by it, but fail the write and say so.
+TEST_F(RealFailures, AFileSizeLimitFailsTheWriteAndTheRunGoesOn) {
   for (const char* answer : {"key R\n", "key B\n"}) {
     SCOPED_TRACE(answer);
     int status = in_child([answer] {
-      std::signal(SIGXFSZ, SIG_IGN);
+      std::signal(SIGXFSZ, SIG_DFL);
       rlimit limit{4096, 4096};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return child_cannot_test;
       RunResult run = run_write("RECIPES.IDX", answer);
       return testing_support::screen_shows(run.shots.at("after"), "File too large") ? 0 : 1;
     });
-    EXPECT_EQ(status, 0) << "no alert with the reason";
+    EXPECT_EQ(status, 0) << (status == -1 ? "the signal ended the run"
+                                          : "no alert with the reason");
     expect_nothing_changed();
   }
+}
+
+// The temporaries' names cannot be foreseen: names taken beforehand, as another user could
+// take them in a shared directory, do not stop a save.
+TEST_F(RealFailures, TemporaryNamesTakenBeforehandDoNotStopASave) {
+  int status = in_child([] {
+    std::string process = std::to_string(::getpid());
+    for (int serial = 1; serial <= 1000; ++serial) {
+      for (const char* prefix : {".RECIPES.IDX.kelmar-", ".RECIPES.bak.kelmar-"}) {
+        std::ofstream(prefix + process + "-" + std::to_string(serial)) << "taken";
+      }
+    }
+    RunResult run = run_write("RECIPES.IDX", "key B\n");
+    return testing_support::screen_shows(run.shots.at("after"), "failed:") ? 1 : 0;
+  });
+  EXPECT_EQ(status, 0) << "the save failed";
+  EXPECT_EQ(directory.read("RECIPES.IDX"), numbered_records);
+  EXPECT_EQ(directory.read("RECIPES.bak"), old_bytes);
+}
+
+// A save killed before its end leaves its temporary behind. The next save into that
+// directory removes those of processes that have ended, and nothing else.
+TEST_F(RealFailures, TheNextSaveRemovesTheTemporariesOfEndedProcesses) {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  const std::string ended = std::to_string(child);
+  const std::vector<std::string> removed = {
+      ".RECIPES.IDX.kelmar-" + ended + "-1",
+      ".RECIPES.bak.kelmar-" + ended + "-k3j9x0a1b2c4",
+      ".other.idx.kelmar-" + ended + "-7Qz",
+  };
+  const std::vector<std::string> kept = {
+      ".RECIPES.IDX.kelmar-1-1",  // process 1 runs
+      ".RECIPES.IDX.kelmar-" + ended + "-1.txt",
+      ".RECIPES.IDX.kelmar-" + ended + "-",
+      ".RECIPES.IDX.kelmar-" + ended + "x-1",
+      ".RECIPES.IDX.kelmar--1",
+      "RECIPES.IDX.kelmar-" + ended + "-1",
+      "..kelmar-" + ended + "-1",
+      "sub/.RECIPES.IDX.kelmar-" + ended + "-1",
+  };
+  fs::create_directory(directory.path() / "sub");
+  fs::create_directory(directory.path() / (".folder.kelmar-" + ended + "-1"));
+  for (const std::string& name : removed) directory.write(name, "left");
+  for (const std::string& name : kept) directory.write(name, "other");
+  run_write("RECIPES.IDX", "key R\n");
+  EXPECT_EQ(directory.read("RECIPES.IDX"), numbered_records);
+  for (const std::string& name : removed) {
+    EXPECT_FALSE(fs::exists(directory.path() / name)) << name;
+  }
+  for (const std::string& name : kept) EXPECT_EQ(directory.read(name), "other") << name;
+  EXPECT_TRUE(fs::is_directory(directory.path() / (".folder.kelmar-" + ended + "-1")));
 }
 
 TEST_F(RealFailures, ADirectoryTheUserCannotWrite) {

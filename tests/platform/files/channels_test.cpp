@@ -245,7 +245,9 @@ TEST_F(Channels, ReadFieldSplitsAtCommasOutsideQuotes) {
   EXPECT_EQ(runtime::read_field(2), "second");
   EXPECT_EQ(runtime::read_field(2), "a, quoted");
   EXPECT_EQ(runtime::read_field(2), "last");
+  // A field takes at most a loader's line, 263 bytes: the rest of the 300 is the next field.
   EXPECT_EQ(runtime::read_field(2), std::string(256, 'y'));
+  EXPECT_EQ(runtime::read_field(2), std::string(37, 'y'));
   EXPECT_EQ(runtime::read_field(2), "end\rx");
   EXPECT_EQ(runtime::read_field(2), "at end");
   EXPECT_EQ(runtime::read_field(2), "");
