@@ -52,7 +52,8 @@ FileStatus open_file(int channel, std::string_view path, FileMode mode);
 FileStatus open_regular_file(int channel, std::string_view path);
 // Opens an output channel as open_file does; its close_file keeps the file that the new one
 // replaces under backup_path (which it takes over from any file of that name), and only once
-// the new file is whole. Refused when backup_path names the file itself, a directory, or when
+// the new file is whole (a backup_path that is a second name of the file already holds it and
+// stays). Refused when backup_path names the file itself, a directory, or when
 // the old file is missing or not a regular file. Whatever fails, both old files stay as they were.
 FileStatus open_file_keeping_backup(int channel, std::string_view path,
                                     std::string_view backup_path);

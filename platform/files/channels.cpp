@@ -391,11 +391,17 @@ int open_output(Channel& channel, const std::string& path, const std::string& ba
     FileInfo backup;
     if (int error = service().inspect(backup_path, FollowLinks::no, backup)) return error;
     if (backup.kind == FileKind::directory) return EISDIR;
-    if (backup.kind != FileKind::missing && backup.device == target.device &&
-        backup.inode == target.inode) {
+    // A backup that is a second name of the file already holds what it is to keep (as a
+    // save killed between its last two renames leaves it): the new file only takes the
+    // target's name.
+    bool backup_is_the_file = backup.kind != FileKind::missing && backup.device == target.device &&
+                              backup.inode == target.inode;
+    // The file's own name would leave it no backup at all.
+    if (backup_is_the_file &&
+        (backup.link_count < 2 || backup_path == path || backup_path == channel.target_path)) {
       return EINVAL;
     }
-    channel.backup_path = backup_path;
+    if (!backup_is_the_file) channel.backup_path = backup_path;
   }
   remove_stale_temporaries(directory_to_sync(channel.target_path));
   if (!channel.backup_path.empty() &&
