@@ -90,7 +90,7 @@ int follow_links(const std::string& path, std::string& target) {
 }
 
 // What follows the PID in a temporary's name: random, so that nobody can foresee the name
-// and take it first (in a shared directory, say), and never reused by this process.
+// and take it first (in a shared directory, say).
 std::string random_part() {
   static std::uint64_t counter = 0;
   std::uint64_t bits = 0;
