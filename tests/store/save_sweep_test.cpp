@@ -57,6 +57,11 @@ int run(const std::vector<std::string>& words, const fs::path& directory) {
   pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    // In a sanitizer build: the leak checker cannot run under a tracer.
+    const char* sanitizer_options = std::getenv("ASAN_OPTIONS");
+    std::string options = sanitizer_options != nullptr ? sanitizer_options : "";
+    ::setenv("ASAN_OPTIONS", (options + (options.empty() ? "" : ":") + "detect_leaks=0").c_str(),
+             1);
     std::freopen("/dev/null", "w", stdout);
     std::freopen("/dev/null", "w", stderr);
     std::vector<char*> arguments;
