@@ -208,18 +208,33 @@ TEST_F(RealFailures, ADeviceOrAFifoIsRefused) {
 // Past the file size limit the system sends SIGXFSZ, whose default ends the process: the
 // run must not end by it, but fail the write and say so.
 TEST_F(RealFailures, AFileSizeLimitFailsTheWriteAndTheRunGoesOn) {
-  for (const char* answer : {"key R\n", "key B\n"}) {
-    SCOPED_TRACE(answer);
-    int status = in_child([answer] {
+  auto print = [] {
+    return testing_support::run_kelmar(
+        testing_support::after_about("key Alt+P\nkey i\nshot after\nkey Enter\n"),
+        [](platform::Options& options) { options.printer_target = "out.prn"; });
+  };
+  struct Case {
+    const char* name;
+    std::function<RunResult()> run;
+  };
+  const Case cases[] = {
+      {"Write, replacing", [] { return run_write("RECIPES.IDX", "key R\n"); }},
+      {"Write, with a backup", [] { return run_write("RECIPES.IDX", "key B\n"); }},
+      {"Print to a file", print},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    int status = in_child([&test] {
       std::signal(SIGXFSZ, SIG_DFL);
       rlimit limit{4096, 4096};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return child_cannot_test;
-      RunResult run = run_write("RECIPES.IDX", answer);
+      RunResult run = test.run();
       return testing_support::screen_shows(run.shots.at("after"), "File too large") ? 0 : 1;
     });
     EXPECT_EQ(status, 0) << (status == -1 ? "the signal ended the run"
                                           : "no alert with the reason");
-    expect_nothing_changed();
+    EXPECT_EQ(directory.read("RECIPES.IDX"), old_bytes);
+    EXPECT_EQ(directory.read("RECIPES.bak"), old_backup);
   }
 }
 
