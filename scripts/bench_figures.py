@@ -23,7 +23,7 @@ import sys
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 BEGIN = "<!-- figures: written by scripts/bench_figures.py from the benches' output -->"
 END = "<!-- figures: end -->"
-BENCHES = ["index", "find", "print", "sort", "startup", "terminal"]
+BENCHES = ["index", "find", "print", "sort", "startup", "terminal", "journal"]
 
 
 def run_bench(build, name, runs):
@@ -67,7 +67,7 @@ def table(rows, runs):
         f"Taken {taken} on {os.cpu_count()} cores (load average {load:.1f}), release build; "
         f"each figure the median of {runs} paired runs, ours and the anchor's one after the other.",
         "",
-        "| what | Kelmar | anchor (run with LC_ALL=C) | anchor | ratio | goal (ratio at most) | met |",
+        "| what | Kelmar | anchor (tools run with LC_ALL=C) | anchor | ratio | goal (ratio at most) | met |",
         "|---|---|---|---|---|---|---|",
         *rows,
         "",
