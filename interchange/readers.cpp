@@ -353,10 +353,12 @@ class JsonRecords : public nlohmann::json_sax<nlohmann::json> {
     return shape_ == Shape::array_of_records && array_seen_ ? 2 : 1;
   }
 
-  // The place of the character the parser took last.
+  // The place of the character the parser took last, the blanks it read past a value left out.
   std::pair<std::size_t, std::size_t> here() {
     auto offset = static_cast<std::size_t>(reached_ - text_.data());
-    auto [line, column] = places_.place_of(offset == 0 ? 0 : offset - 1);
+    if (offset > 0) --offset;
+    while (offset > 0 && std::strchr(" \t\r\n", text_[offset]) != nullptr) --offset;
+    auto [line, column] = places_.place_of(offset);
     return {first_line_ + line - 1, column};
   }
 
