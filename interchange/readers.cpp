@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -62,9 +64,23 @@ int no_blanks(unsigned char) {
   return 0;
 }
 
+// Where each key stands in the rows, as the header row gives it.
+struct CsvLayout {
+  std::size_t size = 0;
+  std::array<std::size_t, key_count> place{};
+};
+
 class CsvReader {
  public:
-  explicit CsvReader(IndexBuilder& builder) : builder_(builder) {
+  // A reader of a whole file, whose first row is the header.
+  explicit CsvReader(IndexBuilder& builder) : CsvReader(builder, std::nullopt) {}
+  // A reader of rows after a header read before.
+  CsvReader(IndexBuilder& builder, std::optional<CsvLayout> layout) : builder_(builder) {
+    if (layout) {
+      header_seen_ = true;
+      header_good_ = true;
+      layout_ = *layout;
+    }
     csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI);
     // Leading and trailing blanks are part of a field.
     csv_set_space_func(&parser_, no_blanks);
@@ -73,12 +89,12 @@ class CsvReader {
   CsvReader(const CsvReader&) = delete;
   CsvReader& operator=(const CsvReader&) = delete;
 
-  void read(std::string_view input) {
-    input = without_byte_order_mark(input);
-    if (input.find_first_not_of("\r\n") == std::string_view::npos) {
-      builder_.problem(1, 0, "the header row (recipe,category,source,page,deleted) is missing");
-      return;
-    }
+  bool header_good() const { return header_good_; }
+  const CsvLayout& layout() const { return layout_; }
+
+  // Reads rows from the text, whose first line is line `first_line` of the input.
+  void read(std::string_view input, std::size_t first_line) {
+    line_ = first_line - 1;
     // Fed a line at a time, so that the line each row starts on is known.
     std::size_t from = 0;
     while (from < input.size()) {
@@ -126,7 +142,7 @@ class CsvReader {
   void take_header() {
     header_seen_ = true;
     std::array<bool, key_count> seen{};
-    header_size_ = field_count_;
+    layout_.size = field_count_;
     bool good = true;
     for (std::size_t at = 0; at < field_count_; ++at) {
       std::optional<Key> key = key_of(fields_[at]);
@@ -143,7 +159,7 @@ class CsvReader {
         good = false;
       }
       seen[index] = true;
-      place_[index] = at;
+      layout_.place[index] = at;
     }
     std::string missing = missing_keys(seen);
     if (!missing.empty()) {
@@ -153,7 +169,7 @@ class CsvReader {
     header_good_ = good;
   }
 
-  std::string& field(Key key) { return fields_[place_[static_cast<std::size_t>(key)]]; }
+  std::string& field(Key key) { return fields_[layout_.place[static_cast<std::size_t>(key)]]; }
 
   void take_row() {
     if (!header_seen_) {
@@ -161,12 +177,12 @@ class CsvReader {
       return;
     }
     if (!header_good_) return;
-    if (field_count_ != header_size_) {
+    if (field_count_ != layout_.size) {
       builder_.problem(row_line_, 0,
-                       std::string(field_count_ < header_size_ ? "a missing column: "
+                       std::string(field_count_ < layout_.size ? "a missing column: "
                                                                : "a row with more columns: ") +
                            std::to_string(field_count_) + " fields where the header has " +
-                           std::to_string(header_size_));
+                           std::to_string(layout_.size));
       return;
     }
     std::optional<bool> deleted = truth_of(field(Key::deleted));
@@ -193,10 +209,49 @@ class CsvReader {
   std::size_t row_line_ = 1;
   bool header_seen_ = false;
   bool header_good_ = false;
-  std::size_t header_size_ = 0;
-  std::array<std::size_t, key_count> place_{};
+  CsvLayout layout_;
   ImportedRecord record_;
 };
+
+// The end of the row that starts at `from`: after the first line feed outside quotes, given
+// whether `from` lies inside quotes.
+std::size_t end_of_row(std::string_view text, std::size_t from, bool in_quotes) {
+  for (std::size_t at = from; at < text.size(); ++at) {
+    if (text[at] == '"') in_quotes = !in_quotes;
+    if (text[at] == '\n' && !in_quotes) return at + 1;
+  }
+  return text.size();
+}
+
+std::size_t line_feeds_in(std::string_view text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The rows after the header, cut into parts at row ends.
+std::vector<std::string_view> parts_of(std::string_view rows) {
+  constexpr std::size_t smallest_part = 4 << 20;
+  constexpr std::size_t most_parts = 8;
+  std::size_t count = std::clamp<std::size_t>(
+      std::min<std::size_t>(std::thread::hardware_concurrency(), rows.size() / smallest_part), 1,
+      most_parts);
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  std::size_t quotes_counted_to = 0;
+  bool in_quotes = false;
+  for (std::size_t part = 1; part < count && start < rows.size(); ++part) {
+    std::size_t target = std::max(start, rows.size() * part / count);
+    in_quotes ^= std::count(rows.begin() + static_cast<std::ptrdiff_t>(quotes_counted_to),
+                            rows.begin() + static_cast<std::ptrdiff_t>(target), '"') % 2 == 1;
+    std::size_t end = end_of_row(rows, target, in_quotes);
+    in_quotes ^= std::count(rows.begin() + static_cast<std::ptrdiff_t>(target),
+                            rows.begin() + static_cast<std::ptrdiff_t>(end), '"') % 2 == 1;
+    quotes_counted_to = end;
+    parts.push_back(rows.substr(start, end - start));
+    start = end;
+  }
+  if (start < rows.size()) parts.push_back(rows.substr(start));
+  return parts;
+}
 
 // ---- JSON
 
@@ -485,9 +540,60 @@ class JsonRecords : public nlohmann::json_sax<nlohmann::json> {
 
 }  // namespace
 
+// Large files are read in parts on several threads. Should any part meet a problem, the whole
+// is read again on one, so that every problem is named where the file has it.
 void read_csv(std::string_view input, IndexBuilder& builder) {
-  CsvReader reader(builder);
-  reader.read(input);
+  input = without_byte_order_mark(input);
+  if (input.find_first_not_of("\r\n") == std::string_view::npos) {
+    builder.problem(1, 0, "the header row (recipe,category,source,page,deleted) is missing");
+    return;
+  }
+  // Blank lines before the header are no rows.
+  std::size_t header_start = input.find_first_not_of("\r\n");
+  std::size_t header_end = end_of_row(input, header_start, false);
+  CsvLayout layout;
+  {
+    CsvReader header(builder);
+    header.read(input.substr(0, header_end), 1);
+    if (builder.problem_count() > 0 || !header.header_good()) return;
+    layout = header.layout();
+  }
+  std::string_view rows = input.substr(header_end);
+  const std::size_t first_line = 1 + line_feeds_in(input.substr(0, header_end));
+  std::vector<std::string_view> parts = parts_of(rows);
+  if (parts.size() <= 1) {
+    CsvReader reader(builder, layout);
+    reader.read(rows, first_line);
+    return;
+  }
+  std::vector<IndexBuilder> built(parts.size());
+  auto read_part = [&](std::size_t part) {
+    // An index line takes about half as much again as its row.
+    built[part].reserve(parts[part].size() * 3 / 2 + 256);
+    CsvReader reader(built[part], layout);
+    reader.read(parts[part], 1);
+  };
+  std::vector<std::thread> threads;
+  std::size_t started = 1;
+  for (; started < parts.size(); ++started) {
+    try {
+      threads.emplace_back(read_part, started);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  read_part(0);
+  for (std::size_t left = started; left < parts.size(); ++left) read_part(left);
+  for (std::thread& thread : threads) thread.join();
+  bool clean = std::all_of(built.begin(), built.end(),
+                           [](const IndexBuilder& part) { return part.problem_count() == 0; });
+  if (!clean) {
+    built.clear();
+    CsvReader reader(builder, layout);
+    reader.read(rows, first_line);
+    return;
+  }
+  for (IndexBuilder& part : built) builder.append(std::move(part));
 }
 
 void read_json(std::string_view input, IndexBuilder& builder) {

@@ -391,7 +391,28 @@ void IndexBuilder::problem(std::size_t line, std::size_t column, std::string mes
   constexpr std::size_t problems_kept = 100;
   if (problem_count_ < problems_kept) problems_.push_back({line, column, std::move(message)});
   ++problem_count_;
-  if (!index_.empty()) index_ = std::string();
+  index_ = std::string();
+  pieces_.clear();
+}
+
+const std::vector<std::string>& IndexBuilder::index_pieces() {
+  close_piece();
+  return pieces_;
+}
+
+void IndexBuilder::close_piece() {
+  if (!index_.empty()) pieces_.push_back(std::move(index_));
+  index_ = std::string();
+}
+
+void IndexBuilder::append(IndexBuilder&& part) {
+  close_piece();
+  part.close_piece();
+  for (Problem& met : part.problems_) problem(met.line, met.column, std::move(met.message));
+  problem_count_ += part.problem_count_ - part.problems_.size();
+  records_ += part.records_;
+  if (problem_count_ > 0) return;
+  for (std::string& piece : part.pieces_) pieces_.push_back(std::move(piece));
 }
 
 }  // namespace interchange

@@ -79,14 +79,22 @@ class IndexBuilder {
   void add(const ImportedRecord& record, std::size_t line, std::size_t column = 0);
   void problem(std::size_t line, std::size_t column, std::string message);
 
-  const std::string& index_bytes() const { return index_; }
+  // The index file's bytes, in pieces to be written one after the other.
+  const std::vector<std::string>& index_pieces();
+  // Room for so many bytes of index lines, made at once.
+  void reserve(std::size_t bytes) { index_.reserve(bytes); }
+  // The records and problems of the part of the input that follows this one's.
+  void append(IndexBuilder&& part);
   // The first problems met, and how many there were in all.
   const std::vector<Problem>& problems() const { return problems_; }
   std::size_t problem_count() const { return problem_count_; }
   std::size_t record_count() const { return records_; }
 
  private:
+  void close_piece();
+
   std::string index_;
+  std::vector<std::string> pieces_;
   std::vector<Problem> problems_;
   std::size_t problem_count_ = 0;
   std::size_t records_ = 0;

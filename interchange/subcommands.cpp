@@ -199,7 +199,7 @@ int import_records(const std::string& format_name, const std::string& in,
   }
   failure = open_output(index, backup);
   if (failure.empty()) {
-    write_output(builder.index_bytes());
+    for (const std::string& piece : builder.index_pieces()) write_output(piece);
     failure = finish_output();
   }
   if (!failure.empty()) {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <string>
@@ -88,19 +89,27 @@ std::string read_whole_input(std::string_view path, std::string& bytes) {
   }
   std::string error;
   try {
-    constexpr std::size_t block = 1 << 20;
+    constexpr std::size_t smallest_block = 1 << 20;
+    files::FileInfo info;
+    std::size_t block = smallest_block;
+    if (service.inspect_handle(handle, info) == 0 && info.kind == files::FileKind::regular) {
+      // Read at once into the room for the whole file (and one more byte to see its end).
+      block = std::max(block, static_cast<std::size_t>(info.size_bytes) + 1);
+    }
+    std::size_t used = 0;
+    bytes.resize(block);
     for (;;) {
-      std::size_t used = bytes.size();
-      bytes.resize(used + block);
+      if (used == bytes.size()) bytes.resize(bytes.size() * 2);
       std::size_t got = 0;
-      int failed = service.read(handle, bytes.data() + used, block, got);
-      bytes.resize(used + got);
+      int failed = service.read(handle, bytes.data() + used, bytes.size() - used, got);
       if (failed != 0) {
         error = files::error_text(failed);
         break;
       }
       if (got == 0) break;
+      used += got;
     }
+    bytes.resize(used);
   } catch (const std::bad_alloc&) {
     bytes = std::string();
     error = "too large to be held in memory";
@@ -132,8 +141,13 @@ std::string open_output(std::string_view path, std::string_view backup_path) {
 
 void write_output(std::string_view bytes) {
   Output& out = output();
-  out.pending.append(bytes);
-  if (out.pending.size() >= output_block_bytes) flush_output();
+  // In slices, so that a large text is not copied whole into the buffers on its way.
+  while (!bytes.empty()) {
+    std::size_t slice = std::min(bytes.size(), output_block_bytes);
+    out.pending.append(bytes.substr(0, slice));
+    bytes.remove_prefix(slice);
+    if (out.pending.size() >= output_block_bytes) flush_output();
+  }
 }
 
 std::string finish_output() {

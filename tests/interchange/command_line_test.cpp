@@ -292,6 +292,31 @@ TEST_F(CommandLine, BadInputIsNamedWithItsLineAndLeavesTheIndexUntouched) {
   }
 }
 
+// Large files are read in parts at once: the records still come in order, and a problem is
+// still named at its own line.
+TEST_F(CommandLine, ALargeFileReadInPartsKeepsItsOrderAndItsLineNumbers) {
+  std::vector<std::string> lines;
+  for (int number = 0; number < 200000; ++number) {
+    lines.push_back(record("Pie, \"no. " + std::to_string(number) + "\"", "Cakes", "Book",
+                           1 + number % 999));
+  }
+  put(place_ / "big.idx", index_of(lines));
+  ASSERT_EQ(kelmar({"export", "big.idx", "big.csv"}).status, 0);
+  Ran imported = kelmar({"import", "big.csv", "back.idx"});
+  ASSERT_EQ(imported.status, 0) << imported.error;
+  EXPECT_EQ(contents_of(place_ / "back.idx"), index_of(lines));
+
+  std::string csv = contents_of(place_ / "big.csv");
+  std::size_t at = 0;
+  for (int line = 1; line < 150000; ++line) at = csv.find('\n', at) + 1;
+  csv.insert(at, "\"two\nlines\",b,c,1,false\r\n");
+  put(place_ / "bad.csv", csv);
+  Ran refused = kelmar({"import", "bad.csv", "bad.idx"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.error.substr(0, refused.error.find('\n')),
+            "kelmar import: bad.csv:150000: recipe: a line break cannot go into an index field");
+}
+
 struct GoodInput {
   const char* what;
   const char* format;
