@@ -19,6 +19,8 @@ std::string load_index_lines(std::string_view path, runtime::LineSink& sink);
 std::string read_whole_input(std::string_view path, std::string& bytes);
 
 bool file_exists(std::string_view path);
+// Whether two paths name one file that exists (links followed).
+bool same_file(std::string_view first, std::string_view second);
 bool standard_output_is_terminal();
 
 // The one output of a command: standard output for "", else a new file beside `path` that

@@ -103,6 +103,10 @@ std::string count_of(std::size_t count, const char* one, const char* many) {
 
 int export_records(const std::string& format_name, const std::string& index,
                    const std::string& out) {
+  if (!out.empty() && same_file(index, out)) {
+    say("export", out + " is the index itself; nothing written");
+    return exit_refused;
+  }
   std::string failure = open_output(out, "");
   if (!failure.empty()) {
     say("export", out + ": " + failure);

@@ -382,7 +382,7 @@ TEST_F(CommandLine, ImportReplacesAnIndexOnlyWhenToldAndKeepsOneBackupAsWriteDoe
   EXPECT_EQ(contents_of(place_ / "recipes.bak"), old_index);
 }
 
-TEST_F(CommandLine, FailuresToReadOrWriteAreNamedWithStatusTwo) {
+TEST_F(CommandLine, FilesThatCannotBeReadOrWrittenAreNamedAndNothingIsLost) {
   EXPECT_EQ(kelmar({"export", "missing.idx"}).status, 2);
   EXPECT_EQ(kelmar({"import", "missing.csv", "new.idx"}).status, 2);
   EXPECT_EQ(kelmar({"list", "missing.idx"}).status, 2);
@@ -391,6 +391,13 @@ TEST_F(CommandLine, FailuresToReadOrWriteAreNamedWithStatusTwo) {
   EXPECT_EQ(ran.status, 2);
   EXPECT_NE(ran.error.find("folder"), std::string::npos) << ran.error;
   EXPECT_EQ(kelmar({"export", "--format", "xml", "x.idx"}).status, 2);
+  put(place_ / "kept.idx", index_of({record("Pie", "b", "c", 1)}));
+  fs::create_symlink("kept.idx", place_ / "link.idx");
+  EXPECT_EQ(kelmar({"export", "kept.idx", "link.idx"}).status, 1);
+  EXPECT_EQ(contents_of(place_ / "kept.idx"), index_of({record("Pie", "b", "c", 1)}));
+  Ran full = run({"sh", "-c", "kelmar export kept.idx > /dev/full"});
+  EXPECT_EQ(full.status, 2);
+  EXPECT_NE(full.error.find("No space left"), std::string::npos) << full.error;
   EXPECT_EQ(kelmar({"find"}).status, 2);
   EXPECT_FALSE(fs::exists(place_ / "new.idx"));
 }
