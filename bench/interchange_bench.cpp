@@ -72,16 +72,27 @@ int main() {
 
   auto iconv = [&] { bench::run_tool({"iconv", "-f", "CP437", "-t", "UTF-8", index}); };
   compare(
-      "kelmar export (CSV)", [&] { bench::run_tool({KELMAR_BINARY, "export", index}); },
+      "kelmar export (CSV)",
+      [&] {
+        bench::run_tool({KELMAR_BINARY, "export", index});
+      },
       "iconv -f CP437 -t UTF-8", iconv, 2);
   compare(
       "kelmar import (CSV)",
-      [&] { bench::run_tool({KELMAR_BINARY, "import", "--replace", csv, imported}); },
+      [&] {
+        bench::run_tool({KELMAR_BINARY, "import", "--replace", csv, imported});
+      },
       "iconv -f CP437 -t UTF-8", iconv, 3);
   compare(
-      "kelmar find, no match", [&] { bench::run_tool({KELMAR_BINARY, "find", "pie", index}); },
+      "kelmar find, no match",
+      [&] {
+        bench::run_tool({KELMAR_BINARY, "find", "pie", index});
+      },
       "LC_ALL=C grep -ci pie",
-      [&] { bench::run_tool({"grep", "-ci", "pie", index}, bench::ToolLocale::c_locale); }, 1.5);
+      [&] {
+        bench::run_tool({"grep", "-ci", "pie", index}, bench::ToolLocale::c_locale);
+      },
+      1.5);
   std::filesystem::remove_all(place);
   return 0;
 }

@@ -241,10 +241,14 @@ std::vector<std::string_view> parts_of(std::string_view rows) {
   for (std::size_t part = 1; part < count && start < rows.size(); ++part) {
     std::size_t target = std::max(start, rows.size() * part / count);
     in_quotes ^= std::count(rows.begin() + static_cast<std::ptrdiff_t>(quotes_counted_to),
-                            rows.begin() + static_cast<std::ptrdiff_t>(target), '"') % 2 == 1;
+                            rows.begin() + static_cast<std::ptrdiff_t>(target), '"') %
+                     2 ==
+                 1;
     std::size_t end = end_of_row(rows, target, in_quotes);
     in_quotes ^= std::count(rows.begin() + static_cast<std::ptrdiff_t>(target),
-                            rows.begin() + static_cast<std::ptrdiff_t>(end), '"') % 2 == 1;
+                            rows.begin() + static_cast<std::ptrdiff_t>(end), '"') %
+                     2 ==
+                 1;
     quotes_counted_to = end;
     parts.push_back(rows.substr(start, end - start));
     start = end;
@@ -393,8 +397,7 @@ class JsonRecords : public nlohmann::json_sax<nlohmann::json> {
     std::string message = error.what();
     // The library's own prefix and place give way to ours.
     std::size_t column_word = message.find("column ");
-    std::size_t text_start =
-        message.find(": ", column_word == std::string::npos ? 0 : column_word);
+    std::size_t text_start = message.find(": ", column_word == std::string::npos ? 0 : column_word);
     if (text_start != std::string::npos) message = message.substr(text_start + 2);
     auto [line, column] = places_.place_of(position == 0 ? 0 : position - 1);
     builder_.problem(first_line_ + line - 1, column, "bad JSON: " + message);
@@ -404,9 +407,7 @@ class JsonRecords : public nlohmann::json_sax<nlohmann::json> {
  private:
   enum class Value { null, boolean, whole_number, fraction, text, other };
 
-  int record_depth() const {
-    return shape_ == Shape::array_of_records && array_seen_ ? 2 : 1;
-  }
+  int record_depth() const { return shape_ == Shape::array_of_records && array_seen_ ? 2 : 1; }
 
   // The place of the character the parser took last, the blanks it read past a value left out.
   std::pair<std::size_t, std::size_t> here() {
@@ -492,8 +493,7 @@ class JsonRecords : public nlohmann::json_sax<nlohmann::json> {
     if (kind == Value::text) {
       field.swap(text_value_);
     } else if (kind != Value::null) {
-      record_problem(std::string(key_names[static_cast<std::size_t>(*key_)]) +
-                     " is not a text");
+      record_problem(std::string(key_names[static_cast<std::size_t>(*key_)]) + " is not a text");
     }
   }
 

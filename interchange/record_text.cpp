@@ -40,7 +40,8 @@ Encoded encoded(std::string_view text) {
 EncodingTables make_tables() {
   EncodingTables tables;
   for (int byte = 0; byte < 256; ++byte) {
-    std::string utf8 = charset::encode_character(charset::unicode_of_cp437(static_cast<std::uint8_t>(byte)));
+    std::string utf8 =
+        charset::encode_character(charset::unicode_of_cp437(static_cast<std::uint8_t>(byte)));
     auto at = static_cast<std::size_t>(byte);
     tables.plain[at] = encoded(utf8);
     if (byte == '"') {
@@ -61,7 +62,8 @@ const EncodingTables& tables() {
   return made;
 }
 
-void append_encoded(std::string& out, std::string_view cp437, const std::array<Encoded, 256>& table) {
+void append_encoded(std::string& out, std::string_view cp437,
+                    const std::array<Encoded, 256>& table) {
   std::size_t at = out.size();
   out.resize(at + cp437.size() * 3 + 8);
   char* next = out.data() + at;
@@ -179,8 +181,8 @@ LineFields fields_of(std::string_view line) {
   Field recipe = recipe_field;
   if (fields.deleted) recipe = {recipe_field.first_column + 1, recipe_field.width - 1};
   fields.recipe = without_trailing_blanks(column_text(line, recipe.first_column, recipe.width));
-  fields.category = without_trailing_blanks(
-      column_text(line, category_field.first_column, category_field.width));
+  fields.category =
+      without_trailing_blanks(column_text(line, category_field.first_column, category_field.width));
   fields.source =
       without_trailing_blanks(column_text(line, source_field.first_column, source_field.width));
   fields.page = page_of(column_text(line, page_field.first_column, page_field.width));
@@ -276,8 +278,8 @@ std::string cp437_of_utf8(std::string_view utf8, std::string& out) {
     if (cp437 < 0) {
       std::array<char, 16> code{};
       std::snprintf(code.data(), code.size(), "U+%04X", static_cast<unsigned>(decoded.code_point));
-      return "the character " + std::string(utf8.substr(at, decoded.length)) + " (" +
-             code.data() + ") has no place in code page 437";
+      return "the character " + std::string(utf8.substr(at, decoded.length)) + " (" + code.data() +
+             ") has no place in code page 437";
     }
     out.push_back(static_cast<char>(cp437));
     at += decoded.length;
@@ -346,9 +348,9 @@ void IndexBuilder::add(const ImportedRecord& record, std::size_t line, std::size
     recipe = {recipe_field.first_column + 1, recipe_field.width - 1};
   }
   std::string cp437;
-  for (const Part& part : {Part{"recipe", record.recipe, recipe},
-                           Part{"category", record.category, category_field},
-                           Part{"source", record.source, source_field}}) {
+  for (const Part& part :
+       {Part{"recipe", record.recipe, recipe}, Part{"category", record.category, category_field},
+        Part{"source", record.source, source_field}}) {
     std::string wrong = cp437_of_utf8(part.text, cp437);
     if (!wrong.empty()) {
       messages_.push_back(std::string(part.name) + ": " + wrong);
@@ -357,8 +359,7 @@ void IndexBuilder::add(const ImportedRecord& record, std::size_t line, std::size
     std::size_t length = length_in_characters(cp437);
     if (length > static_cast<std::size_t>(part.field.width)) {
       messages_.push_back(std::string(part.name) + " is " + std::to_string(length) +
-                          " characters long; its column holds " +
-                          std::to_string(part.field.width) +
+                          " characters long; its column holds " + std::to_string(part.field.width) +
                           (record.deleted && part.text.data() == record.recipe.data()
                                ? " in a deleted record"
                                : ""));

@@ -1,7 +1,6 @@
 #include "interchange/subcommands.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -32,9 +31,10 @@ void say(std::string_view command, const std::string& text) {
 }
 
 const std::map<std::string, Format>& format_names() {
-  static const std::map<std::string, Format> names = {
-      {"csv", Format::csv}, {"json", Format::json}, {"jsonl", Format::jsonl},
-      {"text", Format::text}};
+  static const std::map<std::string, Format> names = {{"csv", Format::csv},
+                                                      {"json", Format::json},
+                                                      {"jsonl", Format::jsonl},
+                                                      {"text", Format::text}};
   return names;
 }
 
@@ -130,8 +130,7 @@ int export_records(const std::string& format_name, const std::string& index,
                       " not 75 characters long; exported with the fields their columns give");
   }
   if (sink.not_whole > 0) {
-    say("export", index + ": " +
-                      count_of(sink.not_whole, "line holds", "lines hold") +
+    say("export", index + ": " + count_of(sink.not_whole, "line holds", "lines hold") +
                       " other characters than blanks between the fields or than digits and "
                       "blanks in the page; an import gives them back otherwise");
   }
@@ -155,8 +154,8 @@ std::string place_text(const Problem& problem) {
 
 enum class Existing { refuse, replace, keep_backup };
 
-int import_records(const std::string& format_name, const std::string& in,
-                   const std::string& index, Existing existing) {
+int import_records(const std::string& format_name, const std::string& in, const std::string& index,
+                   Existing existing) {
   const bool index_exists = file_exists(index);
   if (index_exists && existing == Existing::refuse) {
     say("import", index + " exists: give --replace to write over it, or --backup to keep it as " +
@@ -230,8 +229,8 @@ bool matches(std::string_view line, SearchField field, std::string_view lower_ca
       return in(store::source_field);
     case SearchField::all:
       // A text found nowhere in columns 1-71 is in none of the three fields.
-      if (!store::field_contains(line, 1, store::source_field.first_column +
-                                              store::source_field.width - 1,
+      if (!store::field_contains(line, 1,
+                                 store::source_field.first_column + store::source_field.width - 1,
                                  lower_case_text)) {
         return false;
       }
@@ -268,9 +267,9 @@ int find_records(const std::string& field_name, const std::string& format_name,
                                                             {"category", SearchField::category},
                                                             {"source", SearchField::source},
                                                             {"all", SearchField::all}};
-  std::string failure = open_output("", "");
+  open_output("", "");
   FindSink sink(listing_format(format_name), fields.at(field_name), store::lower_case(cp437));
-  failure = load_index_lines(index, sink);
+  std::string failure = load_index_lines(index, sink);
   if (!failure.empty()) {
     say("find", index + ": " + failure);
     return exit_trouble;
@@ -292,15 +291,15 @@ class HoldingSink : public runtime::LineSink {
 
 int list_records(const std::string& sort_name, const std::string& format_name,
                  const std::string& index) {
-  std::string failure = open_output("", "");
+  open_output("", "");
   WritingSink writer(listing_format(format_name));
+  std::string failure;
   if (sort_name.empty()) {
     failure = load_index_lines(index, writer);
   } else {
-    static const std::map<std::string, store::Field> keys = {
-        {"recipe", store::recipe_field},
-        {"category", store::category_field},
-        {"source", store::source_field}};
+    static const std::map<std::string, store::Field> keys = {{"recipe", store::recipe_field},
+                                                             {"category", store::category_field},
+                                                             {"source", store::source_field}};
     HoldingSink held;
     failure = load_index_lines(index, held);
     if (failure.empty()) {
@@ -371,8 +370,9 @@ int run_subcommand(int argc, char** argv) {
   CLI::App* finding = app.add_subcommand("find", "Print the records whose field holds TEXT");
   finding->add_option("--field", field_name, "recipe, category, source or all (the default)")
       ->check(CLI::IsMember({"recipe", "category", "source", "all"}));
-  finding->add_option("--format", format_name,
-                      "csv, json, jsonl or text (text on a terminal, else csv)")
+  finding
+      ->add_option("--format", format_name,
+                   "csv, json, jsonl or text (text on a terminal, else csv)")
       ->check(CLI::IsMember(listing_formats));
   finding->add_option("TEXT", text, "the text, found in either case of its letters")->required();
   finding->add_option("INDEX", index, "the index file")->required();
@@ -380,8 +380,9 @@ int run_subcommand(int argc, char** argv) {
   CLI::App* listing = app.add_subcommand("list", "Print every record of an index file");
   listing->add_option("--sort", sort_name, "recipe, category or source: in Sort's order")
       ->check(CLI::IsMember({"recipe", "category", "source"}));
-  listing->add_option("--format", format_name,
-                      "csv, json, jsonl or text (text on a terminal, else csv)")
+  listing
+      ->add_option("--format", format_name,
+                   "csv, json, jsonl or text (text on a terminal, else csv)")
       ->check(CLI::IsMember(listing_formats));
   listing->add_option("INDEX", index, "the index file")->required();
 

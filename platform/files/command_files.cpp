@@ -1,8 +1,6 @@
 // The files of the command-line tools, on the file service and the channels of the program's
 // own saves.
 
-#include "interchange/files.h"
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "interchange/files.h"
 #include "platform/files/channels.h"
 #include "platform/files/file_service.h"
 
@@ -141,9 +140,8 @@ std::string open_output(std::string_view path, std::string_view backup_path) {
   out = Output{};
   if (path.empty()) return "";
   runtime::FileStatus status =
-      backup_path.empty()
-          ? channels().open(output_channel, path, runtime::FileMode::output)
-          : channels().open_keeping_backup(output_channel, path, backup_path);
+      backup_path.empty() ? channels().open(output_channel, path, runtime::FileMode::output)
+                          : channels().open_keeping_backup(output_channel, path, backup_path);
   if (!status.ok()) return status.error_text;
   out.to_file = true;
   return "";

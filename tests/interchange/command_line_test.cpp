@@ -2,10 +2,9 @@
 // the test's own, its output, its standard error, its exit status and the files it leaves.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -104,8 +103,8 @@ std::string record(std::string recipe, std::string category, std::string source,
   category.resize(16, ' ');
   source.resize(25, ' ');
   std::string page_text = page > 0 ? std::to_string(page) : "";
-  return recipe + " " + category + " " + source + " " +
-         std::string(3 - page_text.size(), ' ') + page_text;
+  return recipe + " " + category + " " + source + " " + std::string(3 - page_text.size(), ' ') +
+         page_text;
 }
 
 std::string index_of(const std::vector<std::string>& lines) {
@@ -120,7 +119,9 @@ std::string index_of(const std::vector<std::string>& lines) {
 // fields (trailing and leading blanks often), deleted marks, and pages as Input and Modify
 // store them.
 std::string random_index(std::mt19937& random, int line_count) {
-  auto pick = [&random](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+  auto pick = [&random](int below) {
+    return static_cast<int>(random() % static_cast<unsigned>(below));
+  };
   auto field = [&](std::size_t width) {
     std::string text;
     std::size_t length = static_cast<std::size_t>(pick(static_cast<int>(width) + 1));
@@ -297,8 +298,8 @@ TEST_F(CommandLine, BadInputIsNamedWithItsLineAndLeavesTheIndexUntouched) {
 TEST_F(CommandLine, ALargeFileReadInPartsKeepsItsOrderAndItsLineNumbers) {
   std::vector<std::string> lines;
   for (int number = 0; number < 200000; ++number) {
-    lines.push_back(record("Pie, \"no. " + std::to_string(number) + "\"", "Cakes", "Book",
-                           1 + number % 999));
+    lines.push_back(
+        record("Pie, \"no. " + std::to_string(number) + "\"", "Cakes", "Book", 1 + number % 999));
   }
   put(place_ / "big.idx", index_of(lines));
   ASSERT_EQ(kelmar({"export", "big.idx", "big.csv"}).status, 0);
@@ -330,20 +331,28 @@ TEST_F(CommandLine, ImportTakesWhatOtherProgramsWrite) {
   deleted.erase(28, 1);
   const std::vector<GoodInput> cases = {
       {"header only", "csv", header, {}},
-      {"byte order mark, LF ends, columns in another order", "csv",
+      {"byte order mark, LF ends, columns in another order",
+       "csv",
        "\xef\xbb\xbfpage,deleted,source,category,recipe\n12,FALSE,Book,Dessert,Apple pie\n",
        {record("Apple pie", "Dessert", "Book", 12)}},
-      {"quotes, commas, a leading blank and a deleted record", "csv",
+      {"quotes, commas, a leading blank and a deleted record",
+       "csv",
        header + "\"Pie, \"\"best\"\"\", Cakes,Book,999,false\r\nOld soup,Soup,Pot,3,true\r\n",
        {record("Pie, \"best\"", " Cakes", "Book", 999), deleted}},
-      {"blank lines between rows and no line end at the last", "csv",
-       header + "\r\na,b,c,,false\r\n\r\nd,e,f,7,", {record("a", "b", "c", 0), record("d", "e", "f", 7)}},
-      {"page as a text, one object", "json",
-       "{\"recipe\":\"Cr\xc3\xa8me\",\"category\":\"b\",\"source\":null,\"page\":\"12\",\"deleted\":false}",
+      {"blank lines between rows and no line end at the last",
+       "csv",
+       header + "\r\na,b,c,,false\r\n\r\nd,e,f,7,",
+       {record("a", "b", "c", 0), record("d", "e", "f", 7)}},
+      {"page as a text, one object",
+       "json",
+       "{\"recipe\":\"Cr\xc3\xa8me\",\"category\":\"b\",\"source\":null,\"page\":\"12\","
+       "\"deleted\":false}",
        {record("Cr\x8ame", "b", "", 12)}},
       {"empty array", "json", " [ ] ", {}},
-      {"page as Modify stores it", "jsonl",
-       "{\"recipe\":\"a\",\"category\":\"b\",\"source\":\"c\",\"page\":\"5  \",\"deleted\":false}\r\n",
+      {"page as Modify stores it",
+       "jsonl",
+       "{\"recipe\":\"a\",\"category\":\"b\",\"source\":\"c\",\"page\":\"5  "
+       "\",\"deleted\":false}\r\n",
        {record("a", "b", "c", 0).substr(0, 72) + "5  "}},
   };
   for (const GoodInput& good : cases) {
@@ -476,8 +485,8 @@ TEST_F(Searching, ListPrintsEveryRecordInSortsOrderAndInTheFormatAsked) {
 }
 
 TEST_F(Searching, ASubcommandNeedsNoWindowOrDisplay) {
-  Ran ran = run({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=none",
-                 "kelmar", "list", "r.idx"});
+  Ran ran = run({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=none", "kelmar",
+                 "list", "r.idx"});
   EXPECT_EQ(ran.status, 0) << ran.error;
   EXPECT_EQ(first_columns(ran.out), "\xc3\x89\x63lair|Apple pie|Soup|one pie");
 }
@@ -558,7 +567,8 @@ std::vector<std::string> manual_examples() {
     // As the page shows it: roff's \- is a hyphen, \e a backslash.
     std::string shown;
     for (std::size_t at = 0; at < line.size(); ++at) {
-      if (line[at] == '\\' && at + 1 < line.size() && (line[at + 1] == '-' || line[at + 1] == 'e')) {
+      if (line[at] == '\\' && at + 1 < line.size() &&
+          (line[at + 1] == '-' || line[at + 1] == 'e')) {
         shown.push_back(line[at + 1] == '-' ? '-' : '\\');
         ++at;
       } else {
