@@ -109,6 +109,10 @@ class CsvReader {
       std::size_t fed =
           csv_parse(&parser_, input.data() + from, next - from, on_field, on_row, this);
       if (fed != next - from) {
+        if (csv_error(&parser_) == CSV_ENOMEM || csv_error(&parser_) == CSV_ETOOBIG) {
+          builder_.problem(line_, 0, "a field too large to be held in memory");
+          return;
+        }
         builder_.problem(line_, 0,
                          "bad CSV: a quote inside an unquoted field, or text after a closing "
                          "quote");

@@ -127,6 +127,8 @@ PageValue page_of(std::string_view column) {
       return page;
     }
   }
+  // A column of other characters holds no number.
+  if (column.find_first_not_of("0123456789 ") != std::string_view::npos) return page;
   page.kind = PageKind::text;
   page.text = column;
   return page;

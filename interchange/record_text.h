@@ -13,8 +13,8 @@ namespace interchange {
 enum class Format { csv, json, jsonl, text };
 
 // The page column as the formats carry it: a number where it holds one right-aligned as Input
-// stores it, nothing where it is blank, and otherwise its characters as they stand (a page
-// that Modify stored left-aligned), so that it comes back unchanged.
+// stores it; its characters as they stand where it holds other digits and blanks (a page that
+// Modify stored left-aligned), so that it comes back unchanged; else nothing.
 enum class PageKind { none, number, text };
 struct PageValue {
   PageKind kind = PageKind::none;

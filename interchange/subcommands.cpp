@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -178,16 +179,21 @@ int import_records(const std::string& format_name, const std::string& in, const 
     return exit_trouble;
   }
   IndexBuilder builder;
-  switch (format_for(format_name, in)) {
-    case Format::json:
-      read_json(input, builder);
-      break;
-    case Format::jsonl:
-      read_json_lines(input, builder);
-      break;
-    default:
-      read_csv(input, builder);
-      break;
+  try {
+    switch (format_for(format_name, in)) {
+      case Format::json:
+        read_json(input, builder);
+        break;
+      case Format::jsonl:
+        read_json_lines(input, builder);
+        break;
+      default:
+        read_csv(input, builder);
+        break;
+    }
+  } catch (const std::bad_alloc&) {
+    say("import", shown_in + ": too large to be held in memory; nothing written");
+    return exit_trouble;
   }
   input = std::string();
   if (builder.problem_count() > 0) {

@@ -181,15 +181,18 @@ TEST_F(CommandLine, ImportOfExportGivesEveryIndexBackByteForByteInEachFormat) {
 
 TEST_F(CommandLine, LinesOfOtherLengthsExportAsReadAndAreCounted) {
   put(place_ / "mixed.idx", index_of({record("Apple pie", "Dessert", "Book", 12), "Short line",
-                                      record("Stew", "Meat", "Pot", 5) + "  extra"}));
+                                      record("Stew", "Meat", "Pot", 5) + "  extra",
+                                      record("Odd", "b", "c", 0).substr(0, 72) + "p.7"}));
   Ran ran = kelmar({"export", "mixed.idx"});
   EXPECT_EQ(ran.status, 0);
   EXPECT_EQ(ran.out,
             "recipe,category,source,page,deleted\r\n"
             "Apple pie,Dessert,Book,12,false\r\n"
             "Short line,,,,false\r\n"
-            "Stew,Meat,Pot,5,false\r\n");
+            "Stew,Meat,Pot,5,false\r\n"
+            "Odd,b,c,,false\r\n");
   EXPECT_NE(ran.error.find("2 lines are not 75 characters long"), std::string::npos) << ran.error;
+  EXPECT_NE(ran.error.find("1 line holds other characters"), std::string::npos) << ran.error;
 }
 
 TEST_F(CommandLine, ExportWritesUnicodeByTheProgramsTable) {
@@ -413,6 +416,11 @@ TEST_F(CommandLine, FilesThatCannotBeReadOrWrittenAreNamedAndNothingIsLost) {
 
 // ---- find and list
 
+bool have(const char* program) {
+  std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
 class Searching : public CommandLine {
  protected:
   void SetUp() override {
@@ -484,6 +492,14 @@ TEST_F(Searching, ListPrintsEveryRecordInSortsOrderAndInTheFormatAsked) {
             "\"deleted\":false}");
 }
 
+TEST_F(Searching, OnATerminalTheRecordsAreAlignedText) {
+  if (!have("script")) GTEST_SKIP() << "script (util-linux) is not installed";
+  Ran ran = run({"script", "-qec", "kelmar list --sort recipe r.idx", "/dev/null"});
+  EXPECT_EQ(ran.status, 0) << ran.error;
+  EXPECT_EQ(ran.out.substr(0, ran.out.find('\n') + 1),
+            record("Apple pie", "Dessert", "Book A", 12) + "\r\n");
+}
+
 TEST_F(Searching, ASubcommandNeedsNoWindowOrDisplay) {
   Ran ran = run({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=none", "kelmar",
                  "list", "r.idx"});
@@ -492,11 +508,6 @@ TEST_F(Searching, ASubcommandNeedsNoWindowOrDisplay) {
 }
 
 // ---- other programs reading what export writes
-
-bool have(const char* program) {
-  std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
 
 class Consumers : public CommandLine {
  protected:
