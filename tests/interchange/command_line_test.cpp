@@ -162,11 +162,27 @@ std::string random_index(std::mt19937& random, int line_count) {
   return bytes;
 }
 
+// Every code but the line feed in each text field, a deleted mark among them.
+std::string every_code_index() {
+  std::string codes;
+  for (int code = 0; code < 256; ++code) {
+    if (code != '\n') codes.push_back(static_cast<char>(code));
+  }
+  std::string bytes;
+  for (std::size_t at = 0; at < codes.size(); at += 25) {
+    std::string piece = codes.substr(at, 25);
+    std::string line = record(piece, piece.substr(0, 16), piece, 1 + static_cast<int>(at));
+    bytes += line + "\r\n";
+  }
+  return bytes;
+}
+
 TEST_F(CommandLine, ImportOfExportGivesEveryIndexBackByteForByteInEachFormat) {
   std::mt19937 random(20261224);
   for (const std::string format : {"csv", "json", "jsonl"}) {
-    for (int file = 0; file < 25; ++file) {
-      const std::string original = random_index(random, file == 0 ? 0 : 1 + file * 3);
+    for (int file = 0; file < 26; ++file) {
+      const std::string original =
+          file == 25 ? every_code_index() : random_index(random, file == 0 ? 0 : 1 + file * 3);
       put(place_ / "original.idx", original);
       Ran exported = kelmar({"export", "--format", format, "original.idx", "out." + format});
       ASSERT_EQ(exported.status, 0) << exported.error;
