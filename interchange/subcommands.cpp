@@ -51,7 +51,7 @@ Format format_for(const std::string& name, std::string_view file) {
   return Format::csv;
 }
 
-// Aligned text on a terminal, else the format named or CSV.
+// The format named, else aligned text on a terminal and CSV elsewhere.
 Format listing_format(const std::string& name) {
   if (!name.empty()) return format_names().at(name);
   return standard_output_is_terminal() ? Format::text : Format::csv;
