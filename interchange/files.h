@@ -24,17 +24,19 @@ bool same_file(std::string_view first, std::string_view second);
 bool standard_output_is_terminal();
 
 // The one output of a command: standard output for "", else a new file beside `path` that
-// finish_output syncs and renames into place (keeping the file it replaces under backup_path
-// when that is not ""), so that a failure leaves the old file as it was.
-std::string open_output(std::string_view path, std::string_view backup_path);
+// finish_output syncs and renames into place, so that a failure leaves the old file as it was.
+std::string open_output(std::string_view path);
+// The same for an index file, as Write saves one: onto a regular file only, keeping the file
+// it replaces under backup_path when that is not "".
+std::string open_index_output(std::string_view path, std::string_view backup_path);
 // Buffers the bytes; a failure is kept and reported by finish_output.
 void write_output(std::string_view bytes);
 std::string finish_output();
 // Drops a file output that is not to be put in place.
 void abandon_output();
 
-// Removes the files beside `path` whose names differ only in case, as Write does for its
-// backup.
-void delete_case_variants(std::string_view path);
+// Removes the files beside `path` whose names differ only in case, `spared` left alone, as
+// Write does for its backup.
+void delete_case_variants(std::string_view path, std::string_view spared);
 
 }  // namespace interchange

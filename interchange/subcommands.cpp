@@ -12,6 +12,7 @@
 #include "interchange/files.h"
 #include "interchange/readers.h"
 #include "interchange/record_text.h"
+#include "store/index_file_parts.h"
 #include "store/record_lines.h"
 #include "store/record_match.h"
 #include "store/record_store.h"
@@ -108,7 +109,7 @@ int export_records(const std::string& format_name, const std::string& index,
     say("export", out + " is the index itself; nothing written");
     return exit_refused;
   }
-  std::string failure = open_output(out, "");
+  std::string failure = open_output(out);
   if (!failure.empty()) {
     say("export", out + ": " + failure);
     return exit_trouble;
@@ -138,15 +139,6 @@ int export_records(const std::string& format_name, const std::string& index,
   return exit_done;
 }
 
-// Write's backup name: the name up to its first dot, then "bak".
-std::string backup_name(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
-  std::size_t dot = path.find('.', name_start);
-  if (dot == std::string_view::npos) return std::string(path) + ".bak";
-  return std::string(path.substr(0, dot + 1)) + "bak";
-}
-
 std::string place_text(const Problem& problem) {
   std::string place = std::to_string(problem.line);
   if (problem.column > 0) place += ":" + std::to_string(problem.column);
@@ -160,12 +152,12 @@ int import_records(const std::string& format_name, const std::string& in, const 
   const bool index_exists = file_exists(index);
   if (index_exists && existing == Existing::refuse) {
     say("import", index + " exists: give --replace to write over it, or --backup to keep it as " +
-                      backup_name(index));
+                      store::backup_name(index));
     return exit_refused;
   }
   std::string backup;
   if (index_exists && existing == Existing::keep_backup) {
-    backup = backup_name(index);
+    backup = store::backup_name(index);
     if (backup == index) {
       say("import", index + " would be its own backup; nothing written");
       return exit_refused;
@@ -206,7 +198,7 @@ int import_records(const std::string& format_name, const std::string& in, const 
     say("import", "nothing written; " + index + (index_exists ? " is as it was" : " not made"));
     return exit_refused;
   }
-  failure = open_output(index, backup);
+  failure = open_index_output(index, backup);
   if (failure.empty()) {
     for (const std::string& piece : builder.index_pieces()) write_output(piece);
     failure = finish_output();
@@ -216,7 +208,7 @@ int import_records(const std::string& format_name, const std::string& in, const 
     return exit_trouble;
   }
   // One backup generation, as Write keeps it.
-  if (!backup.empty()) delete_case_variants(backup);
+  if (!backup.empty()) delete_case_variants(backup, index);
   return exit_done;
 }
 
@@ -273,7 +265,7 @@ int find_records(const std::string& field_name, const std::string& format_name,
                                                             {"category", SearchField::category},
                                                             {"source", SearchField::source},
                                                             {"all", SearchField::all}};
-  open_output("", "");
+  open_output("");
   FindSink sink(listing_format(format_name), fields.at(field_name), store::lower_case(cp437));
   std::string failure = load_index_lines(index, sink);
   if (!failure.empty()) {
@@ -297,7 +289,7 @@ class HoldingSink : public runtime::LineSink {
 
 int list_records(const std::string& sort_name, const std::string& format_name,
                  const std::string& index) {
-  open_output("", "");
+  open_output("");
   WritingSink writer(listing_format(format_name));
   std::string failure;
   if (sort_name.empty()) {

@@ -20,6 +20,7 @@ void create_store(std::int64_t free_memory_bytes) {
 
 void empty_store() {
   records.record_count = 0;
+  records.cut_file.clear();
   // The memory of the old slots goes back at once, as a list made again would give it.
   records.slots.clear();
 }

@@ -135,12 +135,21 @@ bool standard_output_is_terminal() {
   return ::isatty(STDOUT_FILENO) == 1;
 }
 
-std::string open_output(std::string_view path, std::string_view backup_path) {
+std::string open_output(std::string_view path) {
   Output& out = output();
   out = Output{};
   if (path.empty()) return "";
+  runtime::FileStatus status = channels().open(output_channel, path, runtime::FileMode::output);
+  if (!status.ok()) return status.error_text;
+  out.to_file = true;
+  return "";
+}
+
+std::string open_index_output(std::string_view path, std::string_view backup_path) {
+  Output& out = output();
+  out = Output{};
   runtime::FileStatus status =
-      backup_path.empty() ? channels().open(output_channel, path, runtime::FileMode::output)
+      backup_path.empty() ? channels().open_regular_file(output_channel, path)
                           : channels().open_keeping_backup(output_channel, path, backup_path);
   if (!status.ok()) return status.error_text;
   out.to_file = true;
@@ -175,8 +184,8 @@ void abandon_output() {
   output() = Output{};
 }
 
-void delete_case_variants(std::string_view path) {
-  files::delete_case_variants(path);
+void delete_case_variants(std::string_view path, std::string_view spared) {
+  files::delete_case_variants(path, spared);
 }
 
 }  // namespace interchange

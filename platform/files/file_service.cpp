@@ -42,6 +42,7 @@ void fill_info(const struct stat& status, FileInfo& info) {
   info.device = status.st_dev;
   info.inode = status.st_ino;
   info.size_bytes = status.st_size;
+  info.link_count = status.st_nlink;
   info.owner = status.st_uid;
   info.group = status.st_gid;
 }

@@ -20,6 +20,7 @@ struct FileInfo {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::int64_t size_bytes = 0;
+  std::uint64_t link_count = 0;  // the names the file has
   unsigned owner = 0;
   unsigned group = 0;
 };

@@ -423,6 +423,10 @@ TEST_F(CommandLine, FilesThatCannotBeReadOrWrittenAreNamedAndNothingIsLost) {
   fs::create_symlink("kept.idx", place_ / "link.idx");
   EXPECT_EQ(kelmar({"export", "kept.idx", "link.idx"}).status, 1);
   EXPECT_EQ(contents_of(place_ / "kept.idx"), index_of({record("Pie", "b", "c", 1)}));
+  put(place_ / "in.csv", header + "Pie,b,c,1,false\n");
+  Ran device = kelmar({"import", "--replace", "in.csv", "/dev/null"});
+  EXPECT_EQ(device.status, 2);
+  EXPECT_NE(device.error.find("Not a regular file"), std::string::npos) << device.error;
   Ran full = run({"sh", "-c", "kelmar export kept.idx > /dev/full"});
   EXPECT_EQ(full.status, 2);
   EXPECT_NE(full.error.find("No space left"), std::string::npos) << full.error;
