@@ -8,6 +8,7 @@
 #include "platform/machine.h"
 #include "platform/script.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/system/end_signals.h"
 
 namespace platform {
 namespace {
@@ -73,6 +74,8 @@ int run_program(const Options& options, const std::function<int()>& program) {
     }
   }
 
+  // After the backend, which may have put handlers of its own in place.
+  system::install_end_signals();
   Machine machine(options, std::move(backend), std::move(player));
   int status = 0;
   bool ended_while_running = false;
