@@ -62,6 +62,15 @@ bool Machine::look_for_input() {
   return came;
 }
 
+void Machine::keep_answering(bool script_goes_on) {
+  bool came = script_goes_on && script_ != nullptr && script_->take_action(*this, rested_);
+  backend_->frame_changed(screen);
+  came = backend_->poll(input, 0) || came;
+  answer_requests();
+  if (script_goes_on) rested_ = !came;
+  last_input_us_ = now_us();
+}
+
 void Machine::answer_requests() {
   for (; input.bells_requested > 0; --input.bells_requested) bell();
   for (; input.screenshots_requested > 0; --input.screenshots_requested) take_numbered_shot();

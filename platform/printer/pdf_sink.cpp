@@ -1,16 +1,19 @@
 #include "platform/printer/pdf_sink.h"
 
+#include "platform/printer/patient_send.h"
+
 namespace platform::printer {
 
-PdfSink::PdfSink(std::unique_ptr<PrinterSink> destination) : destination_(std::move(destination)) {}
+PdfSink::PdfSink(std::unique_ptr<PrinterSink> destination, Patience& patience)
+    : destination_(std::move(destination)), patience_(patience) {}
 
-std::unique_ptr<PdfSink> PdfSink::open(std::unique_ptr<PrinterSink> destination,
+std::unique_ptr<PdfSink> PdfSink::open(std::unique_ptr<PrinterSink> destination, Patience& patience,
                                        runtime::PrintOutcome& outcome) {
-  std::unique_ptr<PdfSink> sink(new PdfSink(std::move(destination)));
+  std::unique_ptr<PdfSink> sink(new PdfSink(std::move(destination), patience));
   PdfSink* self = sink.get();
   sink->renderer_ = PdfRenderer::create(
       [self](std::string_view bytes) {
-        if (self->first_failure_.ok()) self->first_failure_ = self->destination_->write(bytes);
+        if (self->carry_on()) self->first_failure_ = self->destination_->write(bytes);
         return self->first_failure_.ok();
       },
       outcome);
@@ -18,9 +21,17 @@ std::unique_ptr<PdfSink> PdfSink::open(std::unique_ptr<PrinterSink> destination,
   return sink;
 }
 
+// False once the printout has failed or the user has cancelled it.
+bool PdfSink::carry_on() {
+  if (first_failure_.ok() && patience_.check(Activity::working) == UserAnswer::cancel) {
+    first_failure_ = cancelled_outcome();
+  }
+  return first_failure_.ok();
+}
+
 void PdfSink::draw_ejected_pages() {
   for (const Page& page : interpreter_.take_pages()) {
-    if (!first_failure_.ok()) return;
+    if (!carry_on()) return;
     renderer_->draw(page);
   }
 }

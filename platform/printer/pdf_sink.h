@@ -15,17 +15,20 @@ namespace platform::printer {
 class PdfSink : public PrinterSink {
  public:
   // Nothing, with the reason, when the PDF cannot be begun; the destination is then abandoned.
-  static std::unique_ptr<PdfSink> open(std::unique_ptr<PrinterSink> destination,
+  // The user may cancel between pages, and the run answers while they are drawn.
+  static std::unique_ptr<PdfSink> open(std::unique_ptr<PrinterSink> destination, Patience& patience,
                                        runtime::PrintOutcome& outcome);
   runtime::PrintOutcome write(std::string_view bytes) override;
   runtime::PrintOutcome finish() override;
 
  private:
-  explicit PdfSink(std::unique_ptr<PrinterSink> destination);
+  PdfSink(std::unique_ptr<PrinterSink> destination, Patience& patience);
+  bool carry_on();
   void draw_ejected_pages();
 
   // Declared first, so that an abandoned PDF is let go before the sink it was going to.
   std::unique_ptr<PrinterSink> destination_;
+  Patience& patience_;
   runtime::PrintOutcome first_failure_;
   EscpInterpreter interpreter_;
   std::unique_ptr<PdfRenderer> renderer_;
