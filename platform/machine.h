@@ -21,6 +21,7 @@
 #include "platform/files/channels.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/graphics/screen_geometry.h"
+#include "platform/journal/journal_writer.h"
 #include "platform/printer/sink.h"
 #include "platform/processes/processes.h"
 #include "platform/windows/window_table.h"
@@ -167,6 +168,11 @@ class Machine {
   // A named pipe or a device found ready and held open for the printout that follows.
   std::unique_ptr<printer::PrinterSink> printer_held;
   std::string printer_held_path;
+  // The rescue journal of the run; a run that ends leaves its file for the next to recover.
+  journal::JournalWriter journal;
+  // What the program does when the system asks it to end (SIGTERM, SIGHUP), before the run
+  // ends.
+  void (*end_request_handler)() = nullptr;
   // The text screen's cursor (from 1) and the attribute printed text takes.
   struct TextCursor {
     int row = 1;
@@ -188,7 +194,7 @@ class Machine {
   // input that came is taken, without a wait of its own. A headless script goes on only when
   // `script_goes_on` (the program waits on something that runs in real time, to which the
   // caller keeps the clock up): work costs no virtual time, so no action comes in the middle
-  // of it. A headless run does not end meanwhile.
+  // of it. A headless run does not end meanwhile, unless the system asks it to end.
   void keep_answering(bool script_goes_on);
 
   // Something happened that a user waits for (a child program's output): a headless run whose
@@ -244,6 +250,8 @@ class Machine {
  private:
   void log_sound(const char* kind, int frequency_hz, int duration_ticks);
   void answer_requests();
+  // A request to end (SIGTERM, SIGHUP): the program's handler once, then the end of the run.
+  void end_if_requested();
   // PrtSc: kelmar-NNN.png in the start directory, the next number no file has yet.
   void take_numbered_shot();
 
@@ -254,6 +262,7 @@ class Machine {
   std::FILE* sound_log_ = nullptr;
   std::string start_directory_;
   int next_shot_number_ = 1;
+  bool ending_ = false;
 };
 
 // The machine of the run under way.

@@ -13,7 +13,13 @@ std::unique_ptr<PdfSink> PdfSink::open(std::unique_ptr<PrinterSink> destination,
   PdfSink* self = sink.get();
   sink->renderer_ = PdfRenderer::create(
       [self](std::string_view bytes) {
-        if (self->carry_on()) self->first_failure_ = self->destination_->write(bytes);
+        // The run may end while the bytes wait (RunEnded): never through cairo's frames.
+        try {
+          if (self->carry_on()) self->first_failure_ = self->destination_->write(bytes);
+        } catch (...) {
+          self->run_ended_ = std::current_exception();
+          self->first_failure_ = {"the run ended"};
+        }
         return self->first_failure_.ok();
       },
       outcome);
@@ -33,6 +39,7 @@ void PdfSink::draw_ejected_pages() {
   for (const Page& page : interpreter_.take_pages()) {
     if (!carry_on()) return;
     renderer_->draw(page);
+    if (run_ended_) std::rethrow_exception(run_ended_);
   }
 }
 
@@ -50,6 +57,7 @@ runtime::PrintOutcome PdfSink::finish() {
     draw_ejected_pages();
   }
   runtime::PrintOutcome rendered = first_failure_.ok() ? renderer_->finish() : first_failure_;
+  if (run_ended_) std::rethrow_exception(run_ended_);
   if (first_failure_.ok() && !rendered.ok()) first_failure_ = rendered;
   renderer_.reset();
   if (!first_failure_.ok()) {

@@ -3,6 +3,7 @@
 // as it is ejected, and the PDF's bytes go on to another sink (a file replaced once the PDF is
 // whole, or a program's standard input).
 
+#include <exception>
 #include <memory>
 #include <string_view>
 
@@ -32,6 +33,7 @@ class PdfSink : public PrinterSink {
   runtime::PrintOutcome first_failure_;
   EscpInterpreter interpreter_;
   std::unique_ptr<PdfRenderer> renderer_;
+  std::exception_ptr run_ended_;
 };
 
 }  // namespace platform::printer
