@@ -156,7 +156,10 @@ void print_records() {
     ui::sound_attention();
     int output_as = runtime::alert(2, app::settings.program_title + "- PRINT||Output as ...", 1,
                                    "_Index|_File|_Cancel");
-    if (output_as != 3) {
+    if (output_as == 3) {
+      // A named pipe found ready is let go: its reader learns that nothing comes.
+      runtime::close_printout();
+    } else {
       runtime::set_pointer_shape(PointerShape::busy);
       open_printer();
       print_header();

@@ -37,8 +37,9 @@ PrintOutcome open_printout(CancelQuestion ask_cancel);
 PrintOutcome write_printout(std::string_view bytes);
 
 // Ends the printout: the file closed, the command's input closed and the command waited for,
-// or the PDF completed and put in place. Nothing is done when no printout is open. A printout
-// whose ending fails leaves no half-written PDF behind.
+// or the PDF completed and put in place. When no printout is open, only a printer that
+// printer_ready held open (a named pipe) is let go. A printout whose ending fails leaves no
+// half-written PDF behind.
 PrintOutcome close_printout();
 
 }  // namespace runtime

@@ -152,6 +152,7 @@ PrintOutcome write_printout(std::string_view bytes) {
 
 PrintOutcome close_printout() {
   platform::Machine& m = platform::machine();
+  m.printer_held.reset();
   if (m.printout == nullptr) return {};
   ServiceCall call;
   PrintOutcome outcome = m.printout->finish();
