@@ -1,9 +1,11 @@
 // The companion utilities on real files in a scratch folder, each run on a pseudo-terminal as
 // the tool runner runs it and answered key by key.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/harness.h"
 #include "tests/utilities/utility_session.h"
 
@@ -25,6 +28,24 @@ using testing_support::Session;
 // Names that a shell or an option parser would take apart, and non-ASCII ones.
 const std::vector<std::string> awkward_names = {"plain",  "two words",  "-rf",
                                                 "--help", "Grüße café", " leading blank"};
+
+// A utility that does not start (absent, or out of the user's reach) ends its session at once
+// with the failure reported; the child ends by an alarm if the session reads on for ever.
+TEST(UtilitySession, AUtilityThatCannotStartEndsTheSessionAtOnce) {
+  int status = testing_support::in_child([] {
+    ::alarm(20);
+    testing::TestPartResultArray failures;
+    int exit_code = 0;
+    {
+      testing::ScopedFakeTestPartResultReporter reporter(&failures);
+      Session session("no-such.exe");
+      session.answer("Old name: ", "a");
+      exit_code = session.finish();
+    }
+    return failures.size() > 0 && exit_code == -1 ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0) << "-1: the session did not end";
+}
 
 TEST(Chname, RenamesAnyNameAsTyped) {
   for (const std::string& name : awkward_names) {
