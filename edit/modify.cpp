@@ -7,6 +7,7 @@
 #include "edit/line_editor.h"
 #include "edit/record_form.h"
 #include "edit/search.h"
+#include "store/journal.h"
 #include "store/record_store.h"
 #include "ui/screen.h"
 
@@ -78,13 +79,16 @@ void edit_record(std::int32_t slot) {
     line[0] = store::deleted_mark;
     store::set_record_line(slot, line);
     store::records.modified = true;
+    store::journal_record(slot);
     return;
   }
   put_field(line, recipe.line.field, recipe_text);
   store::set_record_line(slot, line);
+  store::journal_record(slot);
   for (const FormField* form_field : {&category, &source, &page}) {
     put_field(line, form_field->line.field, edited(line, *form_field));
     store::set_record_line(slot, line);
+    store::journal_record(slot);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "platform/files/channels.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/graphics/screen_geometry.h"
+#include "platform/journal/journal_writer.h"
 #include "platform/printer/sink.h"
 #include "platform/processes/processes.h"
 #include "platform/windows/window_table.h"
@@ -160,6 +161,11 @@ class Machine {
   processes::ProcessTable processes;
   // The printout under way, if any; a run that ends in the middle of one abandons it.
   std::unique_ptr<printer::PrinterSink> printout;
+  // The rescue journal of the run; a run that ends leaves its file for the next to recover.
+  journal::JournalWriter journal;
+  // What the program does when the system asks it to end (SIGTERM, SIGHUP), before the run
+  // ends.
+  void (*end_request_handler)() = nullptr;
   // The text screen's cursor (from 1) and the attribute printed text takes.
   struct TextCursor {
     int row = 1;
@@ -230,6 +236,8 @@ class Machine {
  private:
   void log_sound(const char* kind, int frequency_hz, int duration_ticks);
   void answer_requests();
+  // A request to end (SIGTERM, SIGHUP): the program's handler once, then the end of the run.
+  void end_if_requested();
   // PrtSc: kelmar-NNN.png in the start directory, the next number no file has yet.
   void take_numbered_shot();
 
@@ -240,6 +248,7 @@ class Machine {
   std::FILE* sound_log_ = nullptr;
   std::string start_directory_;
   int next_shot_number_ = 1;
+  bool ending_ = false;
 };
 
 // The machine of the run under way.
