@@ -120,10 +120,12 @@ void compare_pdf(int runs) {
   platform::printer::PrinterTarget target =
       platform::printer::parse_target("pdf:" + pdf, directory().string());
   platform::processes::ProcessTable children;
+  platform::printer::NoPatience patience;
   auto ours = [&] {
     return bench::timed_ms([&] {
              runtime::PrintOutcome outcome;
-             auto sink = platform::printer::open_target(target, children, outcome);
+             auto sink =
+                 platform::printer::open_target(target, children, patience, nullptr, outcome);
              if (sink == nullptr || !sink->write(stream).ok() || !sink->finish().ok()) {
                std::fprintf(stderr, "the PDF failed\n");
                std::exit(1);

@@ -65,6 +65,16 @@ bool Machine::look_for_input() {
   return came;
 }
 
+void Machine::keep_answering(bool script_goes_on) {
+  end_if_requested();
+  bool came = script_goes_on && script_ != nullptr && script_->take_action(*this, rested_);
+  backend_->frame_changed(screen);
+  came = backend_->poll(input, 0) || came;
+  answer_requests();
+  if (script_goes_on) rested_ = !came;
+  last_input_us_ = now_us();
+}
+
 void Machine::end_if_requested() {
   if (system::end_signal() == 0) return;
   if (!ending_) {

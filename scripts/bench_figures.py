@@ -23,7 +23,7 @@ import sys
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 BEGIN = "<!-- figures: written by scripts/bench_figures.py from the benches' output -->"
 END = "<!-- figures: end -->"
-BENCHES = ["index", "find", "print", "sort", "startup", "terminal", "journal"]
+BENCHES = ["index", "find", "print", "sort", "startup", "terminal", "interchange", "journal"]
 
 
 def run_bench(build, name, runs):
