@@ -61,7 +61,9 @@ void compare(const char* label, const std::function<void()>& mine, const char* t
   std::snprintf(goal_text, sizeof goal_text, "%.1f", goal);
   bench::print_figure(std::string(label) + ", 1M records, the whole program run",
                       {median(mine_ms), median(tool_ms)},
-                      std::string("LC_ALL=C ") + tool_label + " FILE", goal_text);
+                      (std::string(tool_label).starts_with("LC_ALL=C") ? "" : "LC_ALL=C ") +
+                          std::string(tool_label) + " FILE",
+                      goal_text);
 }
 
 }  // namespace
