@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/runtime.h"
+#include "app/runtime/block_load.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
 #include "tests/platform/files/faulty_file_service.h"
@@ -303,8 +304,9 @@ TEST_F(Channels, LoadLinesStopsReadingWhenTheSlotsAreFull) {
     ASSERT_TRUE(runtime::open_file(3, path("a.idx"), FileMode::input).ok());
     Collected lines;
     testing_support::CollectedBlockLines block;
-    runtime::LineSink& sink = into_one_block ? static_cast<runtime::LineSink&>(block) : lines;
-    EXPECT_EQ(runtime::load_lines(3, 2, sink).count, 2);
+    runtime::LineLoad load = into_one_block ? runtime::load_lines_into_block(3, 2, block)
+                                            : runtime::load_lines(3, 2, lines);
+    EXPECT_EQ(load.count, 2);
     EXPECT_EQ(counting.calls(FileCall::read), 1);
     runtime::close_file(3);
   }
@@ -324,7 +326,7 @@ TEST_F(Channels, ALargeFileReadInPartsGivesThePlainRulesLines) {
   std::vector<std::string> expected = testing_support::plain_lines(bytes, 1 << 30);
   ASSERT_TRUE(runtime::open_file(3, path("big.idx"), FileMode::input).ok());
   testing_support::CollectedBlockLines sink;
-  runtime::LineLoad load = runtime::load_lines(3, 1 << 30, sink);
+  runtime::LineLoad load = runtime::load_lines_into_block(3, 1 << 30, sink);
   runtime::close_file(3);
   EXPECT_TRUE(load.status.ok());
   EXPECT_TRUE(sink.lines == expected) << sink.lines.size() << " lines of " << expected.size();
@@ -335,7 +337,7 @@ TEST_F(Channels, ALargeFileReadInPartsGivesThePlainRulesLines) {
   faulty.fail(FileCall::read, EIO);
   ASSERT_TRUE(runtime::open_file(3, path("big.idx"), FileMode::input).ok());
   testing_support::CollectedBlockLines failing;
-  EXPECT_EQ(runtime::load_lines(3, 1 << 30, failing).status.error_number, EIO);
+  EXPECT_EQ(runtime::load_lines_into_block(3, 1 << 30, failing).status.error_number, EIO);
 }
 
 // Each reader thread splits its own part, and a part may begin anywhere in a line: every
@@ -384,7 +386,7 @@ TEST_F(Channels, PartsSplitOnTheirOwnThreadsGiveThePlainRulesLines) {
     put("big.idx", bytes);
     ASSERT_TRUE(runtime::open_file(3, path("big.idx"), FileMode::input).ok());
     testing_support::CollectedBlockLines sink;
-    runtime::LineLoad load = runtime::load_lines(3, one.max_lines, sink);
+    runtime::LineLoad load = runtime::load_lines_into_block(3, one.max_lines, sink);
     runtime::close_file(3);
     std::vector<std::string> expected = testing_support::plain_lines(bytes, one.max_lines);
     EXPECT_TRUE(load.status.ok());
@@ -413,7 +415,7 @@ TEST_F(Channels, LinesReadIntoOneBlockFollowThePlainRules) {
     put("a.idx", bytes);
     ASSERT_TRUE(runtime::open_file(3, path("a.idx"), FileMode::input).ok());
     testing_support::CollectedBlockLines sink;
-    runtime::LineLoad load = runtime::load_lines(3, max_lines, sink);
+    runtime::LineLoad load = runtime::load_lines_into_block(3, max_lines, sink);
     runtime::close_file(3);
     std::vector<std::string> expected = testing_support::plain_lines(bytes, max_lines);
     ASSERT_EQ(sink.lines, expected) << "round " << round << ", slots " << max_lines;
