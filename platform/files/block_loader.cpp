@@ -24,10 +24,10 @@
 namespace platform::files {
 namespace {
 
+using runtime::BlockSink;
 using runtime::FileStatus;
 using runtime::LineLoad;
 using runtime::LinePiece;
-using runtime::BlockSink;
 using runtime::LoadedBlock;
 
 FileService& service() {

@@ -145,22 +145,6 @@ void remove_stale_temporaries(const std::string& directory) {
   }
 }
 
-}  // namespace
-
-int flush(Channel& channel) {
-  if (channel.failure == 0 && !channel.unwritten.empty()) {
-    channel.failure =
-        service().write(channel.handle, channel.unwritten.data(), channel.unwritten.size());
-    if (channel.failure == 0 && !channel.temporary_path.empty()) {
-      channel.failure = service().start_writeback(channel.handle);
-    }
-  }
-  channel.unwritten.clear();
-  return channel.failure;
-}
-
-namespace {
-
 // Copies a file's bytes and permission bits into a file just made for it, open as `output`,
 // and closes that; a copy that fails is removed.
 int copy_into(const std::string& source, int output, const std::string& copy_path) {
@@ -279,6 +263,18 @@ int put_in_place(Channel& channel) {
 }
 
 }  // namespace
+
+int flush(Channel& channel) {
+  if (channel.failure == 0 && !channel.unwritten.empty()) {
+    channel.failure =
+        service().write(channel.handle, channel.unwritten.data(), channel.unwritten.size());
+    if (channel.failure == 0 && !channel.temporary_path.empty()) {
+      channel.failure = service().start_writeback(channel.handle);
+    }
+  }
+  channel.unwritten.clear();
+  return channel.failure;
+}
 
 int close_output(Channel& channel) {
   int error = flush(channel);
