@@ -1,5 +1,6 @@
 #include "platform/machine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -17,8 +18,10 @@ Machine* current_machine = nullptr;
 // How long an idle look for input gives the processor away, at most; input wakes it early.
 constexpr std::int64_t idle_wait_us = microseconds_per_tick;
 
-// A headless run whose script is done ends after waiting this long for input.
+// A headless run whose script is done ends after waiting this long for input, or for a child's
+// output; a child that goes on writing holds it no longer than the longest wait.
 constexpr std::int64_t headless_patience_us = 2'000'000;
+constexpr std::int64_t headless_longest_wait_us = 5'000'000;
 
 }  // namespace
 
@@ -55,9 +58,13 @@ bool Machine::look_for_input() {
   rested_ = !came;
   if (came) {
     last_input_us_ = now_us();
-  } else if (options.headless && (script_ == nullptr || script_->done()) &&
-             now_us() - last_input_us_ >= headless_patience_us) {
-    throw RunEnded{0};
+  } else if (options.headless && (script_ == nullptr || script_->done())) {
+    std::int64_t now = now_us();
+    std::int64_t quiet_since = std::max(last_input_us_, last_activity_us_);
+    if (now - quiet_since >= headless_patience_us ||
+        now - last_input_us_ >= headless_longest_wait_us) {
+      throw RunEnded{0};
+    }
   }
   return came;
 }

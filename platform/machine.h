@@ -178,8 +178,9 @@ class Machine {
   bool look_for_input();
 
   // Something happened that a user waits for (a child program's output): a headless run whose
-  // script is done waits on as it does after input.
-  void note_activity() { last_input_us_ = now_us(); }
+  // script is done waits on as it does after input, though not for ever (a child may write
+  // without end).
+  void note_activity() { last_activity_us_ = now_us(); }
 
   // The reads of input that the services and dialogs share; each looks for input first.
   // take_key: the next key word, if one is waiting.
@@ -237,6 +238,7 @@ class Machine {
   std::unique_ptr<ScriptPlayer> script_;
   bool rested_ = false;
   std::int64_t last_input_us_ = 0;
+  std::int64_t last_activity_us_ = 0;
   std::FILE* sound_log_ = nullptr;
   std::string start_directory_;
   int next_shot_number_ = 1;

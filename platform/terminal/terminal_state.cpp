@@ -251,7 +251,7 @@ std::string_view TerminalState::without_lines_scrolled_off(std::string_view byte
 }
 
 void TerminalState::take_output(std::string_view bytes) {
-  std::string_view kept = without_lines_scrolled_off(bytes);
+  std::string_view kept = without_lines_scrolled_off(guard_.pass(bytes, guarded_));
   if (plain_so_far_ && holds_escapes(kept)) plain_so_far_ = false;
   vterm_input_write(parts_->vterm, kept.data(), kept.size());
   vterm_screen_flush_damage(parts_->screen);

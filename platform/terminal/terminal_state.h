@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal/control_sequence_guard.h"
+
 namespace platform::terminal {
 
 // Cells from row `top` and column `left` up to but not including `bottom` and `right`.
@@ -84,6 +86,8 @@ class TerminalState {
   // screen scrolls, no modes), on which skipping lines that scroll off relies.
   bool plain_so_far_ = true;
   Skipping skipping_;
+  ControlSequenceGuard guard_;
+  std::string guarded_;
 };
 
 }  // namespace platform::terminal
