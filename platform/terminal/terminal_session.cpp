@@ -114,6 +114,18 @@ void Session::pass_keys() {
 }
 
 SessionEnd Session::run() {
+  // On the text screen the program goes on below what the screen shows, as on a PC.
+  if (machine_.screen.mode() == runtime::ScreenMode::text_80x25) {
+    std::vector<std::uint16_t> cells;
+    for (int row = 0; row < state_.rows(); ++row) {
+      for (int column = 0; column < columns; ++column) {
+        cells.push_back(
+            static_cast<std::uint16_t>(machine_.screen.cell_character(row, column) |
+                                       machine_.screen.cell_attribute(row, column) << 8));
+      }
+    }
+    state_.take_text_screen(cells, machine_.text_cursor.row - 1, machine_.text_cursor.column - 1);
+  }
   view_.place_cursor();
   machine_.drawn();
   machine_.backend().watch_terminal(machine_.processes.terminal_of(child_));

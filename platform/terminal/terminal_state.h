@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/terminal/control_sequence_guard.h"
 
@@ -62,6 +63,11 @@ class TerminalState {
   // client by the time the call returns. Plain text that scrolls off before the call returns
   // is never drawn: the screen ends as if it had been.
   void take_output(std::string_view bytes);
+
+  // Fills the terminal with what a text screen shows (`cells`: rows x columns of CP437
+  // character | PC attribute << 8) and puts the cursor at the given cell, so that the
+  // program's output goes on from there and scrolls it as its own.
+  void take_text_screen(const std::vector<std::uint16_t>& cells, int cursor_row, int cursor_column);
 
   // A key word of the keyboard (scan code x 256 + character code), sent to the program as a
   // terminal sends that key, in the mode the program has asked for.
