@@ -8,6 +8,7 @@
 
 #include "platform/files/file_service.h"
 #include "platform/graphics/png_writer.h"
+#include "platform/processes/termination.h"
 #include "platform/script.h"
 
 namespace platform {
@@ -31,7 +32,8 @@ Machine::Machine(Options run_options, std::unique_ptr<Backend> backend,
   wall_clock_start_us = std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
-  if (!options.sound_log_path.empty()) sound_log_ = std::fopen(options.sound_log_path.c_str(), "a");
+  if (!options.sound_log_path.empty())
+    sound_log_ = std::fopen(options.sound_log_path.c_str(), "ae");
   // The machine comes up on the text screen, as a PC does before a program sets its mode.
   screen.set_mode(runtime::ScreenMode::text_80x25);
   files::file_service().current_directory(start_directory_);
@@ -51,6 +53,9 @@ Machine& machine() {
 }
 
 bool Machine::look_for_input() {
+  if (int signal_number = processes::termination_signal(); signal_number != 0) {
+    throw RunEnded{128 + signal_number, signal_number};
+  }
   bool came = script_ != nullptr && script_->take_action(*this, rested_);
   backend_->frame_changed(screen);
   came = backend_->poll(input, came ? 0 : idle_wait_us) || came;

@@ -82,10 +82,12 @@ struct InputState {
   void release(int buttons) { buttons_held &= ~buttons; }
 };
 
-// The end of a run from inside the program's loops: a headless script that is done, or a
-// script line that cannot be understood. Caught where the run started.
+// The end of a run from inside the program's loops: a headless script that is done, a
+// script line that cannot be understood, or a signal that asked the program to end
+// (`signal_number`, SIGTERM or SIGHUP). Caught where the run started.
 struct RunEnded {
   int exit_status = 0;
+  int signal_number = 0;
 };
 
 // What a backend does: keep time, bring input in, show the picture, sound tones.

@@ -4,6 +4,7 @@
 
 #include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
+#include "platform/processes/termination.h"
 #include "platform/script.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -62,6 +63,8 @@ int run_program(const Options& options, const std::function<int()>& program) {
   try {
     status = program();
   } catch (const RunEnded& ended) {
+    // A run ended by SIGTERM or SIGHUP (ended.signal_number) takes this same way out: what
+    // follows, and the machine's end, happen for it as for any other.
     status = ended.exit_status;
     ended_while_running = true;
   }
@@ -78,6 +81,7 @@ int run_program(const Options& options, const std::function<int()>& program) {
 }
 
 int run_main(int argc, char** argv, const std::function<int()>& program) {
+  processes::catch_termination_signals();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   std::string error;
   std::optional<Options> options = parse_options(arguments, error);

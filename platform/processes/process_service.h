@@ -46,9 +46,9 @@ class ProcessService {
                                 const std::vector<std::string>& environment_changes,
                                 TerminalSize size, int& process_id, int& terminal) = 0;
 
-  // Writes all the bytes or fails (EPIPE or EIO when the child is gone). A pipe waits for
-  // room; a terminal whose input is full fails at once with EAGAIN, so that a program that
-  // reads no keys never holds up the one that types them.
+  // Writes all the bytes or fails (EPIPE or EIO when the child is gone; EINTR when the
+  // program has been asked to end). A pipe waits for room; a terminal whose input is full fails at
+  // once with EAGAIN, so that a program that reads no keys never holds up the one that types them.
   virtual int write(int handle, const char* data, std::size_t size) = 0;
   // Reads what is there without waiting: EAGAIN when nothing is yet; 0 with `got` 0 when the
   // other side has closed.
@@ -59,7 +59,8 @@ class ProcessService {
   virtual int set_terminal_size(int terminal, TerminalSize size) = 0;
   virtual int close(int handle) = 0;
 
-  // Whether the child has ended, and how; when `block`, waits for it. A child is reaped once:
+  // Whether the child has ended, and how; when `block`, waits for it (EINTR: the program has
+  // been asked to end meanwhile). A child is reaped once:
   // after it has been reported ended its number means nothing any more.
   virtual int wait(int process_id, bool block, ProcessEnd& end) = 0;
   // Sends a signal to the child's process group (the child alone when it has none left).
@@ -89,6 +90,9 @@ ProcessService& process_service();
 // Puts a service in place (nullptr: the real one again) and gives back the one it replaces.
 // The caller keeps ownership.
 ProcessService* install_process_service(ProcessService* service);
+
+// Whether the real service started this process and has not yet reaped it.
+bool started_and_not_reaped(int process_id);
 
 // The program file that a name stands for: the name itself when it holds a "/", else the
 // first executable file of that name in the directories of PATH; "" when there is none.
