@@ -213,10 +213,11 @@ TEST(Children, APrinterCommandEndsWithTheProgramEndedBySigtermOrSighup) {
 TEST(Children, TheShellsStartUpHelperIsGoneWhenTheProgramIsKilled) {
   ScratchDirectory directory;
   directory.write("kelmar.idx", testing_support::numbered_index(2));
-  pid_t kelmar = start_kelmar(directory,
-                              "key Space\nkey Alt+O\nwait 20\n"
-                              "type echo \"$ENV\" > helper; echo $$ > shell\nkey Enter\nwait 400\n",
-                              {}, {"SHELL=/bin/sh", "COMSPEC=", "HOME=" + directory.path().string()});
+  pid_t kelmar =
+      start_kelmar(directory,
+                   "key Space\nkey Alt+O\nwait 20\n"
+                   "type echo \"$ENV\" > helper; echo $$ > shell\nkey Enter\nwait 400\n",
+                   {}, {"SHELL=/bin/sh", "COMSPEC=", "HOME=" + directory.path().string()});
   Leftovers leftovers;
   int shell = number_in(directory, "shell");
   leftovers.add(shell);
@@ -301,16 +302,16 @@ TEST(Children, AShellProgramThatWritesWithoutPauseNeitherStopsTimeNorHoldsTheRun
     bool leaves_the_shell;
   };
   const std::vector<Case> cases = {
-      {"keys after the wait", "wait 40\nkey Ctrl+C\nwait 10\ntype echo after > after\nkey Enter\nwait 10\n",
-       true},
+      {"keys after the wait",
+       "wait 40\nkey Ctrl+C\nwait 10\ntype echo after > after\nkey Enter\nwait 10\n", true},
       {"the script ends while it writes", "wait 5\n", false},
   };
   for (const Case& test : cases) {
     ScratchDirectory directory;
     directory.write("kelmar.idx", testing_support::numbered_index(2));
-    pid_t kelmar =
-        start_kelmar(directory, "key Space\nkey Alt+O\nwait 20\ntype yes\nkey Enter\n" + test.script,
-                     {}, {"SHELL=/bin/sh", "COMSPEC=", "HOME=" + directory.path().string()});
+    pid_t kelmar = start_kelmar(
+        directory, "key Space\nkey Alt+O\nwait 20\ntype yes\nkey Enter\n" + test.script, {},
+        {"SHELL=/bin/sh", "COMSPEC=", "HOME=" + directory.path().string()});
     std::optional<int> status = ended_within(kelmar, std::chrono::seconds(60));
     ASSERT_TRUE(status) << test.name << ": the run never ended";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << test.name;

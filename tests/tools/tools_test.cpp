@@ -281,6 +281,23 @@ TEST_F(ToolsTest, TheShellRunsOnTheTextScreenUnderTheMessageAndTheRecordsStay) {
   EXPECT_GE(run.attention_signals(), 3) << "about, and before and after the shell";
 }
 
+// libvterm wrote past its 16 parameters on longer sequences and took the program down with
+// the records in memory.
+TEST_F(ToolsTest, AProgramPrintingSequencesWithManyParametersLeavesTheProgramRunning) {
+  write_program("shell.sh",
+                "#!/bin/sh\n"
+                "printf '\\033[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17m'\n"
+                "printf '\\033[:::::::::::::::::'\n"
+                "printf '\\033[0mSURVIVED'\n"
+                "read answer\n");
+  EnvironmentVariable comspec("COMSPEC", (directory.path() / "shell.sh").string());
+  RunResult run =
+      run_kelmar(after_about("key Alt+O\nwait 10\nshot shell\nkey Enter\nwait 10\nkey Alt+Z\n"
+                             "shot size\n"));
+  EXPECT_TRUE(screen_shows(run.shots.at("shell"), "SURVIVED"));
+  EXPECT_TRUE(screen_shows(run.shots.at("size"), "Files in memory: 2 "));
+}
+
 TEST_F(ToolsTest, AnInterpreterThatCannotStartComesStraightBack) {
   EnvironmentVariable comspec("COMSPEC", (directory.path() / "no such shell").string());
   RunResult run = run_kelmar(after_about("key Alt+O\nshot back\nkey Alt+Z\nshot size\n"));
