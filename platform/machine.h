@@ -117,9 +117,9 @@ class Backend {
   virtual void pointer_changed(runtime::PointerShape shape, bool visible) = 0;
 
   // While a child program runs on a terminal (-1: none any more). A window's wait for input
-  // then also ends when the terminal has output to read; a headless clock then follows real
-  // time, so that a script's next action comes after the program's output and time passes as
-  // the program takes it.
+  // then also ends when the terminal has output to read; a headless idle wait is then a real
+  // one, cut short by the program's output, so that a script's next action comes after the
+  // output it answers, while the virtual clock still moves on by the whole wait.
   virtual void watch_terminal(int /*descriptor*/) {}
 };
 
