@@ -173,6 +173,8 @@ void ProcessTable::release(Child& child) {
         return info.group == root || info.session == root || descends_from(info, root, below);
       },
       [root](int process_id) { return process_id != root && started_and_not_reaped(process_id); });
+  // Where /proc cannot be read, the group at least goes.
+  process_service().signal(root, SIGKILL);
 }
 
 // Then whatever was handed to us from below: a process that left its session and group, or
