@@ -6,7 +6,7 @@ namespace {
 constexpr unsigned char escape = 0x1B;
 constexpr unsigned char cancel = 0x18;
 constexpr unsigned char substitute = 0x1A;
-// The UTF-8 forms of the C1 controls begin with this byte: C2 9B is CSI, C2 90 DCS.
+// The UTF-8 forms of the C1 controls are C2 80 to C2 9F.
 constexpr unsigned char c1_lead = 0xC2;
 
 bool is_digit(unsigned char byte) {
@@ -25,21 +25,13 @@ void ControlSequenceGuard::start_sequence() {
 // The parameters of CSI and of DCS are counted alike; a sequence ends at its final byte, or
 // when ESC, CAN or SUB breaks it off. Other controls inside one are carried out by the
 // library without ending it.
-bool ControlSequenceGuard::take(unsigned char byte) {
+bool ControlSequenceGuard::keeps(unsigned char byte) {
   if (byte == escape) {
     state_ = State::escape;
     return true;
   }
   switch (state_) {
     case State::text:
-      if (byte == c1_lead) state_ = State::after_c2;
-      return true;
-    case State::after_c2:
-      if (byte == 0x9B || byte == 0x90) {
-        start_sequence();
-      } else {
-        state_ = byte == c1_lead ? State::after_c2 : State::text;
-      }
       return true;
     case State::escape:
       // Only a final byte ends an escape: intermediates, controls and bytes of 80 and up
@@ -69,15 +61,28 @@ bool ControlSequenceGuard::take(unsigned char byte) {
   return true;
 }
 
-std::string_view ControlSequenceGuard::pass(std::string_view bytes, std::string& kept) {
-  std::size_t at = 0;
-  // Until the first byte dropped, the input goes on as it is.
-  while (at < bytes.size() && take(static_cast<unsigned char>(bytes[at]))) ++at;
-  if (at == bytes.size()) return bytes;
-  kept.assign(bytes.data(), at);
-  for (++at; at < bytes.size(); ++at) {
-    if (take(static_cast<unsigned char>(bytes[at]))) kept += bytes[at];
+void ControlSequenceGuard::take(unsigned char byte, std::string& kept) {
+  if (holding_c2_) {
+    holding_c2_ = false;
+    if (byte >= 0x80 && byte <= 0x9F) return;
+    kept += static_cast<char>(c1_lead);
   }
+  if (byte == c1_lead) {
+    holding_c2_ = true;
+  } else if (keeps(byte)) {
+    kept += static_cast<char>(byte);
+  }
+}
+
+std::string_view ControlSequenceGuard::pass(std::string_view bytes, std::string& kept) {
+  // Plain text, the bulk of what programs write, goes on as it is.
+  if (!holding_c2_ && state_ == State::text &&
+      bytes.find_first_of("\x1b\xc2") == std::string_view::npos) {
+    return bytes;
+  }
+  kept.clear();
+  kept.reserve(bytes.size() + 1);
+  for (char byte : bytes) take(static_cast<unsigned char>(byte), kept);
   return kept;
 }
 

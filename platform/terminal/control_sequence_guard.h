@@ -1,9 +1,12 @@
 #pragma once
-// Stands in front of libvterm and keeps out of its parser what it cannot take: libvterm 0.1.4
-// writes past its table of 16 parameters when a control sequence has more (a crash on
-// ESC [ and 17 colons). The guard drops every parameter after the 16th, and digits beyond
-// nine of one parameter, as terminals ignore them; everything else passes unchanged. It
-// follows the sequences across calls, so that one split over two reads is guarded the same.
+// Stands in front of libvterm and keeps out of its parser what it cannot take. libvterm 0.1.4
+// writes past its table of 16 parameters when a control sequence has more (a crash on ESC [
+// and 17 colons): the guard drops every parameter after the 16th, and digits beyond nine of
+// one parameter, as terminals ignore them. It takes the UTF-8 forms of the C1 controls
+// (U+0080-U+009F) for characters of width -1, and in insert mode moves memory by a negative
+// size: the guard drops them, as many terminals do in UTF-8. Everything else passes
+// unchanged. It follows the sequences across calls, so that one split over two reads is
+// guarded the same.
 
 #include <string>
 #include <string_view>
@@ -17,21 +20,24 @@ class ControlSequenceGuard {
   static constexpr int most_parameters = 16;
   static constexpr int most_digits = 9;
 
-  // The bytes as the library may take them: `bytes` itself when nothing was dropped, else a
-  // view of `kept`, which holds them until the next call.
+  // The bytes as the library may take them: `bytes` itself when nothing changed, else a view
+  // of `kept`, which holds them until the next call.
   std::string_view pass(std::string_view bytes, std::string& kept);
 
  private:
-  enum class State { text, after_c2, escape, parameters };
+  enum class State { text, escape, parameters };
 
+  void take(unsigned char byte, std::string& kept);
   // Whether the byte goes on to the library.
-  bool take(unsigned char byte);
+  bool keeps(unsigned char byte);
   void start_sequence();
 
   State state_ = State::text;
   int separators_ = 0;
   int digits_ = 0;
   bool dropping_ = false;
+  // A C2 byte at the end of a read: whether it starts a C1 control, the next byte tells.
+  bool holding_c2_ = false;
 };
 
 }  // namespace platform::terminal

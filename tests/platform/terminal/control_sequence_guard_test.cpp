@@ -55,8 +55,9 @@ TEST(ControlSequenceGuard, KeepsTheFirstSixteenParametersOfASequenceInAnySplit) 
        "\x1b[" + repeated("1;", 15) + "1H"},
       {"private marker and intermediate kept", "\x1b[?" + numbered_parameters(20) + " q",
        "\x1b[?" + sixteen + " q"},
-      {"C1 CSI in UTF-8", "\xc2\x9b" + repeated(";", 20) + "m",
-       "\xc2\x9b" + repeated(";", 15) + "m"},
+      {"C1 controls in UTF-8 go, other characters of C2 stay",
+       "a\xc2\x9b" + repeated(";", 20) + "m\xc2\x85\xc2\xa9\xc2\xc2\x9f\xc2",
+       "a" + repeated(";", 20) + "m\xc2\xa9\xc2"},
       {"DCS parameters", "\x1bP" + repeated(";", 20) + "q;;;\x1b\\",
        "\x1bP" + repeated(";", 15) + "q;;;\x1b\\"},
       {"ten digits become nine", "\x1b[12345678901A", "\x1b[123456789A"},
@@ -88,14 +89,17 @@ class QuietClient : public platform::terminal::TerminalClient {
   void damaged(platform::terminal::CellRect) override {}
 };
 
-// Without the guard the library writes past its parameters and the program dies.
+// Without the guard the library writes past its parameters, or moves memory by a negative
+// size for a C1 control in insert mode, and the program dies.
 TEST(ControlSequenceGuard, TheTerminalTakesSequencesOfAnyLengthAndActsOnTheFirstSixteen) {
   QuietClient client;
   platform::terminal::TerminalState state(25, 80, client);
   state.take_output("\x1b[" + repeated(":", 17) + "m");
   state.take_output("\x1b[" + numbered_parameters(17) + "m");
   state.take_output("\x1b[" + repeated("1;", 5000));
-  state.take_output(repeated("2:", 5000) + "m\x1b[0m\r\n");
+  state.take_output(repeated("2:", 5000) + "m\x1b[0m");
+  state.take_output("\x1b[4h\xc2\x9b\xc2");
+  state.take_output("\x85 \x1b[4l\r\n");
   // The red of the 16th parameter is taken, the blue of a 17th is not.
   state.take_output("\x1b[" + repeated("0;", 15) + "31mR\x1b[0m");
   state.take_output("\x1b[" + repeated("0;", 16) + "34mB\x1b[0mok");
