@@ -1,12 +1,14 @@
+#include <signal.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
-#include "platform/processes/termination.h"
 #include "platform/script.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/system/end_signals.h"
 
 namespace platform {
 namespace {
@@ -22,9 +24,24 @@ std::optional<std::string> read_whole_file(const std::string& path) {
   return text.str();
 }
 
+void on_write_past_size_limit(int) {}
+
+// A write past the file size limit (ulimit -f) then fails with EFBIG and is reported as a
+// full disk is, instead of the signal ending the run and the records in memory with it. A
+// handler that does nothing rather than SIG_IGN: a program started from here gets the
+// default back at its exec.
+void fail_writes_past_the_size_limit() {
+  struct sigaction action {};
+  action.sa_handler = on_write_past_size_limit;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGXFSZ, &action, nullptr);
+}
+
 }  // namespace
 
 int run_program(const Options& options, const std::function<int()>& program) {
+  fail_writes_past_the_size_limit();
   std::unique_ptr<ScriptPlayer> player;
   std::string script = options.script_text;
   if (!options.script_path.empty()) {
@@ -57,14 +74,14 @@ int run_program(const Options& options, const std::function<int()>& program) {
     }
   }
 
+  // After the backend, which may have put handlers of its own in place.
+  system::install_end_signals();
   Machine machine(options, std::move(backend), std::move(player));
   int status = 0;
   bool ended_while_running = false;
   try {
     status = program();
   } catch (const RunEnded& ended) {
-    // A run ended by SIGTERM or SIGHUP (ended.signal_number) takes this same way out: what
-    // follows, and the machine's end, happen for it as for any other.
     status = ended.exit_status;
     ended_while_running = true;
   }
@@ -81,7 +98,6 @@ int run_program(const Options& options, const std::function<int()>& program) {
 }
 
 int run_main(int argc, char** argv, const std::function<int()>& program) {
-  processes::catch_termination_signals();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   std::string error;
   std::optional<Options> options = parse_options(arguments, error);

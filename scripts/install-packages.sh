@@ -3,8 +3,10 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkgconf libsdl2-dev console-setup-linux libpng-dev zlib1g-dev
+  libxxhash-dev
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libcairo2-dev libfontconfig-dev
-  libfreetype-dev fonts-dejavu-core poppler-utils clang libclang-rt-14-dev)
+  libfreetype-dev fonts-dejavu-core poppler-utils clang libclang-rt-14-dev strace libcli11-dev
+  nlohmann-json3-dev libcsv-dev jq python3)
 
 missing=()
 for package in "${packages[@]}"; do

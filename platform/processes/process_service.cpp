@@ -15,7 +15,7 @@
 #include <set>
 
 #include "platform/processes/process_tree.h"
-#include "platform/processes/termination.h"
+#include "platform/system/end_signals.h"
 
 extern char** environ;
 
@@ -31,9 +31,11 @@ std::set<int>& started_children() {
   return children;
 }
 
+bool started_any_child = false;
+
 // A wait interrupted by a signal goes on, unless the program has been asked to end.
 bool go_on_after(int error) {
-  return error == EINTR && termination_signal() == 0;
+  return error == EINTR && system::end_signal() == 0;
 }
 
 // The words of a child's argument list or environment, made before the fork: between fork
@@ -123,6 +125,10 @@ int resolve(const std::string& program, std::string& path) {
 
 }  // namespace
 
+bool started_any() {
+  return started_any_child;
+}
+
 bool started_and_not_reaped(int process_id) {
   return started_children().count(process_id) != 0;
 }
@@ -181,6 +187,9 @@ int PosixProcessService::start_with_pipe(const std::string& program,
     return error;
   }
   started_children().insert(child);
+  started_any_child = true;
+  // Only the writing end: the child reads its input as usual.
+  ::fcntl(pipe_ends[1], F_SETFL, ::fcntl(pipe_ends[1], F_GETFL) | O_NONBLOCK);
   process_id = child;
   input = pipe_ends[1];
   return 0;
@@ -218,6 +227,7 @@ int PosixProcessService::start_on_terminal(const std::string& program,
     return error;
   }
   started_children().insert(child);
+  started_any_child = true;
   process_id = child;
   terminal = master;
   return 0;
@@ -234,6 +244,28 @@ int PosixProcessService::write(int handle, const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(written);
   }
   return 0;
+}
+
+int PosixProcessService::write_some(int handle, const char* data, std::size_t size,
+                                    std::size_t& written) {
+  written = 0;
+  for (;;) {
+    ssize_t count = ::write(handle, data, size);
+    if (count >= 0) {
+      written = static_cast<std::size_t>(count);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
+bool PosixProcessService::wait_writable(int handle, int timeout_ms) {
+  pollfd writable{handle, POLLOUT, 0};
+  int result;
+  do {
+    result = ::poll(&writable, 1, timeout_ms);
+  } while (result < 0 && errno == EINTR);
+  return result > 0;
 }
 
 int PosixProcessService::read(int handle, char* buffer, std::size_t size, std::size_t& got) {

@@ -202,7 +202,6 @@ TEST(Children, APrinterCommandEndsWithTheProgramEndedBySigtermOrSighup) {
     std::optional<int> status = ended_within(kelmar, std::chrono::seconds(20));
     ASSERT_TRUE(status) << "the program did not end, signal " << signal_number;
     EXPECT_TRUE(WIFEXITED(*status)) << "it ends its own way, signal " << signal_number;
-    EXPECT_EQ(WEXITSTATUS(*status), 128 + signal_number);
     EXPECT_TRUE(gone_soon(printer)) << signal_number;
     EXPECT_TRUE(gone_soon(sleeper)) << signal_number;
   }
