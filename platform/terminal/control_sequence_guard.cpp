@@ -6,7 +6,7 @@ namespace {
 constexpr unsigned char escape = 0x1B;
 constexpr unsigned char cancel = 0x18;
 constexpr unsigned char substitute = 0x1A;
-// The UTF-8 forms of the C1 controls are C2 80 to C2 9F.
+// The lead byte of the UTF-8 forms of the C1 controls, C2 80 to C2 9F.
 constexpr unsigned char c1_lead = 0xC2;
 
 bool is_digit(unsigned char byte) {
@@ -62,13 +62,11 @@ bool ControlSequenceGuard::keeps(unsigned char byte) {
 }
 
 void ControlSequenceGuard::take(unsigned char byte, std::string& kept) {
-  if (holding_c2_) {
-    holding_c2_ = false;
-    if (byte >= 0x80 && byte <= 0x9F) return;
-    kept += static_cast<char>(c1_lead);
-  }
-  if (byte == c1_lead) {
-    holding_c2_ = true;
+  // Bytes of 80 and up change no sequence's state: they are text, or carried inside one.
+  if (byte >= 0x80) {
+    if (byte <= 0x9F && after_c2_) return;
+    after_c2_ = byte == c1_lead;
+    kept += static_cast<char>(byte);
   } else if (keeps(byte)) {
     kept += static_cast<char>(byte);
   }
@@ -76,12 +74,12 @@ void ControlSequenceGuard::take(unsigned char byte, std::string& kept) {
 
 std::string_view ControlSequenceGuard::pass(std::string_view bytes, std::string& kept) {
   // Plain text, the bulk of what programs write, goes on as it is.
-  if (!holding_c2_ && state_ == State::text &&
+  if (!after_c2_ && state_ == State::text &&
       bytes.find_first_of("\x1b\xc2") == std::string_view::npos) {
     return bytes;
   }
   kept.clear();
-  kept.reserve(bytes.size() + 1);
+  kept.reserve(bytes.size());
   for (char byte : bytes) take(static_cast<unsigned char>(byte), kept);
   return kept;
 }

@@ -3,10 +3,10 @@
 // writes past its table of 16 parameters when a control sequence has more (a crash on ESC [
 // and 17 colons): the guard drops every parameter after the 16th, and digits beyond nine of
 // one parameter, as terminals ignore them. It takes the UTF-8 forms of the C1 controls
-// (U+0080-U+009F) for characters of width -1, and in insert mode moves memory by a negative
-// size: the guard drops them, as many terminals do in UTF-8. Everything else passes
-// unchanged. It follows the sequences across calls, so that one split over two reads is
-// guarded the same.
+// (U+0080-U+009F, C2 80 to C2 9F, even with controls between the two bytes) for characters of
+// width -1, and in insert mode moves memory by a negative size: the guard drops the second
+// byte, so that no such character is ever formed. Everything else passes unchanged. It follows the
+// sequences across calls, so that one split over two reads is guarded the same.
 
 #include <string>
 #include <string_view>
@@ -36,8 +36,9 @@ class ControlSequenceGuard {
   int separators_ = 0;
   int digits_ = 0;
   bool dropping_ = false;
-  // A C2 byte at the end of a read: whether it starts a C1 control, the next byte tells.
-  bool holding_c2_ = false;
+  // Whether the last byte of 80 and up that went on was C2, which a byte of 80 to 9F would
+  // make a C1 control.
+  bool after_c2_ = false;
 };
 
 }  // namespace platform::terminal

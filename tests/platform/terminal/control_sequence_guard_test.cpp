@@ -55,9 +55,10 @@ TEST(ControlSequenceGuard, KeepsTheFirstSixteenParametersOfASequenceInAnySplit) 
        "\x1b[" + repeated("1;", 15) + "1H"},
       {"private marker and intermediate kept", "\x1b[?" + numbered_parameters(20) + " q",
        "\x1b[?" + sixteen + " q"},
-      {"C1 controls in UTF-8 go, other characters of C2 stay",
-       "a\xc2\x9b" + repeated(";", 20) + "m\xc2\x85\xc2\xa9\xc2\xc2\x9f\xc2",
-       "a" + repeated(";", 20) + "m\xc2\xa9\xc2"},
+      {"C1 controls in UTF-8 lose their second byte, other characters stay",
+       "a\xc2\x9b" + repeated(";", 20) + "m\xc2\x85\xc2\xa9\xc2\xc2\x9f\xc4\x80",
+       "a\xc2" + repeated(";", 20) + "m\xc2\xc2\xa9\xc2\xc2\xc4\x80"},
+      {"a C1 control with controls between its bytes", "\xc2\r\n\x1b[m\x9b\x9b", "\xc2\r\n\x1b[m"},
       {"DCS parameters", "\x1bP" + repeated(";", 20) + "q;;;\x1b\\",
        "\x1bP" + repeated(";", 15) + "q;;;\x1b\\"},
       {"ten digits become nine", "\x1b[12345678901A", "\x1b[123456789A"},
@@ -99,7 +100,7 @@ TEST(ControlSequenceGuard, TheTerminalTakesSequencesOfAnyLengthAndActsOnTheFirst
   state.take_output("\x1b[" + repeated("1;", 5000));
   state.take_output(repeated("2:", 5000) + "m\x1b[0m");
   state.take_output("\x1b[4h\xc2\x9b\xc2");
-  state.take_output("\x85 \x1b[4l\r\n");
+  state.take_output("\x85\xc2\r\x9b \x1b[4l\r\n");
   // The red of the 16th parameter is taken, the blue of a 17th is not.
   state.take_output("\x1b[" + repeated("0;", 15) + "31mR\x1b[0m");
   state.take_output("\x1b[" + repeated("0;", 16) + "34mB\x1b[0mok");
