@@ -10,6 +10,7 @@
 #include "app/runtime/events.h"
 #include "app/runtime/files.h"
 #include "app/runtime/keys.h"
+#include "app/runtime/places.h"
 #include "app/runtime/printer.h"
 #include "app/runtime/processes.h"
 #include "app/runtime/screen.h"

@@ -56,6 +56,7 @@ void read_configuration() {
   std::string field = runtime::read_field(config_channel);
   runtime::close_file(config_channel);
   settings.tools_directory = tools_directory_from(field, settings.start_directory);
+  settings.tools_directory_configured = true;
 }
 
 int shutdown() {

@@ -38,19 +38,24 @@ struct Options {
   std::string script_text;                   // a script given directly (tests)
   std::string screenshot_path;               // --screenshot: written when the program ends
   std::string sound_log_path;                // --sound-log
-  std::string printer_target;                // --printer
+  std::string printer_target;                // --printer, KELMAR_PRINTER or the settings file
   std::optional<std::int64_t> memory_bytes;  // --memory
   int adapter_class = 3;                     // --adapter CLASS (tests: see the refusal)
   bool mouse = true;                         // --no-mouse (tests: see the mouse question)
+
+  // What the program brings with it, where it was installed or built; empty when nothing
+  // (tests give their own).
+  std::string brought_help_file;
+  std::string brought_tools_directory;  // ends in "/"
+  // Asked only when no printer target is set anywhere: whether the system has a default print
+  // queue, which then takes the printouts as PDF. None: no queue.
+  std::function<bool()> has_default_print_queue;
 
   // Tests take the shots of a script here instead of as PNG files, and see the machine as the
   // run left it.
   std::function<void(const std::string& file, const Framebuffer& screen)> on_shot;
   std::function<void(const class Machine& machine)> on_run_end;
 };
-
-// Parses the command line; on a mistake returns nothing and fills `error`.
-std::optional<Options> parse_options(const std::vector<std::string>& arguments, std::string& error);
 
 struct ButtonPress {
   int x = 0;  // screen pixels
