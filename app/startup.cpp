@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/commands.h"
+#include "app/host_title.h"
 #include "app/runtime.h"
 #include "app/settings.h"
 #include "edit/line_editor.h"
@@ -109,6 +110,7 @@ int run_kelmar() {
   ui::reset_work_area();
   ui::show_about();
   do {
+    show_host_title();
     runtime::event_step();
   } while (!settings.quit);
   return shutdown();

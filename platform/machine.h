@@ -124,6 +124,9 @@ class Backend {
   // time, so that a script's next action comes after the program's output and time passes as
   // the program takes it.
   virtual void watch_terminal(int /*descriptor*/) {}
+
+  // The title of the host window (UTF-8); a run with no window has none to set.
+  virtual void title_changed(const std::string& /*title*/) {}
 };
 
 // The window that drawing goes to: its work area in screen pixels is the origin of the
@@ -200,6 +203,14 @@ class Machine {
   // The installed menu bar's entry list (see runtime::install_menu_bar).
   std::vector<std::string> menu_entries;
 
+  // The host window's title: passed to the backend when it changes.
+  void set_host_title(const std::string& title) {
+    if (title == host_title_) return;
+    host_title_ = title;
+    backend_->title_changed(title);
+  }
+  const std::string& host_title() const { return host_title_; }
+
   // After drawing: lets a window show the picture during long runs of drawing.
   void drawn() { backend_->frame_changed(screen); }
 
@@ -244,6 +255,7 @@ class Machine {
   std::int64_t last_input_us_ = 0;
   std::FILE* sound_log_ = nullptr;
   std::string start_directory_;
+  std::string host_title_;
   int next_shot_number_ = 1;
 };
 

@@ -119,6 +119,11 @@ int run_main(int argc, char** argv, const std::function<int()>& program) {
     std::fputs(line.text.c_str(), stderr);
     return exit_usage;
   }
+  // Files named on the command line are the shell's, taken before the start directory changes.
+  for (std::string* path : {&line.options.script_path, &line.options.screenshot_path,
+                            &line.options.sound_log_path}) {
+    if (!path->empty()) *path = std::filesystem::absolute(*path).string();
+  }
   std::string problem = enter_start_directory(line);
   if (!problem.empty()) {
     std::fprintf(stderr, "kelmar: %s\n", problem.c_str());

@@ -2,6 +2,7 @@
 // Screen modes and the colour registers.
 
 #include <cstdint>
+#include <string_view>
 
 namespace runtime {
 
@@ -55,5 +56,8 @@ ScreenMode screen_mode();
 // The 16 colour registers. Values are full 8-bit intensities.
 Rgb colour_register(int index);
 void set_colour_register(int index, Rgb value);
+
+// The title of the host window around the picture (UTF-8), never drawn into the picture.
+void set_host_window_title(std::string_view title);
 
 }  // namespace runtime
