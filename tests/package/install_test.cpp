@@ -131,6 +131,20 @@ TEST_F(Installed, HelpAndEveryUtilityAreFoundFromAnEmptyFolder) {
   }
 }
 
+TEST_F(Installed, StartsInAWindowWithoutNoiseOnAMachineWithoutSound) {
+  fs::path folder = empty_folder("quiet");
+  // A tools directory that is not there: the alert rings the bell, which opens the sound.
+  std::ofstream(folder / "kelmar.cfg") << "nowhere/\r\n";
+  std::ofstream(*root_ / "quiet.script") << "key Space\nkey Alt+B\nwait 5\nkey Enter\nkey Alt+X\n";
+  fs::path errors = *root_ / "quiet.errors";
+  int status = shell_status("cd " + folder.string() + " && HOME=" + folder.string() +
+                            " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=alsa timeout 60 " +
+                            (prefix() / "bin/kelmar").string() + " --script ../quiet.script" +
+                            " >/dev/null 2>" + errors.string());
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_file(errors), "");
+}
+
 struct Check {
   const char* tool;
   std::string command;
