@@ -38,6 +38,12 @@ if ! grep -q ' \./usr/bin/kelmar$' <<<"$contents"; then
   echo "no /usr/bin/kelmar in the package"
   exit 1
 fi
+# The packaged program runs from where the package puts it.
+dpkg-deb -x "$package" "$scratch/root"
+if [ "$("$scratch/root/usr/bin/kelmar" --version)" != "kelmar 3.3" ]; then
+  echo "the packaged kelmar --version does not answer"
+  exit 1
+fi
 # lintian ends with a failure on any error; warnings are shown.
 lintian --tag-display-limit 0 "$package" 2>&1 | grep -v 'running with root privileges' || true
 lintian --fail-on error "$package" >/dev/null 2>&1
