@@ -35,9 +35,8 @@ void show_host_title() {
   std::string_view file = store::records.current_file_name.empty()
                               ? std::string_view(settings.index_file_name)
                               : store::file_name_part(store::records.current_file_name);
-  runtime::set_host_window_title(host_title_text(settings.program_title, file,
-                                                 store::records.record_count,
-                                                 store::records.modified));
+  runtime::set_host_window_title(host_title_text(
+      settings.program_title, file, store::records.record_count, store::records.modified));
 }
 
 }  // namespace app

@@ -34,10 +34,11 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   std::string adapter;
   bool no_mouse = false;
 
-  CLI::App parser("Kelmar v3.3, an index of where your recipes are printed.\n"
-                  "Starts in DIR (the current directory when none is given), which holds the\n"
-                  "index, kelmar.cfg and the printouts.",
-                  "kelmar");
+  CLI::App parser(
+      "Kelmar v3.3, an index of where your recipes are printed.\n"
+      "Starts in DIR (the current directory when none is given), which holds the\n"
+      "index, kelmar.cfg and the printouts.",
+      "kelmar");
   parser.get_formatter()->column_width(30);
   parser.set_help_flag("-h,--help", "show this help and exit");
   parser.set_version_flag("--version", std::string(version_text), "show the version and exit");
@@ -49,9 +50,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
                   "where printouts go: FILE, |COMMAND, pdf:FILE or pdf|COMMAND")
       ->type_name("TARGET");
   parser.add_flag("--headless", options.headless, "run with no window, on a virtual clock");
-  parser.add_option("--script", options.script_path, "take the input from FILE")
-      ->type_name("FILE");
-  parser.add_option("--screenshot", options.screenshot_path, "write a PNG of the screen at the end")
+  parser.add_option("--script", options.script_path, "take the input from FILE")->type_name("FILE");
+  parser
+      .add_option("--screenshot", options.screenshot_path, "write a PNG of the screen at the end")
       ->type_name("FILE");
   parser.add_option("--sound-log", options.sound_log_path, "append a line for each bell and tone")
       ->type_name("FILE");
@@ -78,7 +79,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     if (!extras.empty() && extras.front().starts_with("-")) {
       return usage_error("unknown option " + extras.front());
     }
-    return usage_error(extras.empty() ? error.what() : "one folder only, not also " + extras.front());
+    return usage_error(extras.empty() ? error.what()
+                                      : "one folder only, not also " + extras.front());
   } catch (const CLI::ParseError& error) {
     return usage_error(error.what());
   }
@@ -103,17 +105,17 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     const std::string& text;
     std::int64_t largest;
   };
-  for (const Number& number :
-       {Number{"--memory", memory, std::numeric_limits<std::int64_t>::max()},
-        Number{"--adapter", adapter, std::numeric_limits<int>::max()}}) {
+  for (const Number& number : {Number{"--memory", memory, std::numeric_limits<std::int64_t>::max()},
+                               Number{"--adapter", adapter, std::numeric_limits<int>::max()}}) {
     if (parser.count(number.name) == 0) continue;
     std::optional<std::int64_t> value = text::read_whole_number(number.text, 0, number.largest);
     if (!value) {
-      return usage_error(std::string(number.name) + " needs a whole number, not \"" +
-                         number.text + "\"");
+      return usage_error(std::string(number.name) + " needs a whole number, not \"" + number.text +
+                         "\"");
     }
     if (number.name == std::string_view("--memory")) options.memory_bytes = *value;
-    if (number.name == std::string_view("--adapter")) options.adapter_class = static_cast<int>(*value);
+    if (number.name == std::string_view("--adapter"))
+      options.adapter_class = static_cast<int>(*value);
   }
   return line;
 }

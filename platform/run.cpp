@@ -13,11 +13,11 @@
 #include "platform/machine.h"
 #include "platform/options.h"
 #include "platform/printer/default_queue.h"
+#include "platform/script.h"
+#include "platform/sdl/sdl_backend.h"
 #include "platform/settings_file.h"
 #include "platform/system/brought_files.h"
 #include "platform/system/xdg_dirs.h"
-#include "platform/script.h"
-#include "platform/sdl/sdl_backend.h"
 
 namespace platform {
 namespace {
@@ -120,8 +120,8 @@ int run_main(int argc, char** argv, const std::function<int()>& program) {
     return exit_usage;
   }
   // Files named on the command line are the shell's, taken before the start directory changes.
-  for (std::string* path : {&line.options.script_path, &line.options.screenshot_path,
-                            &line.options.sound_log_path}) {
+  for (std::string* path :
+       {&line.options.script_path, &line.options.screenshot_path, &line.options.sound_log_path}) {
     if (!path->empty()) *path = std::filesystem::absolute(*path).string();
   }
   std::string problem = enter_start_directory(line);
@@ -141,7 +141,8 @@ int run_main(int argc, char** argv, const std::function<int()>& program) {
     for (const std::string& each : problems) std::fprintf(stderr, "kelmar: %s\n", each.c_str());
     if (options.printer_target.empty()) options.printer_target = saved.printer_target;
   }
-  if (options.printer_target.empty()) options.has_default_print_queue = printer::system_has_default_queue;
+  if (options.printer_target.empty())
+    options.has_default_print_queue = printer::system_has_default_queue;
   system::BroughtFiles brought = system::brought_files();
   options.brought_help_file = brought.help_file;
   options.brought_tools_directory = brought.tools_directory;

@@ -1,5 +1,6 @@
 #include "platform/printer/default_queue.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -8,7 +9,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <string>
 #include <vector>
 
@@ -50,8 +50,8 @@ bool system_has_default_queue() {
   char option[] = "-d";
   char* arguments[] = {program, option, nullptr};
   pid_t child = -1;
-  int spawned = posix_spawnp(&child, program, &actions, nullptr, arguments,
-                             environment_pointers.data());
+  int spawned =
+      posix_spawnp(&child, program, &actions, nullptr, arguments, environment_pointers.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipe_ends[1]);
   if (spawned != 0) {

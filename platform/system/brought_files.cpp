@@ -10,8 +10,8 @@ namespace fs = std::filesystem;
 BroughtFiles brought_files_of(const std::string& executable) {
   const fs::path program(executable);
   const fs::path build_tree(KELMAR_BUILD_DIR);
-  auto [ends, _] = std::mismatch(build_tree.begin(), build_tree.end(), program.begin(),
-                                 program.end());
+  auto [ends, _] =
+      std::mismatch(build_tree.begin(), build_tree.end(), program.begin(), program.end());
   if (ends == build_tree.end()) {
     return {KELMAR_BUILD_HELP_FILE, std::string(KELMAR_BUILD_TOOLS_DIRECTORY) + "/"};
   }

@@ -22,7 +22,9 @@ BaseRule rule_of(XdgBase base) {
   return {"XDG_DATA_HOME", "/.local/share"};
 }
 
-bool absolute(const char* path) { return path != nullptr && path[0] == '/'; }
+bool absolute(const char* path) {
+  return path != nullptr && path[0] == '/';
+}
 
 std::string without_trailing_slashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();

@@ -40,9 +40,9 @@ class Installed : public ::testing::Test {
   static void SetUpTestSuite() {
     std::string pattern = (fs::temp_directory_path() / "kelmar_install_XXXXXX").string();
     root_ = new fs::path(::mkdtemp(pattern.data()));
-    install_status_ = shell_status("cmake --install " KELMAR_BUILD_DIR " --prefix " +
-                                   prefix().string() + " >" + (*root_ / "install.log").string() +
-                                   " 2>&1");
+    install_status_ =
+        shell_status("cmake --install " KELMAR_BUILD_DIR " --prefix " + prefix().string() + " >" +
+                     (*root_ / "install.log").string() + " 2>&1");
   }
   static void TearDownTestSuite() {
     fs::remove_all(*root_);
@@ -83,7 +83,8 @@ TEST_F(Installed, LaysOutTheProgramItsUtilitiesAndItsDesktopFiles) {
                                     "share/applications/kelmar.desktop",
                                     "share/metainfo/org.kelmar.Kelmar.metainfo.xml",
                                     "share/man/man1/kelmar.1.gz"};
-  for (const char* utility : {"avail", "chname", "erase", "dupe", "newfold", "dropfold", "listing"}) {
+  for (const char* utility :
+       {"avail", "chname", "erase", "dupe", "newfold", "dropfold", "listing"}) {
     files.push_back(std::string("libexec/kelmar/") + utility + ".exe");
   }
   for (int size : {16, 32, 48, 64, 128, 256}) {
@@ -101,10 +102,14 @@ TEST_F(Installed, HelpAndEveryUtilityAreFoundFromAnEmptyFolder) {
     std::string shows;  // what the screen shows once it runs
   };
   const std::vector<Run> runs = {
-      {"help", "Alt+H", "KELMAR v3.3  -  HELP"}, {"avail", "Alt+B", "Free Bytes"},
-      {"chname", "Alt+N", "Old name:"},          {"erase", "Alt+E", "File to erase:"},
-      {"dupe", "Alt+K", "Copy from:"},           {"newfold", "Alt+T", "New folder name:"},
-      {"dropfold", "Alt+L", "Folder to delete:"}, {"listing", "Alt+D", "Directory"},
+      {"help", "Alt+H", "KELMAR v3.3  -  HELP"},
+      {"avail", "Alt+B", "Free Bytes"},
+      {"chname", "Alt+N", "Old name:"},
+      {"erase", "Alt+E", "File to erase:"},
+      {"dupe", "Alt+K", "Copy from:"},
+      {"newfold", "Alt+T", "New folder name:"},
+      {"dropfold", "Alt+L", "Folder to delete:"},
+      {"listing", "Alt+D", "Directory"},
   };
   // Side by side: a run that ends while its utility waits for a key takes a second or two.
   std::vector<std::future<int>> ends;
@@ -150,7 +155,9 @@ struct Check {
   std::string command;
 };
 
-void PrintTo(const Check& check, std::ostream* out) { *out << check.tool; }
+void PrintTo(const Check& check, std::ostream* out) {
+  *out << check.tool;
+}
 
 class InstalledFileCheck : public Installed, public ::testing::WithParamInterface<Check> {};
 
@@ -171,11 +178,14 @@ TEST_P(InstalledFileCheck, PassesWithoutWarnings) {
 INSTANTIATE_TEST_SUITE_P(
     Tools, InstalledFileCheck,
     ::testing::Values(
-        Check{"desktop-file-validate", "desktop-file-validate PREFIX/share/applications/kelmar.desktop"},
-        Check{"appstreamcli", "appstreamcli validate --no-net --pedantic "
-                              "PREFIX/share/metainfo/org.kelmar.Kelmar.metainfo.xml"},
-        Check{"man", "LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 "
-                     "-Z PREFIX/share/man/man1/kelmar.1.gz >/dev/null"}),
+        Check{"desktop-file-validate",
+              "desktop-file-validate PREFIX/share/applications/kelmar.desktop"},
+        Check{"appstreamcli",
+              "appstreamcli validate --no-net --pedantic "
+              "PREFIX/share/metainfo/org.kelmar.Kelmar.metainfo.xml"},
+        Check{"man",
+              "LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 "
+              "-Z PREFIX/share/man/man1/kelmar.1.gz >/dev/null"}),
     [](const ::testing::TestParamInfo<Check>& tested) {
       std::string name = tested.param.tool;
       for (char& character : name) {

@@ -222,9 +222,8 @@ TEST_F(StartOfARun, ThePrinterIsTheOptionThenTheEnvironmentThenTheSettingsFile) 
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.report, report(scratch.path(), c.expected)) << c.expected;
     // The bad line is named each time, and the good one still counts.
-    EXPECT_EQ(run.errors,
-              "kelmar: " + (home / ".config/kelmar/settings").string() +
-                  ":2: unknown setting \"size\"\n");
+    EXPECT_EQ(run.errors, "kelmar: " + (home / ".config/kelmar/settings").string() +
+                              ":2: unknown setting \"size\"\n");
   }
 }
 

@@ -39,7 +39,8 @@ TEST(XdgBaseDirectory, AnAbsoluteValueWinsAndAnythingElseFallsBackToHome) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform::system::xdg_base_directory(c.base, c.value, c.home), c.expected)
-        << "value " << (c.value ? c.value : "(unset)") << ", home " << (c.home ? c.home : "(unset)");
+        << "value " << (c.value ? c.value : "(unset)") << ", home "
+        << (c.home ? c.home : "(unset)");
   }
 }
 
@@ -71,7 +72,8 @@ TEST(SettingsFile, ReadsThePrinterAndNamesEachBadLine) {
       {"# mine\n\n  printer=out.prn  \r\n", "out.prn", {}},
       {"printer = a\nprinter = |lp -o raw\n", "|lp -o raw", {}},
       {"colour = red\nprinter = x.prn\n", "x.prn", {"s:1: unknown setting \"colour\""}},
-      {"printer\nprinter =\nprinter = p.prn", "p.prn",
+      {"printer\nprinter =\nprinter = p.prn",
+       "p.prn",
        {"s:1: not a \"key = value\" line", "s:2: printer needs a target"}},
   };
   for (const Case& c : cases) {

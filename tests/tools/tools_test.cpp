@@ -187,11 +187,11 @@ TEST_F(ToolsTest, WithoutKelmarCfgTheStartDirectoryComesFirstAndThenTheBroughtUt
     fs::remove(directory.path() / "kelmar.cfg");
     if (test.in_start_directory) stand_in(directory.path() / "avail.exe", "START AVAIL");
     if (test.kelmar_cfg) directory.write("kelmar.cfg", test.kelmar_cfg);
-    RunResult run = run_kelmar(
-        after_about("key Alt+B\nwait 10\nshot during\nkey Enter\nwait 10\nkey Enter\n"),
-        [&](platform::Options& options) {
-          options.brought_tools_directory = brought.string() + "/";
-        });
+    RunResult run =
+        run_kelmar(after_about("key Alt+B\nwait 10\nshot during\nkey Enter\nwait 10\nkey Enter\n"),
+                   [&](platform::Options& options) {
+                     options.brought_tools_directory = brought.string() + "/";
+                   });
     EXPECT_TRUE(screen_shows(run.shots.at("during"), test.shown));
   }
 }

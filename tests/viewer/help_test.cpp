@@ -110,10 +110,9 @@ TEST_F(HelpTest, TheStartDirectorysHelpFileComesBeforeTheOneBroughtWithTheProgra
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     if (test.in_start_directory) directory.write("KELMAR.DOC", test.in_start_directory);
-    RunResult run = run_kelmar(after_about("key Alt+H\nshot help\nkey Esc\nkey Enter\n"),
-                               [&](platform::Options& options) {
-                                 options.brought_help_file = test.brought;
-                               });
+    RunResult run =
+        run_kelmar(after_about("key Alt+H\nshot help\nkey Esc\nkey Enter\n"),
+                   [&](platform::Options& options) { options.brought_help_file = test.brought; });
     const platform::Framebuffer& help = run.shots.at("help");
     if (*test.shown == '\0') {
       EXPECT_TRUE(screen_shows(help, "KELMAR.DOC must be"));
