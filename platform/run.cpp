@@ -141,8 +141,9 @@ int run_main(int argc, char** argv, const std::function<int()>& program) {
     for (const std::string& each : problems) std::fprintf(stderr, "kelmar: %s\n", each.c_str());
     if (options.printer_target.empty()) options.printer_target = saved.printer_target;
   }
-  if (options.printer_target.empty())
+  if (options.printer_target.empty()) {
     options.has_default_print_queue = printer::system_has_default_queue;
+  }
   system::BroughtFiles brought = system::brought_files();
   options.brought_help_file = brought.help_file;
   options.brought_tools_directory = brought.tools_directory;
