@@ -30,13 +30,18 @@ std::string host_title_text(std::string_view program_title, std::string_view fil
   return title;
 }
 
-void show_host_title() {
+std::string host_title_now() {
   // Before any Read or Write the records are those of the default index.
   std::string_view file = store::records.current_file_name.empty()
                               ? std::string_view(settings.index_file_name)
                               : store::file_name_part(store::records.current_file_name);
-  runtime::set_host_window_title(host_title_text(
-      settings.program_title, file, store::records.record_count, store::records.modified));
+  return host_title_text(settings.program_title, file, store::records.record_count,
+                         store::records.modified);
+}
+
+void show_host_title() {
+  runtime::set_host_window_title(host_title_now());
+  runtime::set_host_window_title_source(host_title_now);
 }
 
 }  // namespace app

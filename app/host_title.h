@@ -11,8 +11,11 @@ namespace app {
 std::string host_title_text(std::string_view program_title, std::string_view file_name,
                             std::int64_t record_count, bool modified);
 
-// Gives the host window the title of the program's state now; the platform passes it on
-// only when it changed.
+// The title of the program's state now.
+std::string host_title_now();
+
+// Gives the host window the title of the program's state now, and makes it follow the state
+// while a command runs; the platform passes it on only when it changed.
 void show_host_title();
 
 }  // namespace app

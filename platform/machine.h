@@ -210,6 +210,7 @@ class Machine {
     backend_->title_changed(title);
   }
   const std::string& host_title() const { return host_title_; }
+  runtime::HostTitleSource host_title_source = nullptr;
 
   // After drawing: lets a window show the picture during long runs of drawing.
   void drawn() { backend_->frame_changed(screen); }
@@ -256,6 +257,7 @@ class Machine {
   std::FILE* sound_log_ = nullptr;
   std::string start_directory_;
   std::string host_title_;
+  std::int64_t host_title_asked_us_ = 0;
   int next_shot_number_ = 1;
 };
 

@@ -59,4 +59,8 @@ void set_host_window_title(std::string_view title) {
   machine().set_host_title(std::string(title));
 }
 
+void set_host_window_title_source(HostTitleSource source) {
+  machine().host_title_source = source;
+}
+
 }  // namespace runtime

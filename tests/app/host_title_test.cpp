@@ -48,6 +48,9 @@ TEST_F(HostTitleRun, FollowsTheRecordsTheChangesAndTheFileWritten) {
        "key Enter\ntype 5\nkey Enter\nkey y\nkey Esc\n",
        "Kelmar v3.3 - kelmar.idx (41) *"},
       {"cleared", "key Alt+C\nkey y\n", "Kelmar v3.3 - kelmar.idx (0)"},
+      {"a record deleted, while Modify still asks for another match",
+       "key Alt+M\nkey r\ntype crumble\nkey Enter\nkey Esc\nkey Enter\n",
+       "Kelmar v3.3 - kelmar.idx (40) *"},
       {"written to another file", "key Alt+W\ntype other\nkey Enter\n",
        "Kelmar v3.3 - other.idx (40)"},
   };
