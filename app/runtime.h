@@ -9,6 +9,7 @@
 #include "app/runtime/drawing.h"
 #include "app/runtime/events.h"
 #include "app/runtime/files.h"
+#include "app/runtime/journal.h"
 #include "app/runtime/keys.h"
 #include "app/runtime/places.h"
 #include "app/runtime/printer.h"

@@ -11,6 +11,8 @@ namespace app {
 struct Settings {
   std::string program_title = "Kelmar v3.3";
   bool quit = false;
+  // Quit could not keep a rescue copy of the unsaved records: their journal outlives the run.
+  bool journal_kept = false;
 
   // Both end in "/"; the tools directory comes from kelmar.cfg, else it is the start directory.
   std::string start_directory;

@@ -94,9 +94,10 @@ void BM_pdf_of_100_pages(benchmark::State& state) {
   platform::printer::PrinterTarget target =
       platform::printer::parse_target("pdf:" + pdf, directory().string());
   platform::processes::ProcessTable children;
+  platform::printer::NoPatience patience;
   for (auto _ : state) {
     runtime::PrintOutcome outcome;
-    auto sink = platform::printer::open_target(target, children, outcome);
+    auto sink = platform::printer::open_target(target, children, patience, nullptr, outcome);
     if (sink == nullptr || !sink->write(stream).ok() || !sink->finish().ok()) {
       state.SkipWithError("the PDF failed");
       return;

@@ -7,6 +7,7 @@
 #include "edit/line_editor.h"
 #include "edit/record_form.h"
 #include "edit/search.h"
+#include "store/journal.h"
 #include "store/record_store.h"
 #include "ui/screen.h"
 
@@ -61,14 +62,17 @@ void edit_record(std::int32_t slot) {
     line[0] = store::deleted_mark;
     store::set_record_line(slot, line);
     store::records.modified = true;
+    store::journal_record(slot);
     return;
   }
   store::write_field(line, recipe.line.field.first_column, padded(recipe_text, recipe.line.field));
   store::set_record_line(slot, line);
+  store::journal_record(slot);
   for (const FormField* form_field : {&category, &source, &page}) {
     std::string text = padded(edited(line, *form_field), form_field->line.field);
     store::write_field(line, form_field->line.field.first_column, text);
     store::set_record_line(slot, line);
+    store::journal_record(slot);
   }
 }
 

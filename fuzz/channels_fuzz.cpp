@@ -50,8 +50,11 @@ class ScratchFile {
   std::string path_;
 };
 
-// The field reader's rules over the bytes still unread, which it takes the field from.
-std::string plain_field(std::string_view& rest) {
+// The field reader's rules over the bytes still unread, which it takes the field from: no
+// more of them than a loader's line of 261 characters and its line end.
+std::string plain_field(std::string_view& unread) {
+  constexpr std::size_t most_bytes_a_field_takes = 263;
+  std::string_view rest = unread.substr(0, most_bytes_a_field_takes);
   auto delimiter_at = [&rest](std::size_t from) {
     std::size_t at = rest.find_first_of(",\n", from);
     return at == std::string_view::npos ? rest.size() : at;
@@ -70,7 +73,7 @@ std::string plain_field(std::string_view& rest) {
       field.pop_back();
     }
   }
-  rest.remove_prefix(std::min(next + 1, rest.size()));
+  unread.remove_prefix(std::min(next + 1, rest.size()));
   if (field.size() > max_field_length) field.resize(max_field_length);
   return field;
 }

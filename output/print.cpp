@@ -39,6 +39,16 @@ std::string literal(std::string_view text) {
   return result;
 }
 
+// Esc while the printout waits on the printer or works long.
+bool ask_cancel_printout() {
+  runtime::set_pointer_shape(PointerShape::pointing_hand);
+  ui::sound_attention();
+  int answer =
+      runtime::alert(2, app::settings.program_title + "||Cancel the printout?", 1, "_Yes|_No");
+  runtime::set_pointer_shape(PointerShape::busy);
+  return answer == 1;
+}
+
 }  // namespace
 
 bool printer_ready() {
@@ -55,7 +65,7 @@ std::string short_name() {
 }
 
 void open_printer() {
-  printout = {true, runtime::open_printout()};
+  printout = {true, runtime::open_printout(ask_cancel_printout)};
   send(setup_string);
 }
 
@@ -77,7 +87,8 @@ void end_printout() {
   runtime::PrintOutcome closed = runtime::close_printout();
   if (!closed.ok()) printout.outcome = closed;
   printout.open = false;
-  if (printout.outcome.ok()) return;
+  // A printout the user cancelled needs no word on why it stopped.
+  if (printout.outcome.ok() || printout.outcome.cancelled) return;
   runtime::bell();
   runtime::alert(
       3,
@@ -145,7 +156,10 @@ void print_records() {
     ui::sound_attention();
     int output_as = runtime::alert(2, app::settings.program_title + "- PRINT||Output as ...", 1,
                                    "_Index|_File|_Cancel");
-    if (output_as != 3) {
+    if (output_as == 3) {
+      // A named pipe found ready is let go: its reader learns that nothing comes.
+      runtime::close_printout();
+    } else {
       runtime::set_pointer_shape(PointerShape::busy);
       open_printer();
       print_header();

@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/settings_file.h"
 #include "platform/system/brought_files.h"
+#include "platform/system/end_signals.h"
 #include "platform/system/xdg_dirs.h"
 
 namespace platform {
@@ -53,9 +55,24 @@ std::string enter_start_directory(const CommandLine& line) {
   return {};
 }
 
+void on_write_past_size_limit(int) {}
+
+// A write past the file size limit (ulimit -f) then fails with EFBIG and is reported as a
+// full disk is, instead of the signal ending the run and the records in memory with it. A
+// handler that does nothing rather than SIG_IGN: a program started from here gets the
+// default back at its exec.
+void fail_writes_past_the_size_limit() {
+  struct sigaction action {};
+  action.sa_handler = on_write_past_size_limit;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGXFSZ, &action, nullptr);
+}
+
 }  // namespace
 
 int run_program(const Options& options, const std::function<int()>& program) {
+  fail_writes_past_the_size_limit();
   std::unique_ptr<ScriptPlayer> player;
   std::string script = options.script_text;
   if (!options.script_path.empty()) {
@@ -88,6 +105,8 @@ int run_program(const Options& options, const std::function<int()>& program) {
     }
   }
 
+  // After the backend, which may have put handlers of its own in place.
+  system::install_end_signals();
   Machine machine(options, std::move(backend), std::move(player));
   int status = 0;
   bool ended_while_running = false;

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "app/runtime.h"
 #include "app/settings.h"
 #include "store/index_file_parts.h"
+#include "store/journal.h"
 #include "store/record_store.h"
 #include "ui/screen.h"
 
@@ -52,12 +55,18 @@ class StoreFiller : public runtime::LineSink {
     std::int64_t expected = std::min(slot_count, size_bytes / bytes_per_record + 1);
     if (expected > 0) records.slots.reserve(static_cast<std::size_t>(expected), 0);
   }
-  void add_line(std::string_view line) override { records.slots.assign(next_slot_++, line); }
+  void add_line(std::string_view line) override {
+    if (next_slot_ < slot_count()) records.slots.assign(next_slot_, line);
+    ++next_slot_;
+  }
 
   bool takes_blocks() const override { return true; }
   void add_pieces(const runtime::LinePiece* pieces, std::size_t count) override {
     for (std::size_t index = 0; index < count; ++index) {
-      records.slots.place_loaded(next_slot_++, pieces[index].offset, pieces[index].length);
+      if (next_slot_ < slot_count()) {
+        records.slots.place_loaded(next_slot_, pieces[index].offset, pieces[index].length);
+      }
+      ++next_slot_;
     }
   }
   void take_block(runtime::LoadedBlock block) override {
@@ -69,7 +78,15 @@ class StoreFiller : public runtime::LineSink {
   }
 
  private:
+  static std::size_t slot_count() { return static_cast<std::size_t>(records.record_capacity) + 1; }
   std::size_t next_slot_ = 0;
+};
+
+// Counts the lines of a file as the loader would store them, keeping none.
+class LineCounter : public runtime::LineSink {
+ public:
+  void add_line(std::string_view) override { ++count; }
+  std::int64_t count = 0;
 };
 
 bool passes_file_type_check() {
@@ -87,6 +104,40 @@ void show_error(const FileStatus& status) {
                  settings.program_title + "||Error #" + std::to_string(status.error_number) + "|" +
                      literal(status.error_text),
                  1, "_Cancel");
+}
+
+// Once after a load that the slots cut short: the records past them are not in memory.
+void tell_of_cut_file() {
+  if (records.cut_file.empty()) return;
+  runtime::alert(1,
+                 settings.program_title + "||Only " + std::to_string(records.record_count) +
+                     " of the file's records|fit in memory.",
+                 1, "_OK!");
+}
+
+// The records of a file as the loader counts them; -1 when it cannot be read.
+std::int64_t records_in_file(const std::string& path) {
+  if (!runtime::open_file(index_channel, path, FileMode::input).ok()) return -1;
+  LineCounter counter;
+  runtime::LineLoad load =
+      runtime::load_lines(index_channel, std::numeric_limits<std::int64_t>::max(), counter);
+  runtime::close_file(index_channel);
+  return load.status.ok() ? load.count : -1;
+}
+
+// Before a Write over the file that a load cut short: whether the user lets it lose the
+// records that never came into memory.
+bool drop_of_the_rest_agreed(const std::string& path) {
+  std::int64_t in_file = records_in_file(path);
+  std::string of_the_file =
+      in_file > records.record_count ? "the file's " + std::to_string(in_file) : "the file's";
+  runtime::bell();
+  int answer =
+      runtime::alert(2,
+                     settings.program_title + "||Only " + std::to_string(records.record_count) +
+                         " of " + of_the_file + " records|are in memory.|Writing drops the rest.",
+                     2, "_Write|_Cancel");
+  return answer == 1;
 }
 
 void show_status_box(std::string line1, std::string line2) {
@@ -139,16 +190,21 @@ FileStatus load_index(const std::string& path) {
   if (!status.ok()) return status;
   StoreFiller filler;
   std::int64_t slot_count = static_cast<std::int64_t>(records.record_capacity) + 1;
-  runtime::LineLoad load = runtime::load_lines(index_channel, slot_count, filler);
+  // One line more than the slots take, kept nowhere: it says whether the file goes on.
+  runtime::LineLoad load = runtime::load_lines(index_channel, slot_count + 1, filler);
   runtime::close_file(index_channel);
   if (!load.status.ok()) return load.status;
-  records.record_count = static_cast<std::int32_t>(load.count);
+  records.record_count = static_cast<std::int32_t>(std::min(load.count, slot_count));
+  records.cut_file.clear();
+  if (load.count > slot_count) {
+    records.cut_file = path.starts_with('/') ? path : runtime::current_directory() + "/" + path;
+  }
   return {};
 }
 
 FileStatus save_index(const std::string& path, const std::string& backup_path) {
   FileStatus status = backup_path.empty()
-                          ? runtime::open_file(index_channel, path, FileMode::output)
+                          ? runtime::open_regular_file(index_channel, path)
                           : runtime::open_file_keeping_backup(index_channel, path, backup_path);
   if (!status.ok()) return status;
   for (std::int32_t slot = 0; slot < records.record_count && status.ok(); ++slot) {
@@ -157,6 +213,10 @@ FileStatus save_index(const std::string& path, const std::string& backup_path) {
   // After a failed write the close throws the new file away and reports the failure again.
   FileStatus closed = runtime::close_file(index_channel);
   return status.ok() ? closed : status;
+}
+
+std::string default_index_path() {
+  return runtime::file_ignoring_case(settings.start_directory + settings.index_file_name);
 }
 
 void set_browse_mask() {
@@ -193,6 +253,10 @@ void read_index() {
   } else if (!passes_file_type_check()) {
     show_incorrect_file_type();
     empty_store();
+  } else {
+    tell_of_cut_file();
+    end_command();
+    begin_journal(chosen, Recovery::ask);
   }
   end_command();
 }
@@ -201,7 +265,7 @@ void startup_load() {
   ui::reset_work_area();
   show_status_box("READing ... ", " " + settings.index_file_name);
   runtime::set_pointer_shape(runtime::PointerShape::busy);
-  FileStatus status = load_index(runtime::file_ignoring_case(settings.index_file_name));
+  FileStatus status = load_index(default_index_path());
   runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
   if (!status.ok()) {
     // The error part of the protected block: report, and let start-up go on.
@@ -213,11 +277,13 @@ void startup_load() {
     empty_store();
   }
   records.modified = false;
+  tell_of_cut_file();
   runtime::pause(startup_pause_ticks);
   ui::reset_work_area();
 }
 
 void reload_default_index() {
+  std::string cut_before = records.cut_file;
   records.record_count = 0;
   records.modified = false;
   empty_store();
@@ -230,8 +296,13 @@ void reload_default_index() {
       runtime::bell();
       show_error(status);
       empty_store();
+    } else if (records.cut_file != cut_before) {
+      // Told once: not again each time Help or a utility gives the store back.
+      tell_of_cut_file();
     }
   }
+  end_command();
+  begin_journal(path, Recovery::ask);
   end_command();
 }
 
@@ -273,6 +344,12 @@ void write_index() {
     return;
   }
 
+  bool over_cut_file = !records.cut_file.empty() && runtime::same_file(chosen, records.cut_file);
+  if (over_cut_file && !drop_of_the_rest_agreed(chosen)) {
+    end_command();
+    return;
+  }
+
   bool was_modified = records.modified;
   records.modified = false;
   settings.browse_default = std::string(name);
@@ -280,11 +357,17 @@ void write_index() {
   runtime::set_pointer_shape(runtime::PointerShape::busy);
   show_status_box("WRITing ... ", settings.browse_default);
   FileStatus status = save_index(chosen, backup_path);
+  // The file written holds every record now: none is left out of memory.
+  if (status.ok() && over_cut_file) records.cut_file.clear();
   if (status.ok() && !backup_path.empty()) {
     // One backup generation, as on DOS, where RECIPES.BAK and RECIPES.bak are one name. The
-    // save is done either way; a former backup that cannot go stays beside the new one.
-    runtime::delete_case_variants(backup_path);
+    // save is done either way; a former backup that cannot go stays beside the new one. The
+    // new file may itself be such a variant (RECIPES.BAK backed up as RECIPES.bak): it stays.
+    runtime::delete_case_variants(backup_path, chosen);
   }
+  // The store is now the file written: the journal of what it was goes, and that of the new
+  // file begins.
+  if (status.ok()) begin_journal(chosen, Recovery::keep_aside);
   if (!status.ok()) {
     // Nothing was saved, so the records in memory still differ from the disk as before.
     records.modified = was_modified;

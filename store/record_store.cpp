@@ -20,6 +20,7 @@ void create_store(std::int64_t free_memory_bytes) {
 
 void empty_store() {
   records.record_count = 0;
+  records.cut_file.clear();
   // The memory of the old slots goes back at once, as a list made again would give it.
   records.slots.clear();
 }
@@ -32,6 +33,11 @@ void drop_deleted_records() {
 void order_records(std::size_t key_offset, SortOrder order) {
   std::size_t count = static_cast<std::size_t>(std::max(records.record_count, 0));
   records.slots.sort(count, key_offset, order);
+}
+
+void sort_store(std::size_t key_offset, SortOrder order) {
+  drop_deleted_records();
+  if (records.record_count != 1) order_records(key_offset, order);
 }
 
 std::string_view record_line(std::int32_t slot) {

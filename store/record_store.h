@@ -34,6 +34,9 @@ struct RecordStore {
   bool modified = false;
   // The full path last returned by the file selector of Read or Write.
   std::string current_file_name;
+  // The file whose last lines did not fit in the slots when it was loaded ("" when none):
+  // writing over it would drop them.
+  std::string cut_file;
 };
 
 extern RecordStore records;
@@ -41,7 +44,8 @@ extern RecordStore records;
 // Create: the capacity from the free-memory figure, no records, the modified flag off.
 void create_store(std::int64_t free_memory_bytes);
 
-// Empty: no records, the slots made again with the same capacity; the modified flag is kept.
+// Empty: no records, the slots made again with the same capacity; the modified flag is kept,
+// and no file is cut short any more.
 void empty_store();
 
 // The capacity for a free-memory figure: the 75-byte record lines that fit, minus one.
@@ -54,6 +58,10 @@ void drop_deleted_records();
 // Reorder: records 0 .. count - 1 by their characters from key_offset to the line's end (see
 // RecordLines::sort).
 void order_records(std::size_t key_offset, SortOrder order);
+
+// Sort: the records with the deleted mark dropped, then the rest reordered (a single record
+// stays as it is).
+void sort_store(std::size_t key_offset, SortOrder order);
 
 std::string_view record_line(std::int32_t slot);
 void set_record_line(std::int32_t slot, std::string_view line);

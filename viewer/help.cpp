@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "store/index_file.h"
 #include "store/index_file_parts.h"
+#include "store/journal.h"
 #include "store/record_store.h"
 #include "ui/screen.h"
 #include "viewer/text_viewer.h"
@@ -113,6 +114,7 @@ void help_command() {
   if (!runtime::file_exists(path)) {
     refuse_missing_help_file();
   } else if (help_file_opens(path) == Answer::go_on && changes_may_be_lost() == Answer::go_on) {
+    store::rescue_unsaved_records();
     if (load_help_text(path) == Loaded::yes) show_help_text();
     give_store_back(remembered_count);
   }

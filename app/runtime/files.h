@@ -35,8 +35,10 @@ FileStatus rename_file(std::string_view from, std::string_view to);
 std::string file_ignoring_case(std::string_view path);
 // Removes the other files beside `path` whose names differ from its own only in the case of
 // their letters, so that one name stands for one file as on DOS; where the file system ignores
-// case, `path` itself is left alone.
-FileStatus delete_case_variants(std::string_view path);
+// case, `path` itself is left alone, and so is `spared` (the file just written, say).
+FileStatus delete_case_variants(std::string_view path, std::string_view spared = {});
+// Whether two paths name one file (symbolic links followed); false when either is missing.
+bool same_file(std::string_view first, std::string_view second);
 
 // Opens a channel (1 to 9). Input is read from regular files only: a pipe, a device or a
 // socket is refused at once (error text "Not a regular file"). Output to a regular file goes to a
@@ -44,9 +46,14 @@ FileStatus delete_case_variants(std::string_view path);
 // whole until the new one is; the new file keeps the old one's permission bits, and a symbolic link
 // is written through. A device is written directly; append mode appends.
 FileStatus open_file(int channel, std::string_view path, FileMode mode);
+// Opens an output channel as open_file does, onto a regular file only (one that exists or a
+// new one): a device, a pipe or a socket is refused at once (error text "Not a regular file"),
+// as for input, and a FIFO is never opened, so nothing waits for a reader.
+FileStatus open_regular_file(int channel, std::string_view path);
 // Opens an output channel as open_file does; its close_file keeps the file that the new one
 // replaces under backup_path (which it takes over from any file of that name), and only once
-// the new file is whole. Refused when backup_path names the file itself, a directory, or when
+// the new file is whole (a backup_path that is a second name of the file already holds it and
+// stays). Refused when backup_path names the file itself, a directory, or when
 // the old file is missing or not a regular file. Whatever fails, both old files stay as they were.
 FileStatus open_file_keeping_backup(int channel, std::string_view path,
                                     std::string_view backup_path);
@@ -57,6 +64,8 @@ FileStatus close_file(int channel);
 // One field of an input channel: up to the next comma outside double quotes or the line end;
 // a field in double quotes loses them and keeps its commas; a CR before the LF is dropped;
 // at most 256 characters are kept. A field that reaches the end of the file is what was read.
+// A field takes at most 263 bytes of the file (a loader's line of 261 characters and its line
+// end): when they hold no delimiter the field ends there and the next one begins after them.
 std::string read_field(int channel);
 
 // Text on an output channel, without and with a line end (CR LF).

@@ -7,7 +7,9 @@
 #include "platform/files/channels.h"
 
 #include <sched.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <new>
 #include <string>
@@ -42,10 +45,10 @@ constexpr std::size_t read_block_bytes = 256 * 1024;
 constexpr std::size_t write_block_bytes = 256 * 1024;
 constexpr int max_link_hops = 40;
 constexpr std::size_t max_field_length = 256;
+// A piece of 261 characters and its line end, as the line loader stores a line.
+constexpr std::size_t most_bytes_a_field_takes = 263;
 constexpr unsigned new_file_permission_bits = 0666;  // less the umask
 constexpr unsigned private_permission_bits = 0600;
-
-unsigned temporary_serial = 0;
 
 FileService& service() {
   return file_service();
@@ -86,14 +89,39 @@ int follow_links(const std::string& path, std::string& target) {
   return ELOOP;
 }
 
-// A name for a new file in the directory of `beside`, not used by anything yet.
+// What follows the PID in a temporary's name: random, so that nobody can foresee the name
+// and take it first (in a shared directory, say).
+std::string random_part() {
+  static std::uint64_t counter = 0;
+  std::uint64_t bits = 0;
+  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+    // Only before the kernel's pool is ready: the clock and a count still differ each time.
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    bits = static_cast<std::uint64_t>(now.tv_nsec) * 0x9e3779b97f4a7c15ULL ^
+           static_cast<std::uint64_t>(now.tv_sec);
+  }
+  bits ^= ++counter * 0xbf58476d1ce4e5b9ULL;
+  constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string part;
+  for (int count = 0; count < 12; ++count) {
+    part += digits[bits % 36];
+    bits /= 36;
+  }
+  return part;
+}
+
+constexpr std::string_view temporary_marker = ".kelmar-";
+
+// A name for a new file in the directory of `beside`: ".NAME.kelmar-PID-RANDOM", which the
+// file selector does not list and a later save recognises as left by this program.
 std::string temporary_name(const std::string& beside) {
   std::string directory = directory_of(beside);
   std::string name = beside.substr(directory.size());
   constexpr std::size_t kept_name_length = 200;  // room for the suffix within a name's limit
   if (name.size() > kept_name_length) name.resize(kept_name_length);
-  return directory + "." + name + ".kelmar-" + std::to_string(::getpid()) + "-" +
-         std::to_string(++temporary_serial);
+  return directory + "." + name + std::string(temporary_marker) + std::to_string(::getpid()) + "-" +
+         random_part();
 }
 
 // Makes a new file beside `beside`; retries with another name while the name is taken.
@@ -106,6 +134,53 @@ int create_temporary(const std::string& beside, unsigned permission_bits, std::s
     if (error != EEXIST) return error;
   }
   return EEXIST;
+}
+
+// The process that a temporary's name says made it, when the name is exactly that of one:
+// ".NAME.kelmar-PID-RANDOM", NAME not empty, PID decimal, RANDOM letters and digits.
+pid_t maker_of_temporary(std::string_view name) {
+  std::size_t marker = name.rfind(temporary_marker);
+  if (name.size() < 2 || name.front() != '.' || marker == std::string_view::npos || marker < 2) {
+    return 0;
+  }
+  std::string_view rest = name.substr(marker + temporary_marker.size());
+  std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash > 9 || dash + 1 == rest.size()) return 0;
+  pid_t process = 0;
+  for (char digit : rest.substr(0, dash)) {
+    if (digit < '0' || digit > '9') return 0;
+    process = process * 10 + (digit - '0');
+  }
+  for (char character : rest.substr(dash + 1)) {
+    bool letter_or_digit = (character >= '0' && character <= '9') ||
+                           (character >= 'a' && character <= 'z') ||
+                           (character >= 'A' && character <= 'Z');
+    if (!letter_or_digit) return 0;
+  }
+  return process;
+}
+
+bool process_is_gone(pid_t process) {
+  return ::kill(process, 0) != 0 && errno == ESRCH;
+}
+
+// Removes from a directory the temporaries that a save killed before its end left there:
+// only files named as this program names them, of this user, whose process no longer runs.
+void remove_stale_temporaries(const std::string& directory) {
+  std::vector<DirectoryEntry> entries;
+  if (service().list_directory(directory, entries) != 0) return;
+  for (const DirectoryEntry& entry : entries) {
+    if (entry.kind != FileKind::regular) continue;
+    pid_t process = maker_of_temporary(entry.name);
+    if (process <= 1 || process == ::getpid() || !process_is_gone(process)) continue;
+    std::string path = directory + (directory.back() == '/' ? "" : "/") + entry.name;
+    FileInfo info;
+    if (service().inspect(path, FollowLinks::no, info) != 0 || info.kind != FileKind::regular ||
+        info.owner != ::geteuid()) {
+      continue;
+    }
+    service().remove(path);
+  }
 }
 
 // A buffer that starts on a page: the kernel copies a file's bytes into it about three times
@@ -174,62 +249,87 @@ int copy_beside(const std::string& source, const std::string& beside, std::strin
   return copy_into(source, output, copy_path);
 }
 
-// The old file under a second, temporary name beside the backup: a hard link where the file
-// system allows one, else a copy.
-int keep_old_file(const std::string& old_path, const std::string& backup_path,
-                  std::string& kept_path) {
+// A file under a second, temporary name beside the backup: a hard link where the file system
+// allows one, else a copy.
+int keep_under_second_name(const std::string& path, const std::string& backup_path,
+                           std::string& kept_path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     kept_path = temporary_name(backup_path);
-    int error = service().link(old_path, kept_path);
+    int error = service().link(path, kept_path);
     if (error == 0) return 0;
     if (error == EEXIST) continue;
     if (error == EXDEV || error == EPERM || error == EMLINK || error == ENOTSUP ||
         error == ENOSYS) {
-      return copy_beside(old_path, backup_path, kept_path);
+      return copy_beside(path, backup_path, kept_path);
     }
     return error;
   }
   return EEXIST;
 }
 
-// The old file, kept under a temporary name, back under its own name in place of the new one.
-// Where renames keep failing, the new file goes and the old one gets its name again by a link,
-// or else by a copy; should even that fail, the old bytes stay under the temporary name rather
-// than being thrown away.
-void restore_old_file(const std::string& kept_path, const std::string& target_path) {
-  if (service().rename(kept_path, target_path) == 0) return;
-  if (service().remove(target_path) != 0) return;
-  if (service().link(kept_path, target_path) != 0) {
+// A file kept under a temporary name, back under its own name. Where renames keep failing,
+// the file of that name goes and the kept one gets the name by a link, or else by a copy;
+// should even that fail, the kept bytes stay under the temporary name rather than being
+// thrown away.
+void restore_kept_file(const std::string& kept_path, const std::string& path) {
+  if (service().rename(kept_path, path) == 0) return;
+  if (service().remove(path) != 0) return;
+  if (service().link(kept_path, path) != 0) {
     int output = -1;
-    if (service().open(target_path, OpenKind::create_new, private_permission_bits, output) != 0) {
+    if (service().open(path, OpenKind::create_new, private_permission_bits, output) != 0) {
       return;
     }
-    if (copy_into(kept_path, output, target_path) != 0) return;
+    if (copy_into(kept_path, output, path) != 0) return;
   }
   service().remove(kept_path);
 }
 
 // The new file in place of the old one, and with a backup the old one under the backup name;
 // on any failure the old file and the old backup are as they were and the new file is gone.
+//
+// With a backup, the replaced file takes the backup name before the new file takes the
+// target's, each by one rename: a process killed at any moment leaves the target old or new,
+// the backup the former one or the replaced file, and the replaced file never only under a
+// temporary name. The former backup keeps a second name until the new file is in place, so
+// that a failure of that last rename can bring it back.
 int put_in_place(Channel& channel) {
-  std::string kept_path;
-  if (!channel.backup_path.empty() && channel.target_existed) {
-    if (int error = keep_old_file(channel.target_path, channel.backup_path, kept_path)) {
-      return error;
-    }
+  std::string target_directory = directory_to_sync(channel.target_path);
+  if (channel.backup_path.empty() || !channel.target_existed) {
+    if (int error = service().rename(channel.temporary_path, channel.target_path)) return error;
+    service().sync_directory(target_directory);
+    return 0;
   }
-  if (int error = service().rename(channel.temporary_path, channel.target_path)) {
-    if (!kept_path.empty()) service().remove(kept_path);
+  std::string former_backup;
+  if (int error = keep_under_second_name(channel.backup_path, channel.backup_path, former_backup)) {
+    // No former backup (any more): nothing to bring back.
+    if (error != ENOENT) return error;
+    former_backup.clear();
+  }
+  auto forget_former_backup = [&former_backup] {
+    if (!former_backup.empty()) service().remove(former_backup);
+  };
+  std::string kept_path;
+  if (int error = keep_under_second_name(channel.target_path, channel.backup_path, kept_path)) {
+    forget_former_backup();
     return error;
   }
-  if (!kept_path.empty()) {
-    if (int error = service().rename(kept_path, channel.backup_path)) {
-      restore_old_file(kept_path, channel.target_path);
-      return error;
-    }
-    service().sync_directory(directory_to_sync(channel.backup_path));
+  if (int error = service().rename(kept_path, channel.backup_path)) {
+    service().remove(kept_path);
+    forget_former_backup();
+    return error;
   }
-  service().sync_directory(directory_to_sync(channel.target_path));
+  std::string backup_directory = directory_to_sync(channel.backup_path);
+  service().sync_directory(backup_directory);
+  if (int error = service().rename(channel.temporary_path, channel.target_path)) {
+    if (former_backup.empty()) {
+      service().remove(channel.backup_path);
+    } else {
+      restore_kept_file(former_backup, channel.backup_path);
+    }
+    return error;
+  }
+  forget_former_backup();
+  service().sync_directory(target_directory);
   return 0;
 }
 
@@ -264,13 +364,16 @@ int open_input(Channel& channel, const std::string& path) {
   return 0;
 }
 
-int open_output(Channel& channel, const std::string& path, const std::string& backup_path) {
+int open_output(Channel& channel, const std::string& path, const std::string& backup_path,
+                OutputTarget accepted) {
   if (int error = follow_links(path, channel.target_path)) return error;
   FileInfo target;
   if (int error = service().inspect(channel.target_path, FollowLinks::no, target)) return error;
   channel.target_existed = target.kind != FileKind::missing;
   if (target.kind == FileKind::directory) return EISDIR;
   if (target.kind == FileKind::other) {
+    // A FIFO would keep the open waiting for a reader; a file that has to be one is not one.
+    if (accepted == OutputTarget::regular_file) return not_a_regular_file;
     // A device or a pipe takes the bytes as they come; it has no old contents to keep.
     if (!backup_path.empty()) return ENOTSUP;
     return service().open(channel.target_path, OpenKind::write, new_file_permission_bits,
@@ -288,11 +391,22 @@ int open_output(Channel& channel, const std::string& path, const std::string& ba
     FileInfo backup;
     if (int error = service().inspect(backup_path, FollowLinks::no, backup)) return error;
     if (backup.kind == FileKind::directory) return EISDIR;
-    if (backup.kind != FileKind::missing && backup.device == target.device &&
-        backup.inode == target.inode) {
+    // A backup that is a second name of the file already holds what it is to keep (as a
+    // save killed between its last two renames leaves it): the new file only takes the
+    // target's name.
+    bool backup_is_the_file = backup.kind != FileKind::missing && backup.device == target.device &&
+                              backup.inode == target.inode;
+    // The file's own name would leave it no backup at all.
+    if (backup_is_the_file &&
+        (backup.link_count < 2 || backup_path == path || backup_path == channel.target_path)) {
       return EINVAL;
     }
-    channel.backup_path = backup_path;
+    if (!backup_is_the_file) channel.backup_path = backup_path;
+  }
+  remove_stale_temporaries(directory_to_sync(channel.target_path));
+  if (!channel.backup_path.empty() &&
+      directory_to_sync(channel.backup_path) != directory_to_sync(channel.target_path)) {
+    remove_stale_temporaries(directory_to_sync(channel.backup_path));
   }
   unsigned permission_bits =
       channel.target_existed ? private_permission_bits : new_file_permission_bits;
@@ -315,7 +429,7 @@ int open_output(Channel& channel, const std::string& path, const std::string& ba
 }  // namespace
 
 FileStatus ChannelTable::open_channel(int number, std::string_view path, FileMode mode,
-                                      std::string_view backup_path) {
+                                      std::string_view backup_path, OutputTarget accepted) {
   Channel* channel = channel_at(number);
   if (channel == nullptr) return status_of(EBADF);
   if (channel->open) return status_of(EBUSY);
@@ -326,17 +440,15 @@ FileStatus ChannelTable::open_channel(int number, std::string_view path, FileMod
   switch (mode) {
     case FileMode::input:
       error = open_input(fresh, native_path);
-      if (error == not_a_regular_file) {
-        return {error, "Not a regular file"};
-      }
       break;
     case FileMode::output:
-      error = open_output(fresh, native_path, std::string(backup_path));
+      error = open_output(fresh, native_path, std::string(backup_path), accepted);
       break;
     case FileMode::append:
       error = service().open(native_path, OpenKind::append, new_file_permission_bits, fresh.handle);
       break;
   }
+  if (error == not_a_regular_file) return {error, "Not a regular file"};
   if (error != 0) return status_of(error);
   fresh.open = true;
   *channel = std::move(fresh);
@@ -446,24 +558,32 @@ std::string file_ignoring_case(std::string_view path) {
   return variants.size() == 1 && file_exists(variants.front()) ? variants.front() : exact;
 }
 
-FileStatus delete_case_variants(std::string_view path) {
+FileStatus delete_case_variants(std::string_view path, std::string_view spared) {
   std::string exact(path);
+  std::string spared_path(spared);
   for (const std::string& variant : case_variants(exact)) {
     // Where the file system ignores case, the variant is the file itself.
     if (same_file(variant, exact)) continue;
+    if (!spared_path.empty() && (variant == spared_path || same_file(variant, spared_path))) {
+      continue;
+    }
     if (int error = service().remove(variant)) return status_of(error);
   }
   return {};
 }
 
 FileStatus ChannelTable::open(int channel, std::string_view path, FileMode mode) {
-  return open_channel(channel, path, mode, "");
+  return open_channel(channel, path, mode, "", OutputTarget::any);
+}
+
+FileStatus ChannelTable::open_regular_file(int channel, std::string_view path) {
+  return open_channel(channel, path, FileMode::output, "", OutputTarget::regular_file);
 }
 
 FileStatus ChannelTable::open_keeping_backup(int channel, std::string_view path,
                                              std::string_view backup_path) {
   if (backup_path.empty()) return status_of(EINVAL);
-  return open_channel(channel, path, FileMode::output, backup_path);
+  return open_channel(channel, path, FileMode::output, backup_path, OutputTarget::any);
 }
 
 FileStatus ChannelTable::close(int number) {
@@ -486,19 +606,25 @@ std::string ChannelTable::read_field(int number) {
   auto keep = [&field](int byte) {
     if (field.size() < max_field_length) field.push_back(static_cast<char>(byte));
   };
-  int byte = next_byte(*channel);
+  // No more bytes than a line of the loader takes, so that a file without a line end (or
+  // a comma) is not read to its end for one field: past them the field ends, as a line would.
+  std::size_t bytes_left = most_bytes_a_field_takes;
+  auto take = [&bytes_left, channel] {
+    if (bytes_left == 0) return -1;
+    --bytes_left;
+    return next_byte(*channel);
+  };
+  int byte = take();
   bool quoted = byte == '"';
   if (quoted) {
-    for (byte = next_byte(*channel); byte >= 0 && byte != '"'; byte = next_byte(*channel)) {
-      keep(byte);
-    }
+    for (byte = take(); byte >= 0 && byte != '"'; byte = take()) keep(byte);
     // What follows the closing quote up to the end of the field is dropped.
-    if (byte == '"') byte = next_byte(*channel);
-    while (byte >= 0 && byte != ',' && byte != '\n') byte = next_byte(*channel);
+    if (byte == '"') byte = take();
+    while (byte >= 0 && byte != ',' && byte != '\n') byte = take();
     return field;
   }
   bool carriage_return_held = false;
-  for (; byte >= 0 && byte != ',' && byte != '\n'; byte = next_byte(*channel)) {
+  for (; byte >= 0 && byte != ',' && byte != '\n'; byte = take()) {
     if (carriage_return_held) keep('\r');
     carriage_return_held = byte == '\r';
     if (!carriage_return_held) keep(byte);

@@ -12,6 +12,9 @@
 
 namespace platform::files {
 
+// What an output channel may be opened onto.
+enum class OutputTarget { any, regular_file };
+
 struct Channel {
   bool open = false;
   runtime::FileMode mode = runtime::FileMode::input;
@@ -43,6 +46,7 @@ class ChannelTable {
   ChannelTable& operator=(const ChannelTable&) = delete;
 
   runtime::FileStatus open(int channel, std::string_view path, runtime::FileMode mode);
+  runtime::FileStatus open_regular_file(int channel, std::string_view path);
   runtime::FileStatus open_keeping_backup(int channel, std::string_view path,
                                           std::string_view backup_path);
   runtime::FileStatus close(int channel);
@@ -61,7 +65,7 @@ class ChannelTable {
   Channel* channel_at(int number);
   Channel* open_channel_for(int number, runtime::FileMode first, runtime::FileMode second);
   runtime::FileStatus open_channel(int number, std::string_view path, runtime::FileMode mode,
-                                   std::string_view backup_path);
+                                   std::string_view backup_path, OutputTarget accepted);
   runtime::FileStatus write_bytes(int number, std::string_view text, std::string_view line_end);
 
   std::array<Channel, 10> channels_;
@@ -72,6 +76,6 @@ bool file_exists(std::string_view path);
 runtime::FileStatus delete_file(std::string_view path);
 runtime::FileStatus rename_file(std::string_view from, std::string_view to);
 std::string file_ignoring_case(std::string_view path);
-runtime::FileStatus delete_case_variants(std::string_view path);
+runtime::FileStatus delete_case_variants(std::string_view path, std::string_view spared);
 
 }  // namespace platform::files

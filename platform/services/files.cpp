@@ -41,12 +41,26 @@ std::string file_ignoring_case(std::string_view path) {
   return platform::files::file_ignoring_case(path);
 }
 
-FileStatus delete_case_variants(std::string_view path) {
-  return platform::files::delete_case_variants(path);
+FileStatus delete_case_variants(std::string_view path, std::string_view spared) {
+  return platform::files::delete_case_variants(path, spared);
+}
+
+bool same_file(std::string_view first, std::string_view second) {
+  platform::files::FileService& service = platform::files::file_service();
+  platform::files::FileInfo one;
+  platform::files::FileInfo other;
+  return service.inspect(std::string(first), platform::files::FollowLinks::yes, one) == 0 &&
+         service.inspect(std::string(second), platform::files::FollowLinks::yes, other) == 0 &&
+         one.kind != platform::files::FileKind::missing && one.device == other.device &&
+         one.inode == other.inode;
 }
 
 FileStatus open_file(int channel, std::string_view path, FileMode mode) {
   return channels().open(channel, path, mode);
+}
+
+FileStatus open_regular_file(int channel, std::string_view path) {
+  return channels().open_regular_file(channel, path);
 }
 
 FileStatus open_file_keeping_backup(int channel, std::string_view path,

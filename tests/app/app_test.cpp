@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app/settings.h"
 #include "store/record_store.h"
+#include "tests/platform/files/faulty_file_service.h"
 #include "tests/support/harness.h"
 #include "tests/support/records.h"
 #include "tests/support/screen_text.h"
@@ -54,7 +56,8 @@ TEST_F(ProgramTest, SizeShowsTheCountAndTheRoomLeft) {
 
 TEST_F(ProgramTest, SizeOfAFullStoreShowsMinusOne) {
   directory.write("kelmar.idx", testing_support::numbered_index(6));
-  RunResult run = run_kelmar(after_about("key Alt+Z\nshot size\n"),
+  // Enter first: the notice that the file did not fit.
+  RunResult run = run_kelmar("key Enter\n" + after_about("key Alt+Z\nshot size\n"),
                              [](platform::Options& options) { options.memory_bytes = 5 * 75; });
   EXPECT_EQ(store::records.record_count, 5);
   EXPECT_TRUE(screen_shows(run.shots.at("size"), "Room left: -1"));
@@ -249,6 +252,19 @@ TEST_F(ProgramTest, TheConfigurationFileNamesTheToolsDirectory) {
         c.tools_directory.empty() ? app::settings.start_directory : c.tools_directory;
     EXPECT_EQ(app::settings.tools_directory, expected) << c.name;
   }
+}
+
+// A first line without an end (a large file by mistake, say) is not read on to the end of
+// the file: no more than a line of fields can hold.
+TEST_F(ProgramTest, AConfigurationFileWithoutALineEndIsReadNoFurtherThanItsFirstLine) {
+  constexpr std::uintmax_t size_bytes = 64 * 1024 * 1024;
+  directory.write("kelmar.cfg", "/opt/tools/");
+  std::filesystem::resize_file(directory.path() / "kelmar.cfg", size_bytes);  // the rest NULs
+  testing_support::FaultyFileService counting;
+  testing_support::InstalledFileService installed(counting);
+  run_kelmar("key Esc\n");
+  EXPECT_EQ(app::settings.tools_directory, "/opt/tools/" + std::string(245, '\0'));
+  EXPECT_LE(counting.calls(testing_support::FileCall::read), 1);
 }
 
 TEST_F(ProgramTest, WithoutAConfigurationFileTheToolsAreInTheStartDirectory) {

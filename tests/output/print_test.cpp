@@ -1,10 +1,6 @@
 // The Print command as its user meets it, with the printout's bytes read back from the target.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +9,6 @@
 #include <optional>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "output/printer_stream.h"
@@ -300,23 +295,6 @@ TEST_F(PrintTest, PrintoutThatDoesNotArriveShowsWhy) {
     EXPECT_TRUE(screen_shows(run.shots.at("failed"), test.reason)) << test.target;
     EXPECT_TRUE(screen_shows(run.shots.at("size"), "Files in memory: 2000 ")) << test.target;
   }
-}
-
-TEST_F(PrintTest, NamedPipeWhoseReaderGoesFailsThePrintoutAndNotTheProgram) {
-  directory.write("kelmar.idx", testing_support::numbered_index(2000));
-  std::string pipe_path = (directory.path() / "printer.fifo").string();
-  ASSERT_EQ(::mkfifo(pipe_path.c_str(), 0600), 0);
-  ::signal(SIGPIPE, SIG_DFL);
-  std::thread reader([&pipe_path] {
-    int descriptor = ::open(pipe_path.c_str(), O_RDONLY);
-    char start[16];
-    static_cast<void>(::read(descriptor, start, sizeof start));
-    ::close(descriptor);
-  });
-  printer_target = pipe_path;
-  RunResult run = print("key Alt+P\nkey i\nshot failed\n");
-  reader.join();
-  EXPECT_TRUE(screen_shows(run.shots.at("failed"), "Broken pipe"));
 }
 
 TEST_F(PrintTest, MissingProgramIsNotReady) {

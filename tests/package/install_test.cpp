@@ -64,7 +64,8 @@ class Installed : public ::testing::Test {
   static int run_installed(const fs::path& folder, const std::string& script) {
     std::ofstream(folder.parent_path() / (folder.filename().string() + ".script")) << script;
     return shell_status("cd " + folder.string() + " && env -u XDG_DATA_HOME -u XDG_CONFIG_HOME" +
-                        " -u KELMAR_PRINTER HOME=" + folder.string() + " " +
+                        " -u KELMAR_PRINTER HOME=" + folder.string() +
+                        " XDG_STATE_HOME=" + (*root_ / "state").string() + " " +
                         (prefix() / "bin/kelmar").string() + " --headless --script ../" +
                         folder.filename().string() + ".script >/dev/null 2>&1");
   }
@@ -143,6 +144,7 @@ TEST_F(Installed, StartsInAWindowWithoutNoiseOnAMachineWithoutSound) {
   std::ofstream(*root_ / "quiet.script") << "key Space\nkey Alt+B\nwait 5\nkey Enter\nkey Alt+X\n";
   fs::path errors = *root_ / "quiet.errors";
   int status = shell_status("cd " + folder.string() + " && HOME=" + folder.string() +
+                            " XDG_STATE_HOME=" + (*root_ / "state").string() +
                             " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=alsa timeout 60 " +
                             (prefix() / "bin/kelmar").string() + " --script ../quiet.script" +
                             " >/dev/null 2>" + errors.string());

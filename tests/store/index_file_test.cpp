@@ -153,11 +153,69 @@ TEST_F(IndexFiles, StartUpLoadCases) {
   }
 }
 
-TEST_F(IndexFiles, StartUpLoadFillsNoMoreThanTheSlots) {
-  directory.write("kelmar.idx", index_of(std::vector<std::string>(9, record("Pie"))));
-  RunResult run = run_kelmar(after_about("key Alt+Z\nshot size\n"), memory_for_capacity_4);
-  EXPECT_EQ(store::records.record_count, 5);
-  EXPECT_TRUE(screen_shows(run.shots.at("size"), "Room left: -1"));
+TEST_F(IndexFiles, StartUpLoadFillsNoMoreThanTheSlotsAndSaysSo) {
+  struct Case {
+    int lines;
+    bool told;
+  };
+  for (Case test : {Case{9, true}, Case{6, true}, Case{5, false}}) {
+    SCOPED_TRACE(test.lines);
+    directory.write("kelmar.idx", index_of(std::vector<std::string>(test.lines, record("Pie"))));
+    RunResult run = run_kelmar("shot start\n" + std::string(test.told ? "key Enter\n" : "") +
+                                   after_about("key Alt+Z\nshot size\n"),
+                               memory_for_capacity_4);
+    EXPECT_EQ(store::records.record_count, 5);
+    EXPECT_TRUE(screen_shows(run.shots.at("size"), "Room left: -1"));
+    EXPECT_EQ(screen_shows(run.shots.at("start"), "Only 5 of the file's records"), test.told);
+    EXPECT_EQ(screen_shows(run.shots.at("start"), "fit in memory."), test.told);
+  }
+}
+
+// Writing over the file whose end did not fit would drop that end: the user is asked first,
+// and once the file holds what memory holds there is nothing more to ask.
+TEST_F(IndexFiles, AWriteOverAFileThatDidNotFitAsksBeforeItDropsTheRest) {
+  const std::string nine = index_of(std::vector<std::string>(9, record("Pie")));
+  const std::string five = index_of(std::vector<std::string>(5, record("Pie")));
+  struct Case {
+    const char* keys;  // after the Write's selector
+    std::string index;
+    std::string backup;  // "" when none is made
+  };
+  const Case cases[] = {
+      {"key R\nshot question\nkey C\n", nine, ""},
+      {"key R\nshot question\nkey Esc\n", nine, ""},
+      {"key R\nshot question\nkey Enter\n", nine, ""},  // Cancel is the default
+      {"key R\nshot question\nkey W\n", five, ""},
+      {"key B\nshot question\nkey W\n", five, nine},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.keys);
+    ScratchDirectory scratch;
+    scratch.write("kelmar.idx", nine);
+    RunResult run = run_kelmar(
+        "key Enter\n" +
+            after_about(std::string("key Alt+W\ntype kelmar.idx\nkey Enter\n") + test.keys +
+                        "key Alt+W\ntype kelmar.idx\nkey Enter\n"
+                        "key R\nshot again\nkey C\n"),
+        memory_for_capacity_4);
+    const platform::Framebuffer& question = run.shots.at("question");
+    EXPECT_TRUE(screen_shows(question, "Only 5 of the file's 9 records"));
+    EXPECT_TRUE(screen_shows(question, "Writing drops the rest."));
+    EXPECT_EQ(scratch.read("kelmar.idx"), test.index);
+    EXPECT_EQ(scratch.read("kelmar.bak"), test.backup);
+    EXPECT_EQ(screen_shows(run.shots.at("again"), "Writing drops the rest."), test.index == nine);
+  }
+
+  // Another file takes the records without a question; a Read of a file that does not fit
+  // says so as the start-up load does.
+  directory.write("long.idx", nine);
+  RunResult run =
+      run_kelmar(after_about("key Alt+R\ntype long.idx\nkey Enter\nshot read\nkey Enter\n"
+                             "key Alt+W\ntype other.idx\nkey Enter\nshot other\n"),
+                 memory_for_capacity_4);
+  EXPECT_TRUE(screen_shows(run.shots.at("read"), "Only 5 of the file's records"));
+  EXPECT_FALSE(screen_shows(run.shots.at("other"), "Writing drops the rest."));
+  EXPECT_EQ(directory.read("other.idx"), five);
 }
 
 TEST_F(IndexFiles, SizeAfterStartUpShowsTheRecordsLoaded) {
@@ -469,6 +527,25 @@ TEST_F(IndexFiles, ABackupReplacesTheFormerOneInAnyCase) {
   EXPECT_EQ(directory.read("RECIPES.IDX"), index_of(three_records));
   EXPECT_EQ(directory.read("RECIPES.bak"), "old\r\n");
   EXPECT_EQ(names(), (std::set<std::string>{"kelmar.idx", "RECIPES.IDX", "RECIPES.bak"}));
+}
+
+// The name typed may itself be a variant of its backup's name (RECIPES.BAK is backed up as
+// RECIPES.bak): the new file stays, and only former backups in other cases go.
+TEST_F(IndexFiles, ATargetThatIsAVariantOfItsBackupNameStays) {
+  for (std::string target : {"RECIPES.BAK", "recipes.BAK", "Recipes.Bak", "RECIPES.bAk", "r.BaK"}) {
+    SCOPED_TRACE(target);
+    ScratchDirectory scratch;
+    std::string stem = target.substr(0, target.find('.') + 1);
+    scratch.write("kelmar.idx", index_of(three_records));
+    scratch.write(target, "old\r\n");
+    scratch.write(stem + "bAK", "older\r\n");
+    write_after_start("type " + target + "\nkey Enter\nkey B\n");
+    EXPECT_EQ(scratch.read(target), index_of(three_records));
+    EXPECT_EQ(scratch.read(stem + "bak"), "old\r\n");
+    EXPECT_EQ(testing_support::names_in(scratch.path()),
+              (std::set<std::string>{"kelmar.idx", target, stem + "bak"}));
+    EXPECT_FALSE(store::records.modified);
+  }
 }
 
 // --- The reload of the default index

@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "store/record_store.h"
 #include "tests/platform/files/faulty_file_service.h"
@@ -125,10 +129,18 @@ TEST(SaveFaults, EveryCallOfASaveFailingLeavesTheOldFileOrTheNewOneAndSaysSo) {
         }
         std::string backup = directory.read("RECIPES.bak");
         EXPECT_EQ(backup, save.keeps_backup && completed ? old_bytes : old_backup);
-        // Names before and after: no temporary file, the link still a link.
+        // Names before and after: no temporary file, the link still a link. The one trace a
+        // completed save may leave is the former backup under its second name, when the
+        // file system refuses to remove it; the next save clears it once this process ends.
         std::set<std::string> names_expected = names_before;
         if (completed) names_expected.insert(target_name(save));
-        EXPECT_EQ(names_under(directory.path()), names_expected);
+        std::set<std::string> names_after = names_under(directory.path());
+        if (completed && faulty.call_name(k) == "remove") {
+          std::erase_if(names_after, [&](const std::string& name) {
+            return name.starts_with(".RECIPES.bak.kelmar-") && directory.read(name) == old_backup;
+          });
+        }
+        EXPECT_EQ(names_after, names_expected);
         if (save.through_link) {
           EXPECT_TRUE(fs::is_symlink(directory.path() / "link.idx"));
         }
@@ -172,28 +184,111 @@ class RealFailures : public testing::Test {
   std::set<std::string> names_before;
 };
 
-TEST_F(RealFailures, AFullDeviceThroughASymbolicLink) {
+// Write puts a regular file in place and nothing else: a device, or a FIFO whose open would
+// wait for a reader for ever, is refused as Read refuses it and stays as it was.
+TEST_F(RealFailures, ADeviceOrAFifoIsRefused) {
   fs::create_symlink("/dev/full", directory.path() / "full.idx");
+  ASSERT_EQ(::mkfifo((directory.path() / "fifo.idx").c_str(), 0600), 0);
   names_before = names_under(directory.path());
-  RunResult run = run_write("full.idx", "key R\n");
-  EXPECT_TRUE(testing_support::screen_shows(run.shots.at("after"), "No space left on device"));
+  for (const char* name : {"full.idx", "fifo.idx"}) {
+    SCOPED_TRACE(name);
+    // In a child with an alarm: an open that waits ends the child, not the suite.
+    int status = in_child([name] {
+      ::alarm(20);
+      RunResult run = run_write(name, "key R\n");
+      return testing_support::screen_shows(run.shots.at("after"), "Not a regular file") ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "no alert with the reason, or the Write waited";
+  }
   EXPECT_TRUE(fs::is_symlink(directory.path() / "full.idx"));
+  EXPECT_TRUE(fs::is_fifo(directory.path() / "fifo.idx"));
   expect_nothing_changed();
 }
 
-TEST_F(RealFailures, AFileSizeLimitWithItsSignalIgnored) {
-  for (const char* answer : {"key R\n", "key B\n"}) {
-    SCOPED_TRACE(answer);
-    int status = in_child([answer] {
-      std::signal(SIGXFSZ, SIG_IGN);
+// Past the file size limit the system sends SIGXFSZ, whose default ends the process: the
+// run must not end by it, but fail the write and say so.
+TEST_F(RealFailures, AFileSizeLimitFailsTheWriteAndTheRunGoesOn) {
+  auto print = [] {
+    return testing_support::run_kelmar(
+        testing_support::after_about("key Alt+P\nkey i\nshot after\nkey Enter\n"),
+        [](platform::Options& options) { options.printer_target = "out.prn"; });
+  };
+  struct Case {
+    const char* name;
+    std::function<RunResult()> run;
+  };
+  const Case cases[] = {
+      {"Write, replacing", [] { return run_write("RECIPES.IDX", "key R\n"); }},
+      {"Write, with a backup", [] { return run_write("RECIPES.IDX", "key B\n"); }},
+      {"Print to a file", print},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    int status = in_child([&test] {
+      std::signal(SIGXFSZ, SIG_DFL);
       rlimit limit{4096, 4096};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return child_cannot_test;
-      RunResult run = run_write("RECIPES.IDX", answer);
+      RunResult run = test.run();
       return testing_support::screen_shows(run.shots.at("after"), "File too large") ? 0 : 1;
     });
-    EXPECT_EQ(status, 0) << "no alert with the reason";
-    expect_nothing_changed();
+    EXPECT_EQ(status, 0) << (status == -1 ? "the signal ended the run"
+                                          : "no alert with the reason");
+    EXPECT_EQ(directory.read("RECIPES.IDX"), old_bytes);
+    EXPECT_EQ(directory.read("RECIPES.bak"), old_backup);
   }
+}
+
+// The temporaries' names cannot be foreseen: names taken beforehand, as another user could
+// take them in a shared directory, do not stop a save.
+TEST_F(RealFailures, TemporaryNamesTakenBeforehandDoNotStopASave) {
+  int status = in_child([] {
+    std::string process = std::to_string(::getpid());
+    for (int serial = 1; serial <= 1000; ++serial) {
+      for (const char* prefix : {".RECIPES.IDX.kelmar-", ".RECIPES.bak.kelmar-"}) {
+        std::ofstream(prefix + process + "-" + std::to_string(serial)) << "taken";
+      }
+    }
+    RunResult run = run_write("RECIPES.IDX", "key B\n");
+    return testing_support::screen_shows(run.shots.at("after"), "failed:") ? 1 : 0;
+  });
+  EXPECT_EQ(status, 0) << "the save failed";
+  EXPECT_EQ(directory.read("RECIPES.IDX"), numbered_records);
+  EXPECT_EQ(directory.read("RECIPES.bak"), old_bytes);
+}
+
+// A save killed before its end leaves its temporary behind. The next save into that
+// directory removes those of processes that have ended, and nothing else.
+TEST_F(RealFailures, TheNextSaveRemovesTheTemporariesOfEndedProcesses) {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  const std::string ended = std::to_string(child);
+  const std::vector<std::string> removed = {
+      ".RECIPES.IDX.kelmar-" + ended + "-1",
+      ".RECIPES.bak.kelmar-" + ended + "-k3j9x0a1b2c4",
+      ".other.idx.kelmar-" + ended + "-7Qz",
+  };
+  const std::vector<std::string> kept = {
+      ".RECIPES.IDX.kelmar-1-1",  // process 1 runs
+      ".RECIPES.IDX.kelmar-" + ended + "-1.txt",
+      ".RECIPES.IDX.kelmar-" + ended + "-",
+      ".RECIPES.IDX.kelmar-" + ended + "x-1",
+      ".RECIPES.IDX.kelmar--1",
+      "RECIPES.IDX.kelmar-" + ended + "-1",
+      "..kelmar-" + ended + "-1",
+      "sub/.RECIPES.IDX.kelmar-" + ended + "-1",
+  };
+  fs::create_directory(directory.path() / "sub");
+  fs::create_directory(directory.path() / (".folder.kelmar-" + ended + "-1"));
+  for (const std::string& name : removed) directory.write(name, "left");
+  for (const std::string& name : kept) directory.write(name, "other");
+  run_write("RECIPES.IDX", "key R\n");
+  EXPECT_EQ(directory.read("RECIPES.IDX"), numbered_records);
+  for (const std::string& name : removed) {
+    EXPECT_FALSE(fs::exists(directory.path() / name)) << name;
+  }
+  for (const std::string& name : kept) EXPECT_EQ(directory.read(name), "other") << name;
+  EXPECT_TRUE(fs::is_directory(directory.path() / (".folder.kelmar-" + ended + "-1")));
 }
 
 TEST_F(RealFailures, ADirectoryTheUserCannotWrite) {
@@ -232,7 +327,10 @@ class ChangesUnderfoot : public platform::files::PosixFileService {
   explicit ChangesUnderfoot(std::function<void()> change) : change_(std::move(change)) {}
   int inspect(const std::string& path, platform::files::FollowLinks follow,
               platform::files::FileInfo& info) override {
-    if (follow == platform::files::FollowLinks::no && change_) std::exchange(change_, {})();
+    if (follow == platform::files::FollowLinks::no && change_ &&
+        !testing_support::StateFolderCalls::in_state_folder(path)) {
+      std::exchange(change_, {})();
+    }
     return PosixFileService::inspect(path, follow, info);
   }
 

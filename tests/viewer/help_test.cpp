@@ -215,13 +215,16 @@ TEST_F(HelpTest, ABinaryHelpFileWithLongLinesIsShownAsTheLoaderGivesIt) {
 
 TEST_F(HelpTest, AHelpFileLongerThanTheStoreShowsWhatFits) {
   // Room for 20 records: the demo's first 20 come in at start-up, and 20 lines of the help file.
-  RunResult run = run_kelmar(after_about("key Alt+H\nkey End\nwait 2\nshot end\nkey Esc\n"),
+  // Enter first: the notice that the demo did not fit; the reload after Help does not repeat it.
+  RunResult run = run_kelmar("key Enter\n" + after_about("key Alt+H\nkey End\nwait 2\nshot end\n"
+                                                         "key Esc\nshot after\n"),
                              [](platform::Options& options) { options.memory_bytes = 20 * 75; });
   std::istringstream help(demo_file("kelmar.doc"));
   std::string line;
   for (int number = 0; number < 20; ++number) std::getline(help, line);
   ASSERT_FALSE(line.empty());
   EXPECT_TRUE(screen_shows(run.shots.at("end"), line)) << "the 20th line is the last";
+  EXPECT_FALSE(screen_shows(run.shots.at("after"), "fit in memory."));
   EXPECT_EQ(store::records.record_count, 20);
 }
 

@@ -187,11 +187,21 @@ TEST_F(Channels, RefusesWhatCannotBeSavedSafely) {
   EXPECT_EQ(write_two_lines("missing/a.idx").error_number, ENOENT);
   EXPECT_EQ(write_two_lines("a.idx/x").error_number, ENOTDIR);
   EXPECT_EQ(write_two_lines("a.idx", "a.idx").error_number, EINVAL);
-  EXPECT_EQ(write_two_lines("a.idx", "same.bak").error_number, EINVAL);
   EXPECT_EQ(write_two_lines("b.idx", "b.bak").error_number, EISDIR);
   EXPECT_EQ(get("a.idx"), "old\r\n");
   EXPECT_EQ(get("b.idx"), "old\r\n");
   EXPECT_EQ(names(), (std::set<std::string>{"a.idx", "b.idx", "folder.idx", "b.bak", "same.bak"}));
+}
+
+// A backup that is a second name of the file (a save killed between its renames leaves one)
+// already holds the file to keep: the new file takes the file's name, the backup stays.
+TEST_F(Channels, ABackupThatIsASecondNameOfTheFileKeepsIt) {
+  put("a.idx", "old\r\n");
+  fs::create_hard_link(path("a.idx"), path("a.bak"));
+  EXPECT_TRUE(write_two_lines("a.idx", "a.bak").ok());
+  EXPECT_EQ(get("a.idx"), "first\r\nsecond\r\n");
+  EXPECT_EQ(get("a.bak"), "old\r\n");
+  EXPECT_EQ(names(), (std::set<std::string>{"a.idx", "a.bak"}));
 }
 
 TEST_F(Channels, ADeviceIsWrittenDirectly) {
@@ -245,7 +255,9 @@ TEST_F(Channels, ReadFieldSplitsAtCommasOutsideQuotes) {
   EXPECT_EQ(runtime::read_field(2), "second");
   EXPECT_EQ(runtime::read_field(2), "a, quoted");
   EXPECT_EQ(runtime::read_field(2), "last");
+  // A field takes at most a loader's line, 263 bytes: the rest of the 300 is the next field.
   EXPECT_EQ(runtime::read_field(2), std::string(256, 'y'));
+  EXPECT_EQ(runtime::read_field(2), std::string(37, 'y'));
   EXPECT_EQ(runtime::read_field(2), "end\rx");
   EXPECT_EQ(runtime::read_field(2), "at end");
   EXPECT_EQ(runtime::read_field(2), "");
