@@ -2,6 +2,8 @@
 // folder to start in, the user's collection folder, the printer target from the option, the
 // environment and the settings file.
 
+#include "platform/options.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,7 +17,6 @@
 
 #include "app/runtime.h"
 #include "platform/machine.h"
-#include "platform/options.h"
 #include "tests/support/child_process.h"
 #include "tests/support/harness.h"
 
@@ -26,7 +27,7 @@ namespace {
 using platform::CommandLineAction;
 using platform::parse_command_line;
 
-TEST(CommandLine, HelpListsEveryOptionOnALineOfItsOwnAndVersionNamesTheProgram) {
+TEST(Options, HelpListsEveryOptionOnALineOfItsOwnAndVersionNamesTheProgram) {
   platform::CommandLine help = parse_command_line({"--help"});
   EXPECT_EQ(help.action, CommandLineAction::show_text);
   for (const char* line : {"--version", "--collection", "--printer TARGET", "--headless",
@@ -44,7 +45,7 @@ TEST(CommandLine, HelpListsEveryOptionOnALineOfItsOwnAndVersionNamesTheProgram) 
   EXPECT_EQ(version.text, "kelmar 3.3\n");
 }
 
-TEST(CommandLine, ValuesComeAfterAnEqualsSignOrAsTheNextWord) {
+TEST(Options, ValuesComeAfterAnEqualsSignOrAsTheNextWord) {
   for (const std::vector<std::string>& words :
        {std::vector<std::string>{"--printer=pdf:a b.pdf", "--memory=7500", "--adapter=2", "dir"},
         std::vector<std::string>{"--printer", "pdf:a b.pdf", "--memory", "7500", "--adapter", "2",
@@ -62,7 +63,7 @@ TEST(CommandLine, ValuesComeAfterAnEqualsSignOrAsTheNextWord) {
   EXPECT_TRUE(flags.collection);
 }
 
-TEST(CommandLine, AMistakeIsNamedInOneLineWithAPointerToHelp) {
+TEST(Options, AMistakeIsNamedInOneLineWithAPointerToHelp) {
   struct Case {
     std::vector<std::string> words;
     const char* named;
