@@ -40,6 +40,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       "index, kelmar.cfg and the printouts.",
       "kelmar");
   parser.get_formatter()->column_width(30);
+  parser.footer("Without a window: kelmar export|import|find|list ... (kelmar SUBCOMMAND --help).");
   parser.set_help_flag("-h,--help", "show this help and exit");
   parser.set_version_flag("--version", std::string(version_text), "show the version and exit");
   parser.add_option("DIR", line.start_directory, "the folder to start in")->type_name("");
