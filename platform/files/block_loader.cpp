@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files/channel_basics.h"
 #include "platform/files/file_service.h"
 #include "platform/files/line_splitter.h"
 
@@ -25,7 +26,6 @@ namespace platform::files {
 namespace {
 
 using runtime::BlockSink;
-using runtime::FileStatus;
 using runtime::LineLoad;
 using runtime::LinePiece;
 using runtime::LoadedBlock;
@@ -33,13 +33,6 @@ using runtime::LoadedBlock;
 FileService& service() {
   return file_service();
 }
-
-FileStatus status_of(int error_number) {
-  if (error_number == 0) return {};
-  return {error_number, error_text(error_number)};
-}
-
-constexpr std::size_t read_block_bytes = 256 * 1024;
 
 class PageAlignedBuffer {
  public:
