@@ -143,6 +143,16 @@ TEST(LineEditor, OverwriteOutlivesTheCallThatChoseIt) {
   EXPECT_EQ(editor.cursor_char, edit::overwrite_cursor);
 }
 
+// The editor does nothing with a click: it is left for what reads the mouse after it.
+TEST(LineEditor, LeavesAClickUnread) {
+  int buttons = 0;
+  run_headless("type a\nclick 300 300\ntype b\nkey Enter\n", [&] {
+    EXPECT_EQ(edit::edit_line({.max_len = 5}), "ab");
+    buttons = runtime::mouse_state().buttons;
+  });
+  EXPECT_EQ(buttons, runtime::mouse_button::left);
+}
+
 TEST(LineEditor, TheLineShowsThePrefixTheTextAndFillMarks) {
   Outcome outcome = edit_field({"", 5, edit::filter_any, "Name: "}, "type ab\nshot line");
   const platform::Framebuffer& shot = outcome.run.shots.at("line");

@@ -124,6 +124,25 @@ TEST_F(PressFeedback, WaitsForTheButtonsAndRestoresThePicture) {
   EXPECT_EQ(pixel(50, 30), blue);
 }
 
+class PressFeedbackPressedAgain : public ScreenHelpers {
+ protected:
+  PressFeedbackPressedAgain()
+      : ScreenHelpers("press 300 300\nwait 5\npress 300 300 right\nwait 20\nrelease\n") {}
+};
+
+// The right button pressed as the left is held ends the feedback, and is still there to read.
+TEST_F(PressFeedbackPressedAgain, EndsAtANewPressAndLeavesIt) {
+  runtime::fill_rect(10, 10, 50, 30, blue);
+  while (runtime::mouse_state().buttons == 0) {
+  }
+  std::int64_t started = runtime::clock_ticks();
+  ui::press_feedback(10, 10, 50, 30);
+  EXPECT_LT(runtime::clock_ticks() - started, 5 + 20);
+  EXPECT_EQ(runtime::mouse_state().buttons & runtime::mouse_button::right,
+            runtime::mouse_button::right);
+  EXPECT_EQ(pixel(10, 10), blue);
+}
+
 TEST_F(ScreenHelpers, PushButtonCentresItsLabelAndUnderlinesTheMarkedLetter) {
   ui::push_button("&OK!", 290, 170, 350, 194, light_grey);
   // "OK!" at x 308 with its cells' bottom row at y 190, and "_" laid over the "O".
