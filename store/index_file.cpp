@@ -157,9 +157,7 @@ bool drop_of_the_rest_agreed(const std::string& path) {
 }
 
 void show_status_box(std::string line1, std::string line2) {
-  ui::texts.status_line1 = std::move(line1);
-  ui::texts.status_line2 = std::move(line2);
-  ui::show_status(true);
+  ui::show_status({std::move(line1), std::move(line2)}, ui::Panel::drawn);
 }
 
 void end_command() {
