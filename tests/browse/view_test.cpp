@@ -97,9 +97,13 @@ TEST_F(ViewTest, TheIndexTitleNamesTheFileLastRead) {
 }
 
 TEST_F(ViewTest, TheRightButtonClosesTheIndexAndTheProgramGoesOn) {
-  RunResult run = run_kelmar(after_about("key Alt+V\nkey i\nrclick 300 300\nwait 2\nshot after\n"));
+  RunResult run =
+      run_kelmar(after_about("key Alt+V\nkey i\nshot index\nrclick 300 300\nwait 2\n"
+                             "shot after\nkey Alt+Z\nshot size\nkey Enter\n"));
+  EXPECT_TRUE(screen_shows(run.shots.at("index"), " (40 files)    "));
   EXPECT_FALSE(screen_shows(run.shots.at("after"), " (40 files)    "));
   EXPECT_FALSE(screen_shows(run.shots.at("after"), "Quit anyways?"));
+  EXPECT_TRUE(screen_shows(run.shots.at("size"), "Files in memory: 40 "));
   EXPECT_EQ(store::records.record_count, 40);
 }
 
