@@ -16,6 +16,7 @@
 namespace {
 
 using namespace runtime::colour;
+using testing_support::read_centred;
 using testing_support::screen_shows;
 
 constexpr int window_top = 20;  // output window 0 starts below the menu bar
@@ -87,11 +88,13 @@ TEST_F(ScreenHelpers, StatusBoxShowsItsLinesAndRedrawsTheSecondWithoutThePanel) 
   ui::texts.status_line1 = "Searching ...";
   ui::texts.status_line2 = " File #1   ";
   ui::show_status(true);
-  EXPECT_TRUE(screen_shows(screen(), "Searching ..."));
-  EXPECT_TRUE(screen_shows(screen(), "  File #1"));
+  // Centred at y 92 and, after a blank, at y 114.
+  EXPECT_EQ(read_centred(screen(), window_top + 92, 13), "Searching ...");
+  EXPECT_EQ(read_centred(screen(), window_top + 114, 12), "  File #1   ");
   ui::texts.status_line2 = " File #2   ";
   ui::show_status(false);
-  EXPECT_TRUE(screen_shows(screen(), "  File #2"));
+  EXPECT_EQ(read_centred(screen(), window_top + 92, 13), "Searching ...");
+  EXPECT_EQ(read_centred(screen(), window_top + 114, 12), "  File #2   ");
   EXPECT_FALSE(screen_shows(screen(), "  File #1"));
 }
 
