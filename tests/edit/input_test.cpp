@@ -19,6 +19,10 @@ using testing_support::run_kelmar;
 using testing_support::RunResult;
 using testing_support::ScratchDirectory;
 using testing_support::screen_shows;
+using testing_support::shows_stacked;
+
+// An alert box sets its message lines 2 pixels further apart than its characters are high.
+constexpr int alert_pitch_px = 18;
 
 using testing_support::record_line;
 
@@ -219,8 +223,9 @@ TEST_F(InputTest, AFullStoreRefusesInputAndChangesNothing) {
         c.keys, [&](platform::Options& options) { options.memory_bytes = c.memory_bytes; });
     const platform::Framebuffer& refusal = run.shots.at("refusal");
     EXPECT_TRUE(screen_shows(refusal, "Kelmar v3.3")) << c.name;
-    EXPECT_TRUE(screen_shows(refusal, "Memory is full:")) << c.name;
-    EXPECT_TRUE(screen_shows(refusal, "no room for another record!")) << c.name;
+    EXPECT_TRUE(
+        shows_stacked(refusal, {"Memory is full:", "no room for another record!"}, alert_pitch_px))
+        << c.name;
     EXPECT_TRUE(screen_shows(refusal, "Cancel")) << c.name;
     EXPECT_FALSE(screen_shows(refusal, "DATA ENTRY")) << c.name;
     EXPECT_EQ(run.bells(), 1) << c.name;

@@ -253,6 +253,22 @@ bool area_shows(const platform::Framebuffer& screen, runtime::Rect area, std::st
   return false;
 }
 
+bool shows_stacked(const platform::Framebuffer& screen, const std::vector<std::string>& lines,
+                   int pitch_px, int height_px) {
+  if (lines.empty()) return false;
+  const std::optional<Point> first = find_text(screen, lines.front(), height_px);
+  if (!first) return false;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const int y_bottom = first->y + static_cast<int>(i) * pitch_px;
+    const int count = static_cast<int>(lines[i].size());
+    if (y_bottom >= screen.height() ||
+        read_text(screen, first->x, y_bottom, count, height_px) != lines[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string read_centred(const platform::Framebuffer& screen, int y_bottom, std::size_t length,
                          int height_px) {
   const int count = static_cast<int>(length);

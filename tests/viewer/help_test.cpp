@@ -23,6 +23,10 @@ using testing_support::run_kelmar;
 using testing_support::RunResult;
 using testing_support::ScratchDirectory;
 using testing_support::screen_shows;
+using testing_support::shows_stacked;
+
+// An alert box sets its message lines 2 pixels further apart than its characters are high.
+constexpr int alert_pitch_px = 18;
 
 // The real file system, except that opening or reading the help file fails.
 class HelpFileFaults : public platform::files::PosixFileService {
@@ -81,8 +85,7 @@ TEST_F(HelpTest, WithoutTheHelpFileAnAlertSaysWhereItMustBe) {
   RunResult run = run_kelmar(after_about("key Alt+H\nshot alert\nkey Enter\nshot after\n"));
   const platform::Framebuffer& alert = run.shots.at("alert");
   EXPECT_TRUE(screen_shows(alert, "Kelmar v3.3 - Help"));
-  EXPECT_TRUE(screen_shows(alert, "KELMAR.DOC must be"));
-  EXPECT_TRUE(screen_shows(alert, "in same directory!"));
+  EXPECT_TRUE(shows_stacked(alert, {"KELMAR.DOC must be", "in same directory!"}, alert_pitch_px));
   EXPECT_EQ(run.bells(), 1);
   EXPECT_FALSE(screen_shows(run.shots.at("after"), "KELMAR.DOC must be"));
   EXPECT_EQ(store::records.record_count, 40) << "nothing else happens";
@@ -140,9 +143,9 @@ TEST_F(HelpTest, UnsavedChangesAreAskedAbout) {
   RunResult kept =
       run_kelmar(after_about(std::string(input_one_record) + "key Alt+H\nshot question\nkey n\n"));
   const platform::Framebuffer& question = kept.shots.at("question");
-  EXPECT_TRUE(screen_shows(question, "You have modified your index"));
-  EXPECT_TRUE(screen_shows(question, "file; data will be lost."));
-  EXPECT_TRUE(screen_shows(question, "Continue anyways?"));
+  EXPECT_TRUE(shows_stacked(
+      question, {"You have modified your index", "file; data will be lost.", "Continue anyways?"},
+      alert_pitch_px));
   EXPECT_EQ(store::records.record_count, 41) << "No changes nothing";
   EXPECT_TRUE(store::records.modified);
 
