@@ -91,7 +91,7 @@ bool printout_failed() {
 
 // The lines go out in blocks: a million records are not a million sends.
 void print_index_list() {
-  constexpr std::size_t block_bytes = 64 * 1024;
+  constexpr std::size_t block_bytes = std::size_t{64} * 1024;
   send(index_heading());
   const store::RecordStore& records = store::records;
   std::string block;
