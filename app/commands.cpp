@@ -14,6 +14,7 @@
 #include "output/find.h"
 #include "output/print.h"
 #include "store/index_file.h"
+#include "store/journal.h"
 #include "store/record_store.h"
 #include "tools/command_shell.h"
 #include "tools/tool_runner.h"
@@ -80,8 +81,10 @@ void clear_command() {
   int answer =
       runtime::alert(2, settings.program_title + " - Clear||Clear file in memory?", 1, "_Yes|_No");
   if (answer != 1) return;
+  store::rescue_unsaved_records();
   store::records.current_file_name.clear();
   store::empty_store();
+  store::journal_clear();
 }
 
 void quit_command() {
@@ -93,7 +96,13 @@ void quit_command() {
                                   "||You have modified the file|in memory without saving it!|"
                                   "Quit anyways?",
                               1, "_Yes|_No");
-  if (answer == 2) settings.quit = false;
+  if (answer == 2) {
+    settings.quit = false;
+    return;
+  }
+  // Quit throws the changes away as it always did; a copy is kept all the same. Without it
+  // the journal stays for the next run to offer back.
+  settings.journal_kept = !store::rescue_unsaved_records();
 }
 
 void input_command() {

@@ -11,10 +11,15 @@ namespace app {
 struct Settings {
   std::string program_title = "Kelmar v3.3";
   bool quit = false;
+  // Quit could not keep a rescue copy of the unsaved records: their journal outlives the run.
+  bool journal_kept = false;
 
   // Both end in "/"; the tools directory comes from kelmar.cfg, else it is the start directory.
   std::string start_directory;
   std::string tools_directory;
+  // With a kelmar.cfg the utilities are looked for in its tools directory only; without one,
+  // in the start directory and then where they came with the program.
+  bool tools_directory_configured = false;
 
   std::string config_file_name = "kelmar.cfg";
   std::string index_file_name = "kelmar.idx";

@@ -1,10 +1,12 @@
 #include "app/startup.h"
 
 #include "app/commands.h"
+#include "app/host_title.h"
 #include "app/runtime.h"
 #include "app/settings.h"
 #include "edit/line_editor.h"
 #include "store/index_file.h"
+#include "store/journal.h"
 #include "store/record_store.h"
 #include "ui/about.h"
 #include "ui/screen.h"
@@ -43,6 +45,7 @@ void set_up_shared_variables() {
   settings.start_directory = start_directory_of(runtime::current_directory());
   settings.browse_path = settings.start_directory;
   store::create_store(runtime::free_memory_bytes());
+  store::reset_journal_notes();
   edit::reset_editor_settings();
 }
 
@@ -56,6 +59,13 @@ void read_configuration() {
   std::string field = runtime::read_field(config_channel);
   runtime::close_file(config_channel);
   settings.tools_directory = tools_directory_from(field, settings.start_directory);
+  settings.tools_directory_configured = true;
+}
+
+// The session ends or the program is stopped: what is unsaved is kept as a rescue copy, and
+// its journal stays for the next run to offer back.
+void end_on_request() {
+  store::rescue_unsaved_records();
 }
 
 int shutdown() {
@@ -103,13 +113,19 @@ int run_kelmar() {
   if (runtime::file_exists(runtime::file_ignoring_case(settings.index_file_name))) {
     store::startup_load();
   }
+  store::begin_journal(store::default_index_path(), store::Recovery::ask);
+  ui::reset_work_area();
   register_handlers();
+  runtime::set_end_request_handler(end_on_request);
   settings.work_area = runtime::work_area();
   ui::reset_work_area();
   ui::show_about();
   do {
+    show_host_title();
+    store::show_journal_warning();
     runtime::event_step();
   } while (!settings.quit);
+  if (!settings.journal_kept) store::end_journal();
   return shutdown();
 }
 

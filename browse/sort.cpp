@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "app/runtime.h"
+#include "store/journal.h"
 #include "store/record_store.h"
 #include "ui/screen.h"
 
@@ -21,10 +22,9 @@ void drop_and_order(store::Field field, store::SortOrder order) {
   ui::texts.status_line1 = "SORTing ... ";
   ui::texts.status_line2 = " Data in memory!";
   ui::show_status(true);
-  store::drop_deleted_records();
-  if (store::records.record_count != 1) {
-    store::order_records(static_cast<std::size_t>(field.first_column - 1), order);
-  }
+  auto key_offset = static_cast<std::size_t>(field.first_column - 1);
+  store::sort_store(key_offset, order);
+  store::journal_sort(key_offset, order);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "edit/line_editor.h"
 #include "edit/record_form.h"
 #include "edit/search.h"
+#include "store/journal.h"
 #include "store/record_store.h"
 #include "ui/screen.h"
 
@@ -37,38 +38,57 @@ std::string padded(std::string text, const store::Field& field) {
   return text;
 }
 
-// The line editor on the field's stored text, at its place in the form.
+// The field's stored text, filled out to the field's width (fewer characters stored on a short
+// line).
+std::string field_shown(const std::string& line, const store::Field& field) {
+  return padded(std::string(store::field_text(line, field)), field);
+}
+
+// The line editor on the field's text, at its place in the form.
 std::string edited(const std::string& line, const FormField& form_field) {
   editor.edit_prefix.clear();
   editor.edit_x = form_value_x;
   editor.edit_y = form_field.line.y;
   editor.max_len = form_field.line.field.width;
   editor.char_filter = form_field.filter;
-  editor.edit_text = store::field_text(line, form_field.line.field);
+  editor.edit_text = field_shown(line, form_field.line.field);
   return edit_line();
+}
+
+// The edited text over the field's columns; a field given back as it was leaves the line as it
+// was, byte for byte. A line loaded shorter than a record is lengthened only as far as the
+// typed text reaches, so that what the user types is kept and nothing is added.
+void put_field(std::string& line, const store::Field& field, const std::string& text) {
+  const std::string whole = padded(text, field);
+  if (whole == field_shown(line, field)) return;
+  const std::size_t typed = whole.find_last_not_of(' ') + 1;  // 0 for a blank field
+  const std::size_t reach = static_cast<std::size_t>(field.first_column - 1) + typed;
+  if (typed > 0 && line.size() < reach) line.resize(reach, ' ');
+  store::write_field(line, field.first_column, whole);
 }
 
 // The record in the form, its four fields edited in turn and written back as each edit ends;
 // an emptied Recipe marks the record deleted and offers no other field.
 void edit_record(std::int32_t slot) {
   draw_record_form(title(), slot + 1);
-  // A line loaded shorter than a record is filled out, so that what the user types is kept.
   std::string line(store::record_line(slot));
-  if (line.size() < store::record_length) line.resize(store::record_length, ' ');
   draw_record_values(line, PageShown::as_stored);
   std::string recipe_text = edited(line, recipe);
   if (recipe_text.empty()) {
+    if (line.empty()) line.push_back(' ');
     line[0] = store::deleted_mark;
     store::set_record_line(slot, line);
     store::records.modified = true;
+    store::journal_record(slot);
     return;
   }
-  store::write_field(line, recipe.line.field.first_column, padded(recipe_text, recipe.line.field));
+  put_field(line, recipe.line.field, recipe_text);
   store::set_record_line(slot, line);
+  store::journal_record(slot);
   for (const FormField* form_field : {&category, &source, &page}) {
-    std::string text = padded(edited(line, *form_field), form_field->line.field);
-    store::write_field(line, form_field->line.field.first_column, text);
+    put_field(line, form_field->line.field, edited(line, *form_field));
     store::set_record_line(slot, line);
+    store::journal_record(slot);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "edit/line_editor.h"
 #include "edit/numeric_entry.h"
+#include "store/journal.h"
 #include "store/record_store.h"
 #include "ui/screen.h"
 
@@ -134,6 +135,7 @@ void enter_record() {
     if (ask_whether_data_is_ok() == Answer::again) continue;
     store::records.record_count = slot + 1;
     store::records.modified = true;
+    store::journal_record(slot);
     break;
   }
   ui::reset_work_area();

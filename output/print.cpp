@@ -1,6 +1,7 @@
 #include "output/print.h"
 
 #include <string_view>
+#include <vector>
 
 #include "app/runtime.h"
 #include "app/settings.h"
@@ -39,6 +40,16 @@ std::string literal(std::string_view text) {
   return result;
 }
 
+// Esc while the printout waits on the printer or works long.
+bool ask_cancel_printout() {
+  runtime::set_pointer_shape(PointerShape::pointing_hand);
+  ui::sound_attention();
+  int answer =
+      runtime::alert(2, app::settings.program_title + "||Cancel the printout?", 1, "_Yes|_No");
+  runtime::set_pointer_shape(PointerShape::busy);
+  return answer == 1;
+}
+
 }  // namespace
 
 bool printer_ready() {
@@ -55,7 +66,7 @@ std::string short_name() {
 }
 
 void open_printer() {
-  printout = {true, runtime::open_printout()};
+  printout = {true, runtime::open_printout(ask_cancel_printout)};
   send(setup_string);
 }
 
@@ -77,7 +88,8 @@ void end_printout() {
   runtime::PrintOutcome closed = runtime::close_printout();
   if (!closed.ok()) printout.outcome = closed;
   printout.open = false;
-  if (printout.outcome.ok()) return;
+  // A printout the user cancelled needs no word on why it stopped.
+  if (printout.outcome.ok() || printout.outcome.cancelled) return;
   runtime::bell();
   runtime::alert(
       3,
@@ -89,21 +101,24 @@ bool printout_failed() {
   return !printout.outcome.ok();
 }
 
-// The lines go out in blocks: a million records are not a million sends.
+// The lines are laid out at their fixed width in one large buffer, which goes out whenever it
+// is full: a million records are neither a million sends nor a million strings.
 void print_index_list() {
-  constexpr std::size_t block_bytes = std::size_t{64} * 1024;
+  constexpr std::size_t lines_a_send = 3000;  // about the file channel's own block
   send(index_heading());
   const store::RecordStore& records = store::records;
-  std::string block;
-  block.reserve(block_bytes + 256);
+  std::vector<char> buffer(lines_a_send * index_line_bytes);
+  std::size_t used = 0;
+  IndexLines lines(1);
   for (std::int32_t slot = 0; slot < records.record_count && !printout_failed(); ++slot) {
-    append_index_line(block, store::record_line(slot), slot + 1);
-    if (block.size() >= block_bytes) {
-      send(block);
-      block.clear();
+    lines.put(buffer.data() + used, store::record_line(slot));
+    used += index_line_bytes;
+    if (used == buffer.size()) {
+      send(std::string_view(buffer.data(), used));
+      used = 0;
     }
   }
-  send(block);
+  send(std::string_view(buffer.data(), used));
 }
 
 // Esc in the All or Pick question is taken as Pick: only All (1) is tested.
@@ -145,7 +160,10 @@ void print_records() {
     ui::sound_attention();
     int output_as = runtime::alert(2, app::settings.program_title + "- PRINT||Output as ...", 1,
                                    "_Index|_File|_Cancel");
-    if (output_as != 3) {
+    if (output_as == 3) {
+      // A named pipe found ready is let go: its reader learns that nothing comes.
+      runtime::close_printout();
+    } else {
       runtime::set_pointer_shape(PointerShape::busy);
       open_printer();
       print_header();

@@ -8,6 +8,7 @@
 #include "platform/files/file_service.h"
 #include "platform/graphics/png_writer.h"
 #include "platform/script.h"
+#include "platform/system/end_signals.h"
 
 namespace platform {
 namespace {
@@ -33,6 +34,7 @@ Machine::Machine(Options run_options, std::unique_ptr<Backend> backend,
   screen.set_mode(runtime::ScreenMode::text_80x25);
   files::file_service().current_directory(start_directory_);
   current_machine = this;
+  system::clear_end_signal();
 }
 
 Machine::Machine(Options run_options, std::unique_ptr<Backend> backend)
@@ -48,10 +50,15 @@ Machine& machine() {
 }
 
 bool Machine::look_for_input() {
+  end_if_requested();
   bool came = script_ != nullptr && script_->take_action(*this, rested_);
   backend_->frame_changed(screen);
   came = backend_->poll(input, came ? 0 : idle_wait_us) || came;
   answer_requests();
+  if (host_title_source != nullptr && now_us() - host_title_asked_us_ >= microseconds_per_tick) {
+    host_title_asked_us_ = now_us();
+    set_host_title(host_title_source());
+  }
   rested_ = !came;
   if (came) {
     last_input_us_ = now_us();
@@ -60,6 +67,25 @@ bool Machine::look_for_input() {
     throw RunEnded{0};
   }
   return came;
+}
+
+void Machine::keep_answering(bool script_goes_on) {
+  end_if_requested();
+  bool came = script_goes_on && script_ != nullptr && script_->take_action(*this, rested_);
+  backend_->frame_changed(screen);
+  came = backend_->poll(input, 0) || came;
+  answer_requests();
+  if (script_goes_on) rested_ = !came;
+  last_input_us_ = now_us();
+}
+
+void Machine::end_if_requested() {
+  if (system::end_signal() == 0) return;
+  if (!ending_) {
+    ending_ = true;
+    if (end_request_handler != nullptr) end_request_handler();
+  }
+  throw RunEnded{0};
 }
 
 void Machine::answer_requests() {

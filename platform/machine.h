@@ -6,6 +6,7 @@
 // it ends, it closes what is still open and ends the children still running, so that one run
 // never leaks into the next.
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -20,6 +21,7 @@
 #include "platform/files/channels.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/graphics/screen_geometry.h"
+#include "platform/journal/journal_writer.h"
 #include "platform/printer/sink.h"
 #include "platform/processes/processes.h"
 #include "platform/windows/window_table.h"
@@ -38,19 +40,27 @@ struct Options {
   std::string script_text;                   // a script given directly (tests)
   std::string screenshot_path;               // --screenshot: written when the program ends
   std::string sound_log_path;                // --sound-log
-  std::string printer_target;                // --printer
+  std::string printer_target;                // --printer, KELMAR_PRINTER or the settings file
   std::optional<std::int64_t> memory_bytes;  // --memory
   int adapter_class = 3;                     // --adapter CLASS (tests: see the refusal)
   bool mouse = true;                         // --no-mouse (tests: see the mouse question)
+  // How long a printer target may take no bytes, or a printer command run on after its
+  // printout, before the printout fails (tests: a short one).
+  std::chrono::milliseconds printer_limit{30'000};
+
+  // What the program brings with it, where it was installed or built; empty when nothing
+  // (tests give their own).
+  std::string brought_help_file;
+  std::string brought_tools_directory;  // ends in "/"
+  // Asked only when no printer target is set anywhere: whether the system has a default print
+  // queue, which then takes the printouts as PDF. None: no queue.
+  std::function<bool()> has_default_print_queue;
 
   // Tests take the shots of a script here instead of as PNG files, and see the machine as the
   // run left it.
   std::function<void(const std::string& file, const Framebuffer& screen)> on_shot;
   std::function<void(const class Machine& machine)> on_run_end;
 };
-
-// Parses the command line; on a mistake returns nothing and fills `error`.
-std::optional<Options> parse_options(const std::vector<std::string>& arguments, std::string& error);
 
 struct ButtonPress {
   int x = 0;  // screen pixels
@@ -119,6 +129,9 @@ class Backend {
   // time, so that a script's next action comes after the program's output and time passes as
   // the program takes it.
   virtual void watch_terminal(int /*descriptor*/) {}
+
+  // The title of the host window (UTF-8); a run with no window has none to set.
+  virtual void title_changed(const std::string& /*title*/) {}
 };
 
 // The window that drawing goes to: its work area in screen pixels is the origin of the
@@ -160,6 +173,14 @@ class Machine {
   processes::ProcessTable processes;
   // The printout under way, if any; a run that ends in the middle of one abandons it.
   std::unique_ptr<printer::PrinterSink> printout;
+  // A named pipe or a device found ready and held open for the printout that follows.
+  std::unique_ptr<printer::PrinterSink> printer_held;
+  std::string printer_held_path;
+  // The rescue journal of the run; a run that ends leaves its file for the next to recover.
+  journal::JournalWriter journal;
+  // What the program does when the system asks it to end (SIGTERM, SIGHUP), before the run
+  // ends.
+  void (*end_request_handler)() = nullptr;
   // The text screen's cursor (from 1) and the attribute printed text takes.
   struct TextCursor {
     int row = 1;
@@ -176,6 +197,13 @@ class Machine {
   // Every read of input comes through here: the backend is asked for new input and the
   // picture shown. Returns whether new input came.
   bool look_for_input();
+
+  // While the program is busy on something long (a printout): the picture is shown and the
+  // input that came is taken, without a wait of its own. A headless script goes on only when
+  // `script_goes_on` (the program waits on something that runs in real time, to which the
+  // caller keeps the clock up): work costs no virtual time, so no action comes in the middle
+  // of it. A headless run does not end meanwhile, unless the system asks it to end.
+  void keep_answering(bool script_goes_on);
 
   // Something happened that a user waits for (a child program's output): a headless run whose
   // script is done waits on as it does after input.
@@ -194,6 +222,15 @@ class Machine {
 
   // The installed menu bar's entry list (see runtime::install_menu_bar).
   std::vector<std::string> menu_entries;
+
+  // The host window's title: passed to the backend when it changes.
+  void set_host_title(const std::string& title) {
+    if (title == host_title_) return;
+    host_title_ = title;
+    backend_->title_changed(title);
+  }
+  const std::string& host_title() const { return host_title_; }
+  runtime::HostTitleSource host_title_source = nullptr;
 
   // After drawing: lets a window show the picture during long runs of drawing.
   void drawn() { backend_->frame_changed(screen); }
@@ -230,6 +267,8 @@ class Machine {
  private:
   void log_sound(const char* kind, int frequency_hz, int duration_ticks);
   void answer_requests();
+  // A request to end (SIGTERM, SIGHUP): the program's handler once, then the end of the run.
+  void end_if_requested();
   // PrtSc: kelmar-NNN.png in the start directory, the next number no file has yet.
   void take_numbered_shot();
 
@@ -239,7 +278,10 @@ class Machine {
   std::int64_t last_input_us_ = 0;
   std::FILE* sound_log_ = nullptr;
   std::string start_directory_;
+  std::string host_title_;
+  std::int64_t host_title_asked_us_ = 0;
   int next_shot_number_ = 1;
+  bool ending_ = false;
 };
 
 // The machine of the run under way.

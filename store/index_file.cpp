@@ -9,6 +9,7 @@
 #include "app/runtime.h"
 #include "app/settings.h"
 #include "store/index_file_parts.h"
+#include "store/journal.h"
 #include "store/record_store.h"
 #include "ui/screen.h"
 
@@ -68,6 +69,21 @@ class StoreFiller : public runtime::LineSink {
       ++next_slot_;
     }
   }
+  bool takes_pieces_in_parallel() const override { return true; }
+  void make_slots(std::size_t count) override {
+    first_parallel_slot_ = next_slot_;
+    next_slot_ += count;
+    records.slots.make_slots(std::min(next_slot_, slot_count()));
+  }
+  // From several threads at once: only the slots made above are written, never one past them.
+  void place_pieces(std::size_t first_slot, const runtime::LinePiece* pieces,
+                    std::size_t count) override {
+    std::size_t slot = first_parallel_slot_ + first_slot;
+    std::size_t end = std::min(slot + count, std::max(slot, slot_count()));
+    for (std::size_t index = 0; slot + index < end; ++index) {
+      records.slots.place_loaded(slot + index, pieces[index].offset, pieces[index].length);
+    }
+  }
   void take_block(runtime::LoadedBlock block) override {
     if (block.size == 0) {
       LineSink::take_block(block);
@@ -79,6 +95,7 @@ class StoreFiller : public runtime::LineSink {
  private:
   static std::size_t slot_count() { return static_cast<std::size_t>(records.record_capacity) + 1; }
   std::size_t next_slot_ = 0;
+  std::size_t first_parallel_slot_ = 0;
 };
 
 // Counts the lines of a file as the loader would store them, keeping none.
@@ -214,6 +231,10 @@ FileStatus save_index(const std::string& path, const std::string& backup_path) {
   return status.ok() ? closed : status;
 }
 
+std::string default_index_path() {
+  return runtime::file_ignoring_case(settings.start_directory + settings.index_file_name);
+}
+
 void set_browse_mask() {
   std::string& path = settings.browse_path;
   std::size_t slash = path.rfind('/');
@@ -250,6 +271,8 @@ void read_index() {
     empty_store();
   } else {
     tell_of_cut_file();
+    end_command();
+    begin_journal(chosen, Recovery::ask);
   }
   end_command();
 }
@@ -258,7 +281,7 @@ void startup_load() {
   ui::reset_work_area();
   show_status_box("READing ... ", " " + settings.index_file_name);
   runtime::set_pointer_shape(runtime::PointerShape::busy);
-  FileStatus status = load_index(runtime::file_ignoring_case(settings.index_file_name));
+  FileStatus status = load_index(default_index_path());
   runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
   if (!status.ok()) {
     // The error part of the protected block: report, and let start-up go on.
@@ -294,6 +317,8 @@ void reload_default_index() {
       tell_of_cut_file();
     }
   }
+  end_command();
+  begin_journal(path, Recovery::ask);
   end_command();
 }
 
@@ -356,6 +381,9 @@ void write_index() {
     // new file may itself be such a variant (RECIPES.BAK backed up as RECIPES.bak): it stays.
     runtime::delete_case_variants(backup_path, chosen);
   }
+  // The store is now the file written: the journal of what it was goes, and that of the new
+  // file begins.
+  if (status.ok()) begin_journal(chosen, Recovery::keep_aside);
   if (!status.ok()) {
     // Nothing was saved, so the records in memory still differ from the disk as before.
     records.modified = was_modified;

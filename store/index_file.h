@@ -2,6 +2,8 @@
 // The index file on disk: read by the Read command, the start-up load and the reload of the
 // default index, written by the Write command with its backup.
 
+#include <string>
+
 namespace store {
 
 // browse_path becomes its directory part followed by "*.idx".
@@ -9,6 +11,9 @@ void set_browse_mask();
 
 // The Read command (only while the store is empty).
 void read_index();
+
+// The start directory's kelmar.idx, in any case of its letters.
+std::string default_index_path();
 
 // The load of kelmar.idx at start-up (only when it exists in the current directory, in any
 // case of its letters: KELMAR.IDX when moved from DOS).

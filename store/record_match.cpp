@@ -102,4 +102,10 @@ bool field_contains(std::string_view record_line, int first_column, int length,
   }
 }
 
+std::string lower_case(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) c = static_cast<char>(lower(c));
+  return lowered;
+}
+
 }  // namespace store

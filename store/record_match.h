@@ -1,6 +1,7 @@
 #pragma once
 // The search rule that Modify and Find share.
 
+#include <string>
 #include <string_view>
 
 namespace store {
@@ -11,5 +12,8 @@ namespace store {
 // are lower-cased as runtime::to_lower does.
 bool field_contains(std::string_view record_line, int first_column, int length,
                     std::string_view lower_case_text);
+
+// A text lower-cased by the same rule, for callers that hold no run of the program.
+std::string lower_case(std::string_view text);
 
 }  // namespace store

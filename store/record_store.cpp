@@ -35,6 +35,11 @@ void order_records(std::size_t key_offset, SortOrder order) {
   records.slots.sort(count, key_offset, order);
 }
 
+void sort_store(std::size_t key_offset, SortOrder order) {
+  drop_deleted_records();
+  if (records.record_count != 1) order_records(key_offset, order);
+}
+
 std::string_view record_line(std::int32_t slot) {
   if (slot < 0) return {};
   return records.slots.line(static_cast<std::size_t>(slot));

@@ -59,6 +59,10 @@ void drop_deleted_records();
 // RecordLines::sort).
 void order_records(std::size_t key_offset, SortOrder order);
 
+// Sort: the records with the deleted mark dropped, then the rest reordered (a single record
+// stays as it is).
+void sort_store(std::size_t key_offset, SortOrder order);
+
 std::string_view record_line(std::int32_t slot);
 void set_record_line(std::int32_t slot, std::string_view line);
 

@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "store/index_file.h"
+#include "store/journal.h"
 #include "store/record_store.h"
 #include "ui/screen.h"
 
@@ -54,11 +55,21 @@ void restore_program_screen() {
   runtime::select_output_window_0();
 }
 
+// Utilities moved from DOS may be AVAIL.EXE and the like.
+std::string utility_path(std::string_view file_name) {
+  std::string path = runtime::file_ignoring_case(settings.tools_directory + std::string(file_name));
+  if (settings.tools_directory_configured || runtime::file_exists(path)) return path;
+  // Where the program's own directory held them on DOS.
+  std::string brought = runtime::brought_tools_directory();
+  if (brought.empty()) return path;
+  std::string there = runtime::file_ignoring_case(brought + std::string(file_name));
+  return runtime::file_exists(there) ? there : path;
+}
+
 }  // namespace
 
 void run_utility(std::string_view file_name) {
-  // Utilities moved from DOS may be AVAIL.EXE and the like.
-  std::string path = runtime::file_ignoring_case(settings.tools_directory + std::string(file_name));
+  std::string path = utility_path(file_name);
   if (!continue_despite_changes()) return;
   if (!runtime::file_exists(path)) {
     refuse_missing(file_name);
@@ -70,6 +81,7 @@ void run_utility(std::string_view file_name) {
     refuse_not_runnable(file_name, reason);
     return;
   }
+  store::rescue_unsaved_records();
   std::int32_t count_before = store::records.record_count;
   store::records.slots.clear();
   runtime::ProgramEnd end = runtime::run_program(path);

@@ -10,8 +10,9 @@ namespace utilities {
 
 inline constexpr int screen_columns = 80;
 
-// The title line every utility starts with.
+// The title line every utility starts with, underlined and followed by a blank line.
 void show_title(std::string_view title);
+inline constexpr int title_rows = 3;
 
 // Asks for a line: the prompt, then what the user types up to Enter, exactly as typed (blanks
 // and leading dashes are part of a name). Nothing when the input ends (Ctrl+D).

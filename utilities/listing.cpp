@@ -70,20 +70,29 @@ int read_folder(std::vector<Entry>& entries) {
   return 0;
 }
 
+// The rows a line takes on the terminal, wrapped at its width.
+int rows_of(std::string_view line) {
+  return std::max(1, (width_of(line) + screen_columns - 1) / screen_columns);
+}
+
+// A screen holds the lines above "-- More --"; the first one holds the title and the folder
+// too, so that nothing of it scrolls away before the user has seen it.
 void list_folder() {
   char here[PATH_MAX];
-  say("Folder " + shown(::getcwd(here, sizeof here) != nullptr ? here : "."));
+  const std::string folder_line =
+      "Folder " + shown(::getcwd(here, sizeof here) != nullptr ? here : ".");
+  say(folder_line);
   std::vector<Entry> entries;
   if (int error = read_folder(entries); error != 0) {
     say("Cannot list this folder: " + reason(error));
     return;
   }
-  int lines_per_screen = screen_rows() - 2;
-  int shown_lines = 1;
+  const int lines_per_screen = screen_rows() - 1;
+  int shown_lines = title_rows + rows_of(folder_line);
   unsigned long long total_bytes = 0;
   int folders = 0;
   for (const Entry& entry : entries) {
-    if (shown_lines == lines_per_screen) {
+    if (shown_lines >= lines_per_screen) {
       std::printf("-- More -- (any key; Q to stop)");
       int key = read_key();
       std::printf("\r%*s\r", screen_columns - 1, "");

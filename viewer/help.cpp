@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "store/index_file.h"
 #include "store/index_file_parts.h"
+#include "store/journal.h"
 #include "store/record_store.h"
 #include "ui/screen.h"
 #include "viewer/text_viewer.h"
@@ -86,8 +87,11 @@ void show_help_text() {
   runtime::select_output_window_0();
 }
 
-void give_store_back(std::int32_t remembered_count) {
+// The cut left by the help text is forgotten, so that the reload tells of a cut index only
+// when it was not cut before Help.
+void give_store_back(std::int32_t remembered_count, const std::string& remembered_cut) {
   if (remembered_count != 0) {
+    store::records.cut_file = remembered_cut;
     store::reload_default_index();
     return;
   }
@@ -104,13 +108,19 @@ void end_command() {
 void help_command() {
   app::settings.command_name = "Help";
   const std::int32_t remembered_count = store::records.record_count;
-  // A help file moved from DOS may be KELMAR.DOC.
-  const std::string path = runtime::file_ignoring_case(app::settings.help_file_name);
+  const std::string remembered_cut = store::records.cut_file;
+  // A help file moved from DOS may be KELMAR.DOC. Without one in the start directory, the one
+  // that came with the program.
+  std::string path = runtime::file_ignoring_case(app::settings.help_file_name);
+  if (!runtime::file_exists(path) && !runtime::brought_help_file().empty()) {
+    path = runtime::brought_help_file();
+  }
   if (!runtime::file_exists(path)) {
     refuse_missing_help_file();
   } else if (help_file_opens(path) == Answer::go_on && changes_may_be_lost() == Answer::go_on) {
+    store::rescue_unsaved_records();
     if (load_help_text(path) == Loaded::yes) show_help_text();
-    give_store_back(remembered_count);
+    give_store_back(remembered_count, remembered_cut);
   }
   end_command();
 }

@@ -192,9 +192,23 @@ void act_on(Viewer& viewer, const WindowEvent& event) {
   }
 }
 
-// Holding a button on an arrow therefore moves one step only.
-void wait_until_no_button() {
-  while (runtime::mouse_state().buttons != 0) {
+// The button whose press made the event and may still be held: the arrows, the page areas and
+// the work area act at the press, the boxes and the drags at the release. Holding a button on
+// an arrow therefore moves one step only.
+int button_of(const WindowEvent& event) {
+  switch (event.kind) {
+    case WindowEventKind::line_up:
+    case WindowEventKind::line_down:
+    case WindowEventKind::column_left:
+    case WindowEventKind::column_right:
+    case WindowEventKind::page_up:
+    case WindowEventKind::page_down:
+    case WindowEventKind::page_left:
+    case WindowEventKind::page_right:
+    case WindowEventKind::work_area_click:
+      return runtime::mouse_button::left;
+    default:
+      return 0;
   }
 }
 
@@ -236,9 +250,13 @@ void run_text_viewer(int window) {
   draw_lines(viewer.state);
   while (!viewer.closing) {
     WindowEvent event = runtime::wait_event();
-    if (runtime::mouse_state().buttons == runtime::mouse_button::right) viewer.closing = true;
+    int held = button_of(event);
+    if (runtime::mouse_state().buttons == runtime::mouse_button::right) {
+      viewer.closing = true;
+      held = runtime::mouse_button::right;
+    }
     act_on(viewer, event);
-    wait_until_no_button();
+    runtime::wait_for_release(held);
   }
   runtime::close_window(window);
 }

@@ -80,4 +80,9 @@ struct MouseState {
 // still reads as held once, so that no click is missed.
 MouseState mouse_state();
 
+// Waits until the buttons given are let go. A press that comes meanwhile ends the wait and is
+// left for the next read of events, so that the start of a drag is never taken for the end of
+// the last click.
+void wait_for_release(int buttons);
+
 }  // namespace runtime

@@ -15,4 +15,9 @@ bool mouse_installed();
 // The free-memory figure from which the record capacity is computed, in bytes.
 std::int64_t free_memory_bytes();
 
+// What the program does when the system asks it to end (SIGTERM or SIGHUP: the session ends,
+// the service manager stops it). The handler runs once, where the program next looks for
+// input, and must not wait for input itself; the run then ends with status 0, as after Quit.
+void set_end_request_handler(void (*handler)());
+
 }  // namespace runtime

@@ -129,11 +129,27 @@ class PopupMenu : public dialog::Dialog {
       machine_.forget_presses();
       return AfterInput::close;
     }
-    return choose(dialog::press_on_target(
-        machine_, press, [this](int x, int y) { return dialog::item_at(layout_.list, x, y); },
-        [this](int item, bool pressed) {
-          if (pressed) select(item);
-        }));
+    if ((press.buttons & dialog::left_button) == 0) return AfterInput::stay;
+    following_ = true;
+    return follow_pointer();
+  }
+
+  // As in the pull-downs: while the left button is held, the item under the pointer is
+  // highlighted (none off the items); letting go on an item chooses it, elsewhere the menu
+  // stays open with an item selected for the keys.
+  AfterInput follow_pointer() override {
+    if (!following_) return AfterInput::stay;
+    const InputState& input = machine_.input;
+    const int item = dialog::item_at(layout_.list, input.mouse_x, input.mouse_y);
+    if ((input.buttons_held & dialog::left_button) != 0) {
+      select(item);
+      return AfterInput::stay;
+    }
+    following_ = false;
+    machine_.forget_presses();
+    if (item >= 0) return choose(item);
+    if (layout_.list.selected < 0) select(dialog::next_selectable(layout_.list, -1, 1));
+    return AfterInput::stay;
   }
 
  private:
@@ -163,6 +179,7 @@ class PopupMenu : public dialog::Dialog {
   MarkedText title_;
   PopupLayout layout_;
   int chosen_ = 0;
+  bool following_ = false;  // a left press in the menu is held
 };
 
 }  // namespace

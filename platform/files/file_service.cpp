@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +46,8 @@ void fill_info(const struct stat& status, FileInfo& info) {
   info.link_count = status.st_nlink;
   info.owner = status.st_uid;
   info.group = status.st_gid;
+  info.modified_ns =
+      static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
 }
 
 }  // namespace
@@ -139,6 +142,23 @@ int PosixFileService::sync(int handle) {
   if (::fsync(handle) == 0) return 0;
   // Devices and pipes cannot be synced; there is nothing for them to lose.
   return errno == EINVAL || errno == EROFS ? 0 : errno;
+}
+
+int PosixFileService::sync_data(int handle) {
+  if (::fdatasync(handle) == 0) return 0;
+  return errno == EINVAL ? 0 : errno;
+}
+
+int PosixFileService::lock_exclusive(int handle) {
+  int result;
+  do {
+    result = ::flock(handle, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
+}
+
+int PosixFileService::make_directory(const std::string& path, unsigned permission_bits) {
+  return ::mkdir(path.c_str(), permission_bits) == 0 ? 0 : errno;
 }
 
 int PosixFileService::start_writeback(int handle) {

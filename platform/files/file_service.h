@@ -23,6 +23,7 @@ struct FileInfo {
   std::uint64_t link_count = 0;  // the names the file has
   unsigned owner = 0;
   unsigned group = 0;
+  std::int64_t modified_ns = 0;  // the modification time, nanoseconds since the epoch
 };
 
 enum class FollowLinks { yes, no };
@@ -62,16 +63,23 @@ class FileService {
   // Writes all the bytes or fails.
   virtual int write(int handle, const char* data, std::size_t size) = 0;
   virtual int sync(int handle) = 0;
+  // Syncs the bytes written and what is needed to read them back (fdatasync), not the times.
+  virtual int sync_data(int handle) = 0;
   // Sets the disk writing what has been written so far, without waiting for it: the sync at
   // the end then finds less to do.
   virtual int start_writeback(int handle) = 0;
   virtual int set_permissions(int handle, unsigned permission_bits) = 0;
   virtual int set_owner(int handle, unsigned owner, unsigned group) = 0;
   virtual int close(int handle) = 0;
+  // Takes the advisory lock of the open file for this handle alone, without waiting: EWOULDBLOCK
+  // when another holds it. Closing the handle lets it go.
+  virtual int lock_exclusive(int handle) = 0;
 
   virtual int rename(const std::string& from, const std::string& to) = 0;
   virtual int link(const std::string& existing, const std::string& new_name) = 0;
   virtual int remove(const std::string& path) = 0;
+  // Makes one directory (its parent must exist); EEXIST when something of that name exists.
+  virtual int make_directory(const std::string& path, unsigned permission_bits) = 0;
   virtual int sync_directory(const std::string& directory) = 0;
 
   // The entries of a directory, "." and ".." left out, in no particular order.
@@ -94,13 +102,16 @@ class PosixFileService : public FileService {
               std::size_t& got) override;
   int write(int handle, const char* data, std::size_t size) override;
   int sync(int handle) override;
+  int sync_data(int handle) override;
   int start_writeback(int handle) override;
   int set_permissions(int handle, unsigned permission_bits) override;
   int set_owner(int handle, unsigned owner, unsigned group) override;
   int close(int handle) override;
+  int lock_exclusive(int handle) override;
   int rename(const std::string& from, const std::string& to) override;
   int link(const std::string& existing, const std::string& new_name) override;
   int remove(const std::string& path) override;
+  int make_directory(const std::string& path, unsigned permission_bits) override;
   int sync_directory(const std::string& directory) override;
   int list_directory(const std::string& directory, std::vector<DirectoryEntry>& entries) override;
   int current_directory(std::string& path) override;

@@ -1,6 +1,6 @@
 #include "platform/printer/channel_sink.h"
 
-#include <signal.h>
+#include "platform/printer/patient_send.h"
 
 namespace platform::printer {
 namespace {
@@ -12,18 +12,10 @@ runtime::PrintOutcome outcome_of(const runtime::FileStatus& status) {
   return {status.error_text};
 }
 
-// A pipe whose reader has gone (a named pipe as the target) must fail the write with "Broken
-// pipe" rather than end the program and the unsaved records with it.
-void ignore_broken_pipes() {
-  struct sigaction current {};
-  ::sigaction(SIGPIPE, nullptr, &current);
-  if (current.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
-}
-
 }  // namespace
 
 runtime::PrintOutcome ChannelSink::open(std::string_view path, runtime::FileMode mode) {
-  ignore_broken_pipes();
+  keep_write_signals_from_ending_the_run();
   first_failure_ = outcome_of(channels_.open(printout_channel, path, mode));
   return first_failure_;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // A printout on a program's standard input: the program started directly (never through a
-// shell) as the printout opens, its input closed and its end waited for as it finishes.
+// shell) as the printout opens, its input closed and its end waited for as it finishes. A
+// program that takes no input, or does not end, for the patience's limit is ended and the
+// printout fails with that reason.
 
 #include <string>
 #include <string_view>
@@ -14,7 +16,8 @@ namespace platform::printer {
 class CommandSink : public PrinterSink {
  public:
   // The program is a child of the run's table, so that a run ending mid-printout ends it too.
-  explicit CommandSink(processes::ProcessTable& children) : children_(children) {}
+  CommandSink(processes::ProcessTable& children, Patience& patience)
+      : children_(children), patience_(patience) {}
   // Ends the program when the printout was not finished.
   ~CommandSink() override;
   CommandSink(const CommandSink&) = delete;
@@ -26,12 +29,17 @@ class CommandSink : public PrinterSink {
 
  private:
   void send_unsent();
+  runtime::PrintOutcome write_outcome() const;
+  void end_program();
 
   processes::ProcessTable& children_;
+  Patience& patience_;
   int child_ = 0;
   std::string name_;
   std::string unsent_;
   int write_error_ = 0;
+  std::string failure_;  // the printout was given up on: the program has been ended
+  bool cancelled_ = false;
 };
 
 }  // namespace platform::printer

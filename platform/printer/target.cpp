@@ -3,6 +3,7 @@
 #include "platform/files/file_service.h"
 #include "platform/printer/channel_sink.h"
 #include "platform/printer/command_sink.h"
+#include "platform/printer/device_sink.h"
 #include "platform/printer/pdf_sink.h"
 
 namespace platform::printer {
@@ -33,6 +34,17 @@ bool file_writable(const std::string& path) {
   if (info.kind == files::FileKind::directory) return false;
   if (info.kind != files::FileKind::missing) return service.can_write(path) == 0;
   return service.can_write(directory_of(path)) == 0;
+}
+
+// A named pipe, a device or a socket: written into directly, never replaced by a file.
+bool is_device(const std::string& path) {
+  files::FileInfo info;
+  return !path.empty() && files::file_service().inspect(path, files::FollowLinks::yes, info) == 0 &&
+         info.kind == files::FileKind::other;
+}
+
+bool writes_a_file(TargetKind kind) {
+  return kind == TargetKind::file || kind == TargetKind::pdf_file;
 }
 
 }  // namespace
@@ -70,7 +82,15 @@ PrinterTarget parse_target(std::string_view setting, std::string_view start_dire
   return target;
 }
 
-bool target_ready(const PrinterTarget& target) {
+bool target_ready(const PrinterTarget& target, Patience& patience,
+                  std::unique_ptr<PrinterSink>& held) {
+  held.reset();
+  if (writes_a_file(target.kind) && is_device(target.path)) {
+    auto device = std::make_unique<DeviceSink>(patience);
+    if (!device->open(target.path).ok()) return false;
+    held = std::move(device);
+    return true;
+  }
   switch (target.kind) {
     case TargetKind::file:
     case TargetKind::pdf_file:
@@ -83,31 +103,41 @@ bool target_ready(const PrinterTarget& target) {
 }
 
 std::unique_ptr<PrinterSink> open_target(const PrinterTarget& target,
-                                         processes::ProcessTable& children,
+                                         processes::ProcessTable& children, Patience& patience,
+                                         std::unique_ptr<PrinterSink> held,
                                          runtime::PrintOutcome& outcome) {
   std::unique_ptr<PrinterSink> sink;
-  switch (target.kind) {
-    case TargetKind::file:
-    case TargetKind::pdf_file: {
-      auto file = std::make_unique<ChannelSink>();
-      // A PDF replaces the file once it is whole; the printer's own stream piles up.
-      outcome =
-          file->open(target.path, target.kind == TargetKind::file ? runtime::FileMode::append
-                                                                  : runtime::FileMode::output);
-      sink = std::move(file);
-      break;
-    }
-    case TargetKind::command:
-    case TargetKind::pdf_command: {
-      auto command = std::make_unique<CommandSink>(children);
-      outcome = command->open(target.words);
-      sink = std::move(command);
-      break;
+  outcome = {};
+  if (held != nullptr) {
+    sink = std::move(held);
+  } else if (writes_a_file(target.kind) && is_device(target.path)) {
+    auto device = std::make_unique<DeviceSink>(patience);
+    outcome = device->open(target.path);
+    sink = std::move(device);
+  } else {
+    switch (target.kind) {
+      case TargetKind::file:
+      case TargetKind::pdf_file: {
+        auto file = std::make_unique<ChannelSink>();
+        // A PDF replaces the file once it is whole; the printer's own stream piles up.
+        outcome =
+            file->open(target.path, target.kind == TargetKind::file ? runtime::FileMode::append
+                                                                    : runtime::FileMode::output);
+        sink = std::move(file);
+        break;
+      }
+      case TargetKind::command:
+      case TargetKind::pdf_command: {
+        auto command = std::make_unique<CommandSink>(children, patience);
+        outcome = command->open(target.words);
+        sink = std::move(command);
+        break;
+      }
     }
   }
   if (!outcome.ok()) return nullptr;
   if (target.kind == TargetKind::pdf_file || target.kind == TargetKind::pdf_command) {
-    return PdfSink::open(std::move(sink), outcome);
+    return PdfSink::open(std::move(sink), patience, outcome);
   }
   return sink;
 }

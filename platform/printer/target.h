@@ -30,13 +30,19 @@ PrinterTarget parse_target(std::string_view setting, std::string_view start_dire
 // The words of a command, split on blanks; no shell sees them.
 std::vector<std::string> command_words(std::string_view command);
 
-// Whether the target can be opened for writing now.
-bool target_ready(const PrinterTarget& target);
+// Whether the target can be opened for writing now. A named pipe or a device is opened to
+// find out (a named pipe is ready while a reader has it open), and is given back open in
+// `held` for the printout that follows: a reader would take an open and a close for a whole
+// printout with nothing in it.
+bool target_ready(const PrinterTarget& target, Patience& patience,
+                  std::unique_ptr<PrinterSink>& held);
 
-// Opens a sink on the target, a command as a child of `children`; nothing and the reason when
-// that fails.
+// Opens a sink on the target, a command as a child of `children`, a named pipe or a device
+// from `held` when that holds it open; nothing and the reason when that fails. Every sink
+// waits and works with the patience given.
 std::unique_ptr<PrinterSink> open_target(const PrinterTarget& target,
-                                         processes::ProcessTable& children,
+                                         processes::ProcessTable& children, Patience& patience,
+                                         std::unique_ptr<PrinterSink> held,
                                          runtime::PrintOutcome& outcome);
 
 }  // namespace platform::printer

@@ -160,6 +160,8 @@ int PosixProcessService::start_with_pipe(const std::string& program,
     ::close(pipe_ends[1]);
     return error;
   }
+  // Only the writing end: the child reads its input as usual.
+  ::fcntl(pipe_ends[1], F_SETFL, ::fcntl(pipe_ends[1], F_GETFL) | O_NONBLOCK);
   process_id = child;
   input = pipe_ends[1];
   return 0;
@@ -211,6 +213,28 @@ int PosixProcessService::write(int handle, const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(written);
   }
   return 0;
+}
+
+int PosixProcessService::write_some(int handle, const char* data, std::size_t size,
+                                    std::size_t& written) {
+  written = 0;
+  for (;;) {
+    ssize_t count = ::write(handle, data, size);
+    if (count >= 0) {
+      written = static_cast<std::size_t>(count);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
+bool PosixProcessService::wait_writable(int handle, int timeout_ms) {
+  pollfd writable{handle, POLLOUT, 0};
+  int result;
+  do {
+    result = ::poll(&writable, 1, timeout_ms);
+  } while (result < 0 && errno == EINTR);
+  return result > 0;
 }
 
 int PosixProcessService::read(int handle, char* buffer, std::size_t size, std::size_t& got) {

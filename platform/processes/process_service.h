@@ -33,8 +33,8 @@ class ProcessService {
 
   // Starts `program` with the words `arguments` (the first is the name the program sees as its
   // own) and the run's environment. Its standard input reads from a pipe whose writing end
-  // comes back in `input`; its output and errors go where the run's own go. ENOENT: no such
-  // program; EACCES: not executable.
+  // comes back in `input`, which never blocks; its output and errors go where the run's own
+  // go. ENOENT: no such program; EACCES: not executable.
   virtual int start_with_pipe(const std::string& program, const std::vector<std::string>& arguments,
                               int& process_id, int& input) = 0;
 
@@ -46,10 +46,14 @@ class ProcessService {
                                 const std::vector<std::string>& environment_changes,
                                 TerminalSize size, int& process_id, int& terminal) = 0;
 
-  // Writes all the bytes or fails (EPIPE or EIO when the child is gone). A pipe waits for
-  // room; a terminal whose input is full fails at once with EAGAIN, so that a program that
-  // reads no keys never holds up the one that types them.
+  // Writes all the bytes or fails (EPIPE or EIO when the child is gone). A pipe or terminal
+  // that has no room fails at once with EAGAIN, so that a program that reads no keys never
+  // holds up the one that types them.
   virtual int write(int handle, const char* data, std::size_t size) = 0;
+  // Writes what fits now without waiting: `written` bytes, and EAGAIN when none fit.
+  virtual int write_some(int handle, const char* data, std::size_t size, std::size_t& written) = 0;
+  // Waits at most `timeout_ms` for room to write or the reader to go; says whether it came.
+  virtual bool wait_writable(int handle, int timeout_ms) = 0;
   // Reads what is there without waiting: EAGAIN when nothing is yet; 0 with `got` 0 when the
   // other side has closed.
   virtual int read(int handle, char* buffer, std::size_t size, std::size_t& got) = 0;
@@ -75,6 +79,8 @@ class PosixProcessService : public ProcessService {
                         const std::vector<std::string>& environment_changes, TerminalSize size,
                         int& process_id, int& terminal) override;
   int write(int handle, const char* data, std::size_t size) override;
+  int write_some(int handle, const char* data, std::size_t size, std::size_t& written) override;
+  bool wait_writable(int handle, int timeout_ms) override;
   int read(int handle, char* buffer, std::size_t size, std::size_t& got) override;
   bool wait_readable(int handle, int timeout_ms) override;
   int set_terminal_size(int terminal, TerminalSize size) override;

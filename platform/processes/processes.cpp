@@ -61,7 +61,29 @@ int ProcessTable::start_on_terminal(const std::string& program,
 int ProcessTable::write_input(int number, const char* data, std::size_t size) {
   Child* child = child_at(number);
   if (child == nullptr || child->input < 0) return EBADF;
-  return process_service().write(child->input, data, size);
+  while (size > 0) {
+    std::size_t written = 0;
+    int error = process_service().write_some(child->input, data, size, written);
+    if (error != 0 && error != EAGAIN) return error;
+    if (written == 0) process_service().wait_writable(child->input, -1);
+    data += written;
+    size -= written;
+  }
+  return 0;
+}
+
+int ProcessTable::write_input_some(int number, const char* data, std::size_t size,
+                                   std::size_t& written) {
+  written = 0;
+  Child* child = child_at(number);
+  if (child == nullptr || child->input < 0) return EBADF;
+  return process_service().write_some(child->input, data, size, written);
+}
+
+void ProcessTable::wait_for_input_room(int number, int timeout_ms) {
+  Child* child = child_at(number);
+  if (child == nullptr || child->input < 0) return;
+  process_service().wait_writable(child->input, timeout_ms);
 }
 
 int ProcessTable::close_input(int number) {

@@ -33,8 +33,13 @@ class ProcessTable {
                         const std::vector<std::string>& environment_changes, TerminalSize size,
                         int& error);
 
-  // The standard input of a child started with a pipe: written, then closed to end it.
+  // The standard input of a child started with a pipe: written (waiting for room as long as
+  // it takes), then closed to end it.
   int write_input(int child, const char* data, std::size_t size);
+  // What fits in its input now (EAGAIN when nothing does), and a short wait for room, for
+  // those who may not wait long.
+  int write_input_some(int child, const char* data, std::size_t size, std::size_t& written);
+  void wait_for_input_room(int child, int timeout_ms);
   int close_input(int child);
 
   // The pseudo-terminal of a child started on one.

@@ -21,4 +21,9 @@ MouseState mouse_state() {
   return {state.x - area.left, state.y - area.top, state.buttons};
 }
 
+void wait_for_release(int buttons) {
+  platform::Machine& m = platform::machine();
+  while ((m.input.buttons_held & buttons) != 0 && m.input.presses.empty()) m.look_for_input();
+}
+
 }  // namespace runtime

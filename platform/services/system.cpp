@@ -25,3 +25,11 @@ std::int64_t free_memory_bytes() {
 }
 
 }  // namespace runtime
+
+namespace runtime {
+
+void set_end_request_handler(void (*handler)()) {
+  platform::machine().end_request_handler = handler;
+}
+
+}  // namespace runtime

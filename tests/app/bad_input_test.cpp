@@ -154,9 +154,9 @@ TEST(BadInputFind, BlanksAccentsAndTheDeletedMarkOnOddRecords) {
   EXPECT_EQ(records_held(), lines);
 }
 
-// Modify with Enter on every field: a short line is filled out, one without a Recipe marked
-// deleted, every other byte kept.
-TEST(BadInputModify, EveryMatchKeptAsItStandsOrFilledOut) {
+// Modify with Enter on every field: one without a Recipe marked deleted, every other byte kept,
+// a short line's length too.
+TEST(BadInputModify, EveryMatchKeptByteForByteOrMarkedDeleted) {
   for (const Search& search : odd_searches) {
     ScratchDirectory directory;
     const Lines lines = odd_records();
@@ -167,7 +167,7 @@ TEST(BadInputModify, EveryMatchKeptAsItStandsOrFilledOut) {
       std::string& line = expected[slot];
       const bool no_recipe = store::field_text(line, store::recipe_field).empty();
       keys += repeated("key Enter\n", no_recipe ? 1 : 4) + "key y\n";
-      if (line.size() < store::record_length) line.resize(store::record_length, ' ');
+      if (no_recipe && line.empty()) line = " ";
       if (no_recipe) line[0] = store::deleted_mark;
     }
     run_kelmar(after_about("key Alt+M\nkey " + std::string(search.field.letter) + "\ntype " +

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -180,17 +181,50 @@ TEST_F(ModifyTest, AMarkedRecordStillMatchesAndTypingOverColumn1Unmarks) {
   EXPECT_EQ(slot(0), pies[0]);
 }
 
-TEST_F(ModifyTest, AShortLineIsFilledOutWhenEdited) {
-  // The first line must be a whole record for the file to be read.
-  const std::string short_after_whole = pies[1] + "\r\nPie\r\n";
-  directory.write("kelmar.idx", short_after_whole);
-  run_kelmar(std::string(modify_pie) + "key Enter\nkey Esc\ntype Dessert\nkey Enter\nkey Enter\n" +
-             "key Enter\nkey y\nkey Enter\n");
-  EXPECT_EQ(slot(1), record_line("Pie", "Dessert", "", "   "));
-  // Deleting it leaves the mark in column 1.
-  directory.write("kelmar.idx", short_after_whole);
-  run_kelmar(std::string(modify_pie) + delete_record + "key y\nkey Enter\n");
-  EXPECT_EQ(slot(1).substr(0, 4), "\xFBie ");
+// Lines loaded shorter than a record stay as they were read unless the user types past their
+// end, and then they reach as far as the typed text, blank-filled up to it.
+TEST_F(ModifyTest, AShortLineKeepsItsBytesUnlessTypedPastItsEnd) {
+  // The first line must be a whole record for the file to be read; the third ends in the
+  // Category.
+  const std::string pie = "Pie";
+  const std::string tart = record_line("Pie tart", "Desse").substr(0, 34);
+  const std::string file = pies[1] + "\r\n" + pie + "\r\n" + tart + "\r\n";
+  struct Case {
+    const char* name;
+    const char* keys;  // on each of the two short lines
+    std::string pie_after;
+    std::string tart_after;
+  };
+  const Case cases[] = {
+      {"nothing changed", keep_fields, pie, tart},
+      {"a letter deleted and typed again",
+       "key Home\nkey Del\ntype P\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n", pie, tart},
+      {"a Category typed past the end",
+       "key Enter\nkey Esc\ntype Main dish\nkey Enter\nkey Enter\nkey Enter\n",
+       record_line(pie, "Main dish").substr(0, 38),
+       record_line("Pie tart", "Main dish").substr(0, 38)},
+      {"a shorter Category", "key Enter\nkey Esc\ntype Mai\nkey Enter\nkey Enter\nkey Enter\n",
+       record_line(pie, "Mai").substr(0, 32), record_line("Pie tart", "Mai").substr(0, 34)},
+      {"a page typed at the far end",
+       "key Enter\nkey Enter\nkey Enter\nkey Esc\ntype 7\nkey Enter\n",
+       record_line(pie, "", "", "7  ").substr(0, 73),
+       record_line("Pie tart", "Desse", "", "7  ").substr(0, 73)},
+      {"an emptied Category adds nothing", "key Enter\nkey Esc\nkey Enter\nkey Enter\nkey Enter\n",
+       pie, record_line("Pie tart", "").substr(0, 34)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    directory.write("kelmar.idx", file);
+    std::filesystem::remove(directory.path() / "out.idx");
+    run_kelmar(std::string(modify_pie) + c.keys + "key y\n" + c.keys +
+               "key y\nkey Enter\nkey Alt+W\ntype out\nkey Enter\n");
+    EXPECT_EQ(directory.read("out.idx"),
+              pies[1] + "\r\n" + c.pie_after + "\r\n" + c.tart_after + "\r\n");
+  }
+  // Deleting one leaves the mark in column 1 and nothing more.
+  directory.write("kelmar.idx", file);
+  run_kelmar(std::string(modify_pie) + delete_record + "key n\n");
+  EXPECT_EQ(slot(1), "\xFBie");
 }
 
 TEST_F(ModifyTest, AFileNumberOfFiveDigitsShowsItsFirstFour) {

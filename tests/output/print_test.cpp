@@ -1,18 +1,14 @@
 // The Print command as its user meets it, with the printout's bytes read back from the target.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "output/printer_stream.h"
@@ -147,10 +143,47 @@ TEST_F(PrintTest, TargetThatCannotBeOpenedIsNotReady) {
   EXPECT_FALSE(std::filesystem::exists(directory.path() / "missing"));
 }
 
-TEST_F(PrintTest, DefaultTargetIsKelmarPrnInTheStartDirectory) {
-  printer_target = "";
-  print("key Alt+P\nkey i\n");
-  EXPECT_TRUE(std::filesystem::exists(directory.path() / "kelmar.prn"));
+TEST_F(PrintTest, WithNoTargetSetTheDefaultQueueTakesAPdfElseKelmarPrn) {
+  // A stand-in for the print system's lp, first on PATH: it keeps what it is given.
+  std::filesystem::create_directory(directory.path() / "bin");
+  directory.write("bin/lp", "#!/bin/sh\ncat > \"$(dirname \"$0\")/../queued\"\n");
+  std::filesystem::permissions(directory.path() / "bin/lp", std::filesystem::perms(0755));
+  const std::string path = std::getenv("PATH");
+  ::setenv("PATH", ((directory.path() / "bin").string() + ":" + path).c_str(), 1);
+  struct Case {
+    const char* name;
+    const char* target;
+    std::optional<bool> queue;  // nothing: the question is never asked
+    const char* written;
+  };
+  const Case cases[] = {
+      {"no queue", "", false, "kelmar.prn"},
+      {"no way to ask", "", std::nullopt, "kelmar.prn"},
+      {"a default queue", "", true, "queued"},
+      {"a target set wins over the queue", "out.prn", true, "out.prn"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    for (const char* name : {"kelmar.prn", "queued", "out.prn"}) {
+      std::filesystem::remove(directory.path() / name);
+    }
+    int asked = 0;
+    run_kelmar(after_about("key Alt+P\nkey i\n"), [&](platform::Options& options) {
+      options.printer_target = test.target;
+      if (test.queue) {
+        options.has_default_print_queue = [&] {
+          ++asked;
+          return *test.queue;
+        };
+      }
+    });
+    EXPECT_TRUE(std::filesystem::exists(directory.path() / test.written));
+    EXPECT_EQ(asked, test.queue && *test.target == '\0' ? 1 : 0) << "asked once, when needed";
+    if (std::string(test.written) == "queued") {
+      EXPECT_EQ(directory.read("queued").substr(0, 5), "%PDF-");
+    }
+  }
+  ::setenv("PATH", path.c_str(), 1);
 }
 
 TEST_F(PrintTest, PrintoutFailingHalfWayShowsTheSystemsReason) {
@@ -264,23 +297,6 @@ TEST_F(PrintTest, PrintoutThatDoesNotArriveShowsWhy) {
   }
 }
 
-TEST_F(PrintTest, NamedPipeWhoseReaderGoesFailsThePrintoutAndNotTheProgram) {
-  directory.write("kelmar.idx", testing_support::numbered_index(2000));
-  std::string pipe_path = (directory.path() / "printer.fifo").string();
-  ASSERT_EQ(::mkfifo(pipe_path.c_str(), 0600), 0);
-  ::signal(SIGPIPE, SIG_DFL);
-  std::thread reader([&pipe_path] {
-    int descriptor = ::open(pipe_path.c_str(), O_RDONLY);
-    char start[16];
-    static_cast<void>(::read(descriptor, start, sizeof start));
-    ::close(descriptor);
-  });
-  printer_target = pipe_path;
-  RunResult run = print("key Alt+P\nkey i\nshot failed\n");
-  reader.join();
-  EXPECT_TRUE(screen_shows(run.shots.at("failed"), "Broken pipe"));
-}
-
 TEST_F(PrintTest, MissingProgramIsNotReady) {
   for (const char* target : {"|kelmar-no-such-program -o raw", "|", "pdf|kelmar-no-such-program"}) {
     printer_target = target;
@@ -301,6 +317,36 @@ TEST_F(PrintTest, FindPrintsEveryMatchAsARecordBlockWithTheBellAfterEach) {
   EXPECT_EQ(run.bells(), 2);
   EXPECT_EQ(printed(), begun("", 3) + output::record_block(lines[0], 1) +
                            output::record_block(lines[1], 2) + output::ending());
+}
+
+bool same_pixels(const platform::Framebuffer& one, const platform::Framebuffer& other) {
+  if (one.width() != other.width() || one.height() != other.height()) return false;
+  for (int y = 0; y < one.height(); ++y) {
+    if (!std::equal(one.row(y), one.row(y) + one.width(), other.row(y))) return false;
+  }
+  return true;
+}
+
+// All draws nothing for a match it prints, where Pick clears the work area for its question
+// and draws the status box again after it: yet answering Yes to every Pick question leaves
+// the same screen under the closing alert, the same bells and the same bytes.
+TEST_F(PrintTest, FindPrintingAllLeavesTheScreenAndBytesOfPickingEveryMatch) {
+  for (int number = 1; number <= 30; ++number) {
+    lines.push_back(record_line(number % 3 == 0 ? "Plum pie " + std::to_string(number) : "Stew",
+                                "Dessert", "Grandma", std::to_string(number)));
+  }
+  SetUp();
+  RunResult all = print(std::string("key Alt+F\nkey p\nkey a\n") + find_p + "shot count\n");
+  std::string all_bytes = printed();
+  std::filesystem::remove(directory.path() / "out.prn");
+  std::string yes_to_each;
+  for (int match = 0; match < 12; ++match) yes_to_each += "key y\n";
+  RunResult picked =
+      print(std::string("key Alt+F\nkey p\nkey p\n") + find_p + yes_to_each + "shot count\n");
+  EXPECT_TRUE(screen_shows(all.shots.at("count"), "12 matches found!"));
+  EXPECT_TRUE(same_pixels(all.shots.at("count"), picked.shots.at("count")));
+  EXPECT_EQ(all.bells(), picked.bells());
+  EXPECT_EQ(all_bytes, printed());
 }
 
 TEST_F(PrintTest, FindPrintsThePickedMatches) {

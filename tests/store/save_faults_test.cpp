@@ -327,7 +327,10 @@ class ChangesUnderfoot : public platform::files::PosixFileService {
   explicit ChangesUnderfoot(std::function<void()> change) : change_(std::move(change)) {}
   int inspect(const std::string& path, platform::files::FollowLinks follow,
               platform::files::FileInfo& info) override {
-    if (follow == platform::files::FollowLinks::no && change_) std::exchange(change_, {})();
+    if (follow == platform::files::FollowLinks::no && change_ &&
+        !testing_support::StateFolderCalls::in_state_folder(path)) {
+      std::exchange(change_, {})();
+    }
     return PosixFileService::inspect(path, follow, info);
   }
 

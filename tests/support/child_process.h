@@ -23,6 +23,14 @@ inline int in_child(const std::function<int()>& body) {
 
 // What a child gives back when this machine offers no way to test what it was to test.
 inline constexpr int child_cannot_test = 77;
+// What a child gives back when the user it became cannot run the program under test, as when
+// the build lies in a home folder that only its owner may enter.
+inline constexpr int child_cannot_run = 78;
+
+// Whether this process's user may run the program (its folders searched, the file executed).
+inline bool can_run(const std::filesystem::path& program) {
+  return ::access(program.c_str(), X_OK) == 0;
+}
 
 // Drops root for the rest of the process, as setpriv does; true when the process cannot
 // write the directory afterwards.

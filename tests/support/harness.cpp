@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/startup.h"
@@ -20,6 +22,7 @@ std::set<std::string> names_in(const std::filesystem::path& directory) {
 namespace {
 
 std::atomic<int> scratch_count{0};
+StateDirectory* shared_state = nullptr;
 
 }  // namespace
 
@@ -34,6 +37,30 @@ ScratchDirectory::ScratchDirectory() : previous_(std::filesystem::current_path()
 ScratchDirectory::~ScratchDirectory() {
   std::error_code ignored;
   std::filesystem::current_path(previous_, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+StateDirectory::StateDirectory() : outer_(shared_state) {
+  path_ = std::filesystem::temp_directory_path() /
+          ("kelmar-state-" + std::to_string(getpid()) + "-" + std::to_string(scratch_count++));
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+  if (const char* previous = std::getenv("XDG_STATE_HOME")) {
+    previous_ = previous;
+    had_previous_ = true;
+  }
+  ::setenv("XDG_STATE_HOME", path_.c_str(), 1);
+  shared_state = this;
+}
+
+StateDirectory::~StateDirectory() {
+  shared_state = outer_;
+  if (had_previous_) {
+    ::setenv("XDG_STATE_HOME", previous_.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_STATE_HOME");
+  }
+  std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
 
@@ -96,7 +123,10 @@ RunResult run_headless(const std::string& script, const std::function<int()>& pr
     result.last_screen = machine.screen;
   };
   if (adjust) adjust(options);
+  std::optional<StateDirectory> own_state;
+  if (shared_state == nullptr) own_state.emplace();
   result.exit_status = platform::run_program(options, program);
+  own_state.reset();
   std::ifstream log(sound_log);
   for (std::string line; std::getline(log, line);) result.sounds.push_back(line);
   log.close();

@@ -33,6 +33,28 @@ class ScratchDirectory {
   std::filesystem::path previous_;
 };
 
+// A fresh state folder ($XDG_STATE_HOME: the journals and the rescue copies) that the runs
+// share while the object lives. Without one, every run has a state folder of its own, so that
+// a run never finds what another run left, nor anything in the user's home.
+class StateDirectory {
+ public:
+  StateDirectory();
+  ~StateDirectory();
+  StateDirectory(const StateDirectory&) = delete;
+  StateDirectory& operator=(const StateDirectory&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // $XDG_STATE_HOME/kelmar and its rescued folder.
+  std::filesystem::path journals() const { return path_ / "kelmar"; }
+  std::filesystem::path rescued() const { return path_ / "kelmar" / "rescued"; }
+
+ private:
+  std::filesystem::path path_;
+  std::string previous_;
+  bool had_previous_ = false;
+  StateDirectory* outer_ = nullptr;
+};
+
 // The names of the entries of a directory, not of those below them.
 std::set<std::string> names_in(const std::filesystem::path& directory);
 

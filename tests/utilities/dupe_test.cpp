@@ -171,12 +171,14 @@ TEST(Dupe, AFolderTheUserCannotWriteIsRefusedAndNothingChanges) {
       {"into", false, "Cannot copy big to into/big: Permission denied."},
   };
   fs::path place = scratch.path();
+  const fs::path program = fs::path(KELMAR_UTILITIES_DIRECTORY) / "dupe.exe";
   for (const Case& test : cases) {
     SCOPED_TRACE(test.to);
-    int status = testing_support::in_child([&test, place] {
+    int status = testing_support::in_child([&test, place, program] {
       if (!testing_support::as_a_user_who_cannot_write(place)) {
         return testing_support::child_cannot_test;
       }
+      if (!testing_support::can_run(program)) return testing_support::child_cannot_run;
       Session session("dupe.exe");
       start_copy(session, "big", test.to, test.replace);
       bool shown = session.expect(test.shown);
@@ -186,6 +188,10 @@ TEST(Dupe, AFolderTheUserCannotWriteIsRefusedAndNothingChanges) {
     if (status == testing_support::child_cannot_test) {
       fs::permissions(scratch.path(), fs::perms(0755));
       GTEST_SKIP() << "no user here who cannot write the folder";
+    }
+    if (status == testing_support::child_cannot_run) {
+      fs::permissions(scratch.path(), fs::perms(0755));
+      GTEST_SKIP() << "user nobody cannot run " << program << " (a folder above it is closed)";
     }
     EXPECT_EQ(status, 0) << "no message with the reason";
   }

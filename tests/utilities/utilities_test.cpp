@@ -1,9 +1,11 @@
 // The companion utilities on real files in a scratch folder, each run on a pseudo-terminal as
 // the tool runner runs it and answered key by key.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/terminal_state.h"
+#include "tests/support/child_process.h"
 #include "tests/support/harness.h"
 #include "tests/utilities/utility_session.h"
 
@@ -25,6 +29,24 @@ using testing_support::Session;
 // Names that a shell or an option parser would take apart, and non-ASCII ones.
 const std::vector<std::string> awkward_names = {"plain",  "two words",  "-rf",
                                                 "--help", "Grüße café", " leading blank"};
+
+// A utility that does not start (absent, or out of the user's reach) ends its session at once
+// with the failure reported; the child ends by an alarm if the session reads on for ever.
+TEST(UtilitySession, AUtilityThatCannotStartEndsTheSessionAtOnce) {
+  int status = testing_support::in_child([] {
+    ::alarm(20);
+    testing::TestPartResultArray failures;
+    int exit_code = 0;
+    {
+      testing::ScopedFakeTestPartResultReporter reporter(&failures);
+      Session session("no-such.exe");
+      session.answer("Old name: ", "a");
+      exit_code = session.finish();
+    }
+    return failures.size() > 0 && exit_code == -1 ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0) << "-1: the session did not end";
+}
 
 TEST(Chname, RenamesAnyNameAsTyped) {
   for (const std::string& name : awkward_names) {
@@ -164,6 +186,49 @@ TEST(Listing, ListsNamesSizesAndFoldersAScreenAtATime) {
   EXPECT_TRUE(session.expect("42 files, 1 folders, 1,235 bytes"));
   session.finish();
   EXPECT_EQ(session.output().find("\x1b[2J"), std::string::npos);
+}
+
+// The rows of a terminal of 30 rows, as the program's own terminal shows the output.
+std::vector<std::string> rows_shown(const std::string& output) {
+  struct Quiet : platform::terminal::TerminalClient {
+    void send_to_program(std::string_view) override {}
+    void bell() override {}
+    void damaged(platform::terminal::CellRect) override {}
+  } client;
+  platform::terminal::TerminalState terminal(30, 80, client);
+  terminal.take_output(output);
+  std::vector<std::string> rows;
+  for (int row = 0; row < terminal.rows(); ++row) {
+    std::string text = terminal.row_text(row);
+    rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+  }
+  return rows;
+}
+
+TEST(Listing, EachScreenFitsWithTheTitleOnTheFirst) {
+  ScratchDirectory scratch;
+  for (int i = 0; i < 70; ++i) scratch.write("file" + std::to_string(100 + i), "");
+  Session session("listing.exe", 30);
+  ASSERT_TRUE(session.expect("-- More --"));
+  std::vector<std::string> first = rows_shown(session.output());
+  EXPECT_EQ(first[0], "Directory");
+  EXPECT_EQ(first[1], "---------");
+  EXPECT_EQ(first[2], "");
+  EXPECT_TRUE(first[3].starts_with("Folder /")) << first[3];
+  for (int row = 4; row < 29; ++row) {
+    EXPECT_TRUE(first[row].starts_with("file" + std::to_string(96 + row) + " ")) << first[row];
+  }
+  EXPECT_TRUE(first[29].starts_with("-- More --"));
+  // The next screen: the 29 names after those, none skipped.
+  session.type(" ");
+  ASSERT_TRUE(session.expect("-- More --"));
+  std::vector<std::string> second = rows_shown(session.output());
+  for (int row = 0; row < 29; ++row) {
+    EXPECT_TRUE(second[row].starts_with("file" + std::to_string(125 + row) + " ")) << second[row];
+  }
+  EXPECT_TRUE(second[29].starts_with("-- More --"));
+  session.type("q");
+  session.finish();
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/processes/processes.h"
 
@@ -44,31 +46,53 @@ class Session {
     type(line + "\r");
   }
 
-  // The key that every utility waits for at its end; then its exit.
+  // The key that every utility waits for at its end; then its exit, or -1 when it did not
+  // start or did not end within a few seconds (it is ended then).
   int finish() {
     EXPECT_TRUE(expect("Press any key to continue.")) << output_;
     type(" ");
-    while (read_some()) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline && read_some()) {
     }
-    return table_.wait(child_).exit_code;
+    return end_by(deadline).exit_code;
   }
 
   const std::string& output() const { return output_; }
   // Sends the utility a signal that ends it, and waits for its end.
   void kill_with(int signal_number) {
+    if (child_ == 0) return;
     ::kill(table_.process_id_of(child_), signal_number);
-    table_.wait(child_);
+    end_by(std::chrono::steady_clock::now() + std::chrono::seconds(10));
   }
 
  private:
+  // False at the end of the output and on a read error; a child that is not running has none.
   bool read_some() {
     table_.wait_for_output(child_, 50);
     char buffer[4096];
     std::size_t got = 0;
     int error = table_.read_output(child_, buffer, sizeof buffer, got);
-    if (error == 0 && got == 0) return false;
+    if (error == EAGAIN || error == EWOULDBLOCK) return true;
+    if (error != 0 || got == 0) return false;
     output_.append(buffer, got);
     return true;
+  }
+
+  // Waits for the child's end until the deadline, and then ends it.
+  platform::processes::ProcessEnd end_by(std::chrono::steady_clock::time_point deadline) {
+    if (child_ == 0) return {};
+    while (!table_.look(child_).ended) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the utility did not end:\n" << output_;
+        platform::processes::ProcessEnd end = table_.end(child_);
+        child_ = 0;
+        return end;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    platform::processes::ProcessEnd end = table_.wait(child_);
+    child_ = 0;
+    return end;
   }
 
   platform::processes::ProcessTable table_;

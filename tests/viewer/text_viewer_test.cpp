@@ -332,6 +332,35 @@ TEST(TextViewer, TheFullBoxUndoesAMoveSinceTheLastScroll) {
   EXPECT_TRUE(run.finished);
 }
 
+// A drag may start at any moment after the last event, the tick of a key or of the release on
+// an arrow included.
+TEST(TextViewer, ADragStartedAnyTicksAfterAKeyOrAClickIsTaken) {
+  const platform::windows::WindowLayout layout = layout_of(work_area_frame);
+  const Point right_arrow = centre(layout.horizontal.last_arrow);
+  const Point thumb = centre(platform::dialog::slider_thumb_of(layout.vertical, 0, 310));
+  const Point size_box = centre(layout.size_box);
+  // Smaller by 400 x 300 uncovers the text under the window; then moved by 100 x 50.
+  const runtime::Rect smaller{0, 20, 240, 160};
+  const runtime::Rect moved{100, 70, 240, 160};
+  const Point title = centre(layout_of(smaller).title_text);
+  for (int ticks = 0; ticks <= 30; ++ticks) {
+    SCOPED_TRACE(std::to_string(ticks) + " ticks after");
+    const std::string wait = "wait " + std::to_string(ticks) + "\n";
+    const std::string pause = "key Right\n" + wait;
+    const std::string arrow_click = "press " + std::to_string(right_arrow.x) + " " +
+                                    std::to_string(right_arrow.y) + "\nrelease\n" + wait;
+    ViewerRun run = run_viewer(
+        arrow_click + drag(thumb, {thumb.x, 479}) + "wait 2\nshot slid\n" + pause +
+            drag(size_box, {size_box.x - 400, size_box.y - 300}) + "wait 2\nshot sized\n" + pause +
+            drag(title, {title.x + 100, title.y + 50}) + "wait 2\nshot moved\nkey Esc\n",
+        numbered_lines(100));
+    EXPECT_EQ(shown(run.shots.at("slid"), 0), "ine 100 ") << "the slider";
+    EXPECT_TRUE(screen_shows(run.shots.at("sized"), "Under the window")) << "the size box";
+    EXPECT_EQ(shown(run.shots.at("moved"), 0, 8, moved), "e 100   ") << "the title bar";
+    EXPECT_TRUE(run.finished);
+  }
+}
+
 TEST(TextViewer, AnEmptyTextShowsAnEmptyWindowAndScrollsNowhere) {
   const platform::windows::WindowLayout layout = layout_of(work_area_frame);
   const Point thumb = centre(platform::dialog::slider_thumb_of(layout.vertical, 0, 1000));

@@ -93,6 +93,61 @@ TEST_F(PopupMenu, AClickOnAnItemChoosesIt) {
   EXPECT_TRUE(machine().input.presses.empty());
 }
 
+// As in the pull-downs: while the button is held the highlight follows the pointer, and letting
+// go on an item chooses it; let go off the items, the menu stays open with an item selected.
+TEST_F(PopupMenu, AHeldButtonMovesTheHighlightAndLettingGoChooses) {
+  const auto press_on = [this](std::string_view text) {
+    std::string wanted(text);
+    then([this, wanted](platform::InputState& input) {
+      const Point at = find_text(screen(), wanted).value_or(Point{});
+      input.press(at.x + 4, at.y - 4, 1);
+    });
+  };
+  const auto point_at = [this](std::string_view text) {
+    std::string wanted(text);
+    then([this, wanted](platform::InputState& input) {
+      const Point at = find_text(screen(), wanted).value_or(Point{});
+      input.mouse_x = at.x + 4;
+      input.mouse_y = at.y - 4;
+    });
+  };
+  const auto release = [this] { then([](platform::InputState& input) { input.release(1); }); };
+  // Whether the item's row shows the highlight: its background white where slot 2 is green.
+  const auto highlighted = [](const Framebuffer& seen, std::string_view text) {
+    const Point at = find_text(seen, text).value_or(Point{});
+    return seen.at(at.x - 1, at.y) == colour::white;
+  };
+  const Framebuffer before = screen();
+  Framebuffer on_category;
+  Framebuffer on_source;
+  press_on("Recipe");
+  point_at("Category");
+  then_look(on_category);
+  point_at("Source");
+  then_look(on_source);
+  release();
+  EXPECT_EQ(platform::run_popup_menu(machine(), sort_popup, 0, 0, 2), 3);
+  EXPECT_TRUE(highlighted(on_category, "Category"));
+  EXPECT_FALSE(highlighted(on_category, "Recipe"));
+  EXPECT_TRUE(highlighted(on_source, "Source"));
+  EXPECT_FALSE(highlighted(on_source, "Category"));
+  EXPECT_EQ(difference(before, screen()), "");
+  EXPECT_TRUE(machine().input.presses.empty());
+
+  Framebuffer let_go_outside;
+  press_on("Category");
+  then([](platform::InputState& input) {
+    input.mouse_x = 5;
+    input.mouse_y = 470;
+  });
+  release();
+  then_look(let_go_outside);
+  then_keys({"Down", "Enter"});
+  EXPECT_EQ(platform::run_popup_menu(machine(), sort_popup, 0, 0, 2), 2);
+  EXPECT_TRUE(highlighted(let_go_outside, "Recipe"));
+  EXPECT_FALSE(steps_left());
+}
+
 TEST_F(PopupMenu, AClickOutsideDismissesItAndIsUsedUp) {
   const Framebuffer before = screen();
   then_click(5, 470);

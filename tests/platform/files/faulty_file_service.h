@@ -1,8 +1,10 @@
 #pragma once
 // A file service for tests: the real file system, except for the calls told to fail.
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +12,32 @@
 #include "platform/files/file_service.h"
 
 namespace testing_support {
+
+// The journal and the rescue copies live in the state folder ($XDG_STATE_HOME); the services
+// below leave calls there alone, so that a test of a save or a printout fails that work alone.
+class StateFolderCalls {
+ public:
+  static bool in_state_folder(const std::string& path) {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    return state != nullptr && *state != '\0' && path.starts_with(state);
+  }
+  void opened(const std::string& path, int handle) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (in_state_folder(path)) handles_.insert(handle);
+  }
+  bool is_state_handle(int handle) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return handles_.count(handle) != 0;
+  }
+  void closed(int handle) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    handles_.erase(handle);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<int> handles_;
+};
 
 enum class FileCall { open, read, write, sync, set_permissions, close, rename, link, remove };
 
@@ -28,10 +56,16 @@ class FaultyFileService : public platform::files::PosixFileService {
 
   int open(const std::string& path, platform::files::OpenKind kind, unsigned bits,
            int& handle) override {
+    if (state_.in_state_folder(path)) {
+      int result = PosixFileService::open(path, kind, bits, handle);
+      if (result == 0) state_.opened(path, handle);
+      return result;
+    }
     if (int error = fault(FileCall::open)) return error;
     return PosixFileService::open(path, kind, bits, handle);
   }
   int read(int handle, char* buffer, std::size_t size, std::size_t& got) override {
+    if (state_.is_state_handle(handle)) return PosixFileService::read(handle, buffer, size, got);
     if (int error = fault(FileCall::read)) return error;
     return PosixFileService::read(handle, buffer, size, got);
   }
@@ -41,6 +75,7 @@ class FaultyFileService : public platform::files::PosixFileService {
     return PosixFileService::read_at(handle, offset, buffer, size, got);
   }
   int write(int handle, const char* data, std::size_t size) override {
+    if (state_.is_state_handle(handle)) return PosixFileService::write(handle, data, size);
     if (int error = fault(FileCall::write)) {
       // A full disk takes part of the bytes before it refuses the rest.
       PosixFileService::write(handle, data, size / 2);
@@ -49,6 +84,7 @@ class FaultyFileService : public platform::files::PosixFileService {
     return PosixFileService::write(handle, data, size);
   }
   int sync(int handle) override {
+    if (state_.is_state_handle(handle)) return PosixFileService::sync(handle);
     if (int error = fault(FileCall::sync)) return error;
     return PosixFileService::sync(handle);
   }
@@ -57,20 +93,27 @@ class FaultyFileService : public platform::files::PosixFileService {
     return PosixFileService::set_permissions(handle, bits);
   }
   int close(int handle) override {
+    if (state_.is_state_handle(handle)) {
+      state_.closed(handle);
+      return PosixFileService::close(handle);
+    }
     int error = fault(FileCall::close);
     // The descriptor goes either way, as a failing close(2) leaves it closed.
     int result = PosixFileService::close(handle);
     return error != 0 ? error : result;
   }
   int rename(const std::string& from, const std::string& to) override {
+    if (state_.in_state_folder(from)) return PosixFileService::rename(from, to);
     if (int error = fault(FileCall::rename)) return error;
     return PosixFileService::rename(from, to);
   }
   int link(const std::string& existing, const std::string& new_name) override {
+    if (state_.in_state_folder(existing)) return PosixFileService::link(existing, new_name);
     if (int error = fault(FileCall::link)) return error;
     return PosixFileService::link(existing, new_name);
   }
   int remove(const std::string& path) override {
+    if (state_.in_state_folder(path)) return PosixFileService::remove(path);
     if (int error = fault(FileCall::remove)) return error;
     return PosixFileService::remove(path);
   }
@@ -91,6 +134,7 @@ class FaultyFileService : public platform::files::PosixFileService {
     return planned.nth == 0 || planned.nth == count ? planned.error_number : 0;
   }
 
+  StateFolderCalls state_;
   std::mutex mutex_;
   std::map<FileCall, Fault> faults_;
   std::map<FileCall, int> calls_;
@@ -129,34 +173,47 @@ class StepFaultService : public platform::files::PosixFileService {
 
   int inspect(const std::string& path, platform::files::FollowLinks follow,
               platform::files::FileInfo& info) override {
+    if (state_.in_state_folder(path)) return PosixFileService::inspect(path, follow, info);
     if (follow == platform::files::FollowLinks::no) start_counting();
     if (int error = step("inspect")) return error;
     return PosixFileService::inspect(path, follow, info);
   }
   int read_link(const std::string& path, std::string& target) override {
+    if (state_.in_state_folder(path)) return PosixFileService::read_link(path, target);
     if (int error = step("read_link")) return error;
     return PosixFileService::read_link(path, target);
   }
   int can_write(const std::string& path) override {
+    if (state_.in_state_folder(path)) return PosixFileService::can_write(path);
     if (int error = step("can_write")) return error;
     return PosixFileService::can_write(path);
   }
   int open(const std::string& path, platform::files::OpenKind kind, unsigned bits,
            int& handle) override {
+    if (state_.in_state_folder(path)) {
+      int result = PosixFileService::open(path, kind, bits, handle);
+      if (result == 0) state_.opened(path, handle);
+      return result;
+    }
     if (kind != platform::files::OpenKind::read) start_counting();
     if (int error = step("open")) return error;
     return PosixFileService::open(path, kind, bits, handle);
   }
   int read(int handle, char* buffer, std::size_t size, std::size_t& got) override {
+    if (state_.is_state_handle(handle)) return PosixFileService::read(handle, buffer, size, got);
     if (int error = step("read")) return error;
     return PosixFileService::read(handle, buffer, size, got);
   }
   int read_at(int handle, std::int64_t offset, char* buffer, std::size_t size,
               std::size_t& got) override {
+    if (state_.is_state_handle(handle)) {
+      return PosixFileService::read_at(handle, offset, buffer, size, got);
+    }
     if (int error = step("read")) return error;
     return PosixFileService::read_at(handle, offset, buffer, size, got);
   }
   int write(int handle, const char* data, std::size_t size) override {
+    if (state_.is_state_handle(handle)) return PosixFileService::write(handle, data, size);
     if (int error = step("write")) {
       // A full disk takes part of the bytes before it refuses the rest.
       PosixFileService::write(handle, data, size / 2);
@@ -165,40 +222,52 @@ class StepFaultService : public platform::files::PosixFileService {
     return PosixFileService::write(handle, data, size);
   }
   int sync(int handle) override {
+    if (state_.is_state_handle(handle)) return PosixFileService::sync(handle);
     if (int error = step("sync")) return error;
     return PosixFileService::sync(handle);
   }
   int start_writeback(int handle) override {
+    if (state_.is_state_handle(handle)) return PosixFileService::start_writeback(handle);
     if (int error = step("start_writeback")) return error;
     return PosixFileService::start_writeback(handle);
   }
   int set_permissions(int handle, unsigned bits) override {
+    if (state_.is_state_handle(handle)) return PosixFileService::set_permissions(handle, bits);
     if (int error = step("set_permissions")) return error;
     return PosixFileService::set_permissions(handle, bits);
   }
   int set_owner(int handle, unsigned owner, unsigned group) override {
+    if (state_.is_state_handle(handle)) return PosixFileService::set_owner(handle, owner, group);
     if (int error = step("set_owner")) return error;
     return PosixFileService::set_owner(handle, owner, group);
   }
   int close(int handle) override {
+    if (state_.is_state_handle(handle)) {
+      state_.closed(handle);
+      return PosixFileService::close(handle);
+    }
     int error = step("close");
     int result = PosixFileService::close(handle);
     return error != 0 ? error : result;
   }
   int rename(const std::string& from, const std::string& to) override {
+    if (state_.in_state_folder(from)) return PosixFileService::rename(from, to);
     if (int error = step("rename")) return error;
     return PosixFileService::rename(from, to);
   }
   int link(const std::string& existing, const std::string& new_name) override {
+    if (state_.in_state_folder(existing)) return PosixFileService::link(existing, new_name);
     if (int error = step("link")) return error;
     if (link_error_ != 0) return link_error_;
     return PosixFileService::link(existing, new_name);
   }
   int remove(const std::string& path) override {
+    if (state_.in_state_folder(path)) return PosixFileService::remove(path);
     if (int error = step("remove")) return error;
     return PosixFileService::remove(path);
   }
   int sync_directory(const std::string& directory) override {
+    if (state_.in_state_folder(directory)) return PosixFileService::sync_directory(directory);
     if (int error = step("sync_directory")) return error;
     return PosixFileService::sync_directory(directory);
   }
@@ -223,6 +292,7 @@ class StepFaultService : public platform::files::PosixFileService {
     return keeps_failing ? error_number_ : 0;
   }
 
+  StateFolderCalls state_;
   std::mutex mutex_;
   bool counting_ = false;
   int link_error_ = 0;

@@ -1,8 +1,8 @@
-#include "platform/text/utf8.h"
+#include "charset/utf8.h"
 
 #include <algorithm>
 
-namespace platform::text {
+namespace charset {
 namespace {
 
 constexpr char32_t replacement_character = 0xFFFD;
@@ -88,4 +88,4 @@ std::size_t previous_character(std::string_view text, std::size_t at) {
   return at - 1;
 }
 
-}  // namespace platform::text
+}  // namespace charset

@@ -1,11 +1,11 @@
-#include "platform/graphics/cp437.h"
+#include "charset/cp437.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <utility>
 
-namespace platform {
+namespace charset {
 namespace {
 
 // Bytes 01-1F and 7F are given the pictures the PC screen shows for them, not controls.
@@ -92,4 +92,4 @@ int cp437_of_unicode(char32_t code_point) {
   return found->second;
 }
 
-}  // namespace platform
+}  // namespace charset

@@ -1,0 +1,42 @@
+#pragma once
+// What the command-line tools need of the machine, without a run of the program: the index
+// read by the line loader's rules, whole inputs, standard output and files put in place by
+// the safe save of Write. Defined in platform/files/command_files.cpp.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "app/runtime/files.h"
+
+namespace interchange {
+
+// Reads an index file (a regular file only) into the sink by the line loader's rules; the
+// error text is empty on success.
+std::string load_index_lines(std::string_view path, runtime::LineSink& sink);
+
+// The whole of a file, or of standard input for "-"; the error text is empty on success.
+std::string read_whole_input(std::string_view path, std::string& bytes);
+
+bool file_exists(std::string_view path);
+// Whether two paths name one file that exists (links followed).
+bool same_file(std::string_view first, std::string_view second);
+bool standard_output_is_terminal();
+
+// The one output of a command: standard output for "", else a new file beside `path` that
+// finish_output syncs and renames into place, so that a failure leaves the old file as it was.
+std::string open_output(std::string_view path);
+// The same for an index file, as Write saves one: onto a regular file only, keeping the file
+// it replaces under backup_path when that is not "".
+std::string open_index_output(std::string_view path, std::string_view backup_path);
+// Buffers the bytes; a failure is kept and reported by finish_output.
+void write_output(std::string_view bytes);
+std::string finish_output();
+// Drops a file output that is not to be put in place.
+void abandon_output();
+
+// Removes the files beside `path` whose names differ only in case, `spared` left alone, as
+// Write does for its backup.
+void delete_case_variants(std::string_view path, std::string_view spared);
+
+}  // namespace interchange

@@ -1,0 +1,407 @@
+#include "interchange/subcommands.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "app/runtime/files.h"
+#include "interchange/files.h"
+#include "interchange/readers.h"
+#include "interchange/record_text.h"
+#include "store/index_file_parts.h"
+#include "store/record_lines.h"
+#include "store/record_match.h"
+#include "store/record_store.h"
+
+namespace interchange {
+namespace {
+
+constexpr int exit_done = 0;
+constexpr int exit_refused = 1;
+constexpr int exit_trouble = 2;
+
+// Output is handed on in blocks of about this size.
+constexpr std::size_t output_block_bytes = 1 << 20;
+
+void say(std::string_view command, const std::string& text) {
+  std::fprintf(stderr, "kelmar %.*s: %s\n", static_cast<int>(command.size()), command.data(),
+               text.c_str());
+}
+
+const std::map<std::string, Format>& format_names() {
+  static const std::map<std::string, Format> names = {{"csv", Format::csv},
+                                                      {"json", Format::json},
+                                                      {"jsonl", Format::jsonl},
+                                                      {"text", Format::text}};
+  return names;
+}
+
+bool ends_with(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The format named, else the one a file's name ends in, else CSV.
+Format format_for(const std::string& name, std::string_view file) {
+  if (!name.empty()) return format_names().at(name);
+  if (ends_with(file, ".jsonl") || ends_with(file, ".ndjson")) return Format::jsonl;
+  if (ends_with(file, ".json")) return Format::json;
+  return Format::csv;
+}
+
+// The format named, else aligned text on a terminal and CSV elsewhere.
+Format listing_format(const std::string& name) {
+  if (!name.empty()) return format_names().at(name);
+  return standard_output_is_terminal() ? Format::text : Format::csv;
+}
+
+// The records as they are read, written on in a format.
+class WritingSink : public runtime::LineSink {
+ public:
+  explicit WritingSink(Format format) : writer_(format, pending_) { writer_.begin(); }
+
+  void add_line(std::string_view line) override { add(line); }
+
+  void add(std::string_view line) {
+    writer_.add(line);
+    if (pending_.size() >= output_block_bytes) {
+      write_output(pending_);
+      pending_.clear();
+    }
+  }
+
+  void finish() {
+    writer_.end();
+    write_output(pending_);
+    pending_.clear();
+  }
+
+ private:
+  std::string pending_;
+  RecordWriter writer_;
+};
+
+class ExportSink : public WritingSink {
+ public:
+  using WritingSink::WritingSink;
+  void add_line(std::string_view line) override {
+    if (line.size() != static_cast<std::size_t>(store::record_length)) {
+      ++other_lengths;
+    } else if (!comes_back_whole(line)) {
+      ++not_whole;
+    }
+    add(line);
+  }
+  std::size_t other_lengths = 0;
+  std::size_t not_whole = 0;
+};
+
+std::string count_of(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+int export_records(const std::string& format_name, const std::string& index,
+                   const std::string& out) {
+  if (!out.empty() && same_file(index, out)) {
+    say("export", out + " is the index itself; nothing written");
+    return exit_refused;
+  }
+  std::string failure = open_output(out);
+  if (!failure.empty()) {
+    say("export", out + ": " + failure);
+    return exit_trouble;
+  }
+  ExportSink sink(format_for(format_name, out));
+  failure = load_index_lines(index, sink);
+  if (!failure.empty()) {
+    abandon_output();
+    say("export", index + ": " + failure);
+    return exit_trouble;
+  }
+  sink.finish();
+  failure = finish_output();
+  if (!failure.empty()) {
+    say("export", (out.empty() ? std::string("standard output") : out) + ": " + failure);
+    return exit_trouble;
+  }
+  if (sink.other_lengths > 0) {
+    say("export", index + ": " + count_of(sink.other_lengths, "line is", "lines are") +
+                      " not 75 characters long; exported with the fields their columns give");
+  }
+  if (sink.not_whole > 0) {
+    say("export", index + ": " + count_of(sink.not_whole, "line holds", "lines hold") +
+                      " other characters than blanks between the fields or than digits and "
+                      "blanks in the page; an import gives them back otherwise");
+  }
+  return exit_done;
+}
+
+std::string place_text(const Problem& problem) {
+  std::string place = std::to_string(problem.line);
+  if (problem.column > 0) place += ":" + std::to_string(problem.column);
+  return place;
+}
+
+enum class Existing { refuse, replace, keep_backup };
+
+int import_records(const std::string& format_name, const std::string& in, const std::string& index,
+                   Existing existing) {
+  const bool index_exists = file_exists(index);
+  if (index_exists && existing == Existing::refuse) {
+    say("import", index + " exists: give --replace to write over it, or --backup to keep it as " +
+                      store::backup_name(index));
+    return exit_refused;
+  }
+  std::string backup;
+  if (index_exists && existing == Existing::keep_backup) {
+    backup = store::backup_name(index);
+    if (backup == index) {
+      say("import", index + " would be its own backup; nothing written");
+      return exit_refused;
+    }
+  }
+  std::string input;
+  std::string failure = read_whole_input(in, input);
+  const std::string shown_in = in == "-" ? std::string("standard input") : in;
+  if (!failure.empty()) {
+    say("import", shown_in + ": " + failure);
+    return exit_trouble;
+  }
+  IndexBuilder builder;
+  try {
+    switch (format_for(format_name, in)) {
+      case Format::json:
+        read_json(input, builder);
+        break;
+      case Format::jsonl:
+        read_json_lines(input, builder);
+        break;
+      default:
+        read_csv(input, builder);
+        break;
+    }
+  } catch (const std::bad_alloc&) {
+    say("import", shown_in + ": too large to be held in memory; nothing written");
+    return exit_trouble;
+  }
+  input = std::string();
+  if (builder.problem_count() > 0) {
+    for (const Problem& problem : builder.problems()) {
+      std::fprintf(stderr, "kelmar import: %s:%s: %s\n", shown_in.c_str(),
+                   place_text(problem).c_str(), problem.message.c_str());
+    }
+    std::size_t untold = builder.problem_count() - builder.problems().size();
+    if (untold > 0) say("import", "and " + count_of(untold, "problem", "problems") + " more");
+    say("import", "nothing written; " + index + (index_exists ? " is as it was" : " not made"));
+    return exit_refused;
+  }
+  failure = open_index_output(index, backup);
+  if (failure.empty()) {
+    for (const std::string& piece : builder.index_pieces()) write_output(piece);
+    failure = finish_output();
+  }
+  if (!failure.empty()) {
+    say("import", index + ": " + failure + "; nothing on disk was changed");
+    return exit_trouble;
+  }
+  // One backup generation, as Write keeps it.
+  if (!backup.empty()) delete_case_variants(backup, index);
+  return exit_done;
+}
+
+enum class SearchField { recipe, category, source, all };
+
+bool matches(std::string_view line, SearchField field, std::string_view lower_case_text) {
+  auto in = [&](store::Field column) {
+    return store::field_contains(line, column.first_column, column.width, lower_case_text);
+  };
+  switch (field) {
+    case SearchField::recipe:
+      return in(store::recipe_field);
+    case SearchField::category:
+      return in(store::category_field);
+    case SearchField::source:
+      return in(store::source_field);
+    case SearchField::all:
+      // A text found nowhere in columns 1-71 is in none of the three fields.
+      if (!store::field_contains(line, 1,
+                                 store::source_field.first_column + store::source_field.width - 1,
+                                 lower_case_text)) {
+        return false;
+      }
+      return in(store::recipe_field) || in(store::category_field) || in(store::source_field);
+  }
+  return false;
+}
+
+class FindSink : public WritingSink {
+ public:
+  FindSink(Format format, SearchField field, std::string lower_case_text)
+      : WritingSink(format), field_(field), text_(std::move(lower_case_text)) {}
+  void add_line(std::string_view line) override {
+    if (!matches(line, field_, text_)) return;
+    ++found;
+    add(line);
+  }
+  std::size_t found = 0;
+
+ private:
+  SearchField field_;
+  std::string text_;
+};
+
+int find_records(const std::string& field_name, const std::string& format_name,
+                 const std::string& text, const std::string& index) {
+  std::string cp437;
+  std::string wrong = cp437_of_utf8(text, cp437);
+  if (!wrong.empty()) {
+    say("find", "the search text: " + wrong);
+    return exit_trouble;
+  }
+  static const std::map<std::string, SearchField> fields = {{"recipe", SearchField::recipe},
+                                                            {"category", SearchField::category},
+                                                            {"source", SearchField::source},
+                                                            {"all", SearchField::all}};
+  open_output("");
+  FindSink sink(listing_format(format_name), fields.at(field_name), store::lower_case(cp437));
+  std::string failure = load_index_lines(index, sink);
+  if (!failure.empty()) {
+    say("find", index + ": " + failure);
+    return exit_trouble;
+  }
+  sink.finish();
+  failure = finish_output();
+  if (!failure.empty()) {
+    say("find", "standard output: " + failure);
+    return exit_trouble;
+  }
+  return sink.found > 0 ? exit_done : exit_refused;
+}
+
+class HoldingSink : public runtime::LineSink {
+ public:
+  void add_line(std::string_view line) override { lines.assign(lines.size(), line); }
+  store::RecordLines lines;
+};
+
+int list_records(const std::string& sort_name, const std::string& format_name,
+                 const std::string& index) {
+  open_output("");
+  WritingSink writer(listing_format(format_name));
+  std::string failure;
+  if (sort_name.empty()) {
+    failure = load_index_lines(index, writer);
+  } else {
+    static const std::map<std::string, store::Field> keys = {{"recipe", store::recipe_field},
+                                                             {"category", store::category_field},
+                                                             {"source", store::source_field}};
+    HoldingSink held;
+    failure = load_index_lines(index, held);
+    if (failure.empty()) {
+      // Sort's key: from the field's first column to the end of the line.
+      const std::size_t count = held.lines.size();
+      held.lines.sort(count, static_cast<std::size_t>(keys.at(sort_name).first_column - 1),
+                      store::SortOrder::ascending);
+      for (std::size_t slot = 0; slot < count; ++slot) writer.add(held.lines.line(slot));
+    }
+  }
+  if (!failure.empty()) {
+    say("list", index + ": " + failure);
+    return exit_trouble;
+  }
+  writer.finish();
+  failure = finish_output();
+  if (!failure.empty()) {
+    say("list", "standard output: " + failure);
+    return exit_trouble;
+  }
+  return exit_done;
+}
+
+}  // namespace
+
+bool is_subcommand(const char* word) {
+  for (const char* name : {"export", "import", "find", "list"}) {
+    if (std::strcmp(word, name) == 0) return true;
+  }
+  return false;
+}
+
+int run_subcommand(int argc, char** argv) {
+  CLI::App app{"Kelmar's recipe index on the command line", "kelmar"};
+  app.require_subcommand(1, 1);
+  const std::vector<std::string> export_formats = {"csv", "json", "jsonl"};
+  const std::vector<std::string> listing_formats = {"csv", "json", "jsonl", "text"};
+
+  std::string format_name;
+  std::string index;
+  std::string out;
+  std::string in;
+  std::string text;
+  std::string field_name = "all";
+  std::string sort_name;
+  bool replace = false;
+  bool backup = false;
+
+  CLI::App* exporting = app.add_subcommand(
+      "export", "Write the records of an index file in UTF-8 (OUT, or standard output)");
+  exporting->add_option("--format", format_name, "csv (the default), json or jsonl")
+      ->check(CLI::IsMember(export_formats));
+  exporting->add_option("INDEX", index, "the index file")->required();
+  exporting->add_option("OUT", out, "the file to write (standard output without it)");
+
+  CLI::App* importing =
+      app.add_subcommand("import", "Build an index file from a CSV, JSON or JSON Lines file");
+  importing->add_option("--format", format_name, "csv (the default), json or jsonl")
+      ->check(CLI::IsMember(export_formats));
+  CLI::Option* replacing =
+      importing->add_flag("--replace", replace, "write over an existing INDEX");
+  CLI::Option* keeping =
+      importing->add_flag("--backup", backup, "keep an existing INDEX as its .bak, as Write does");
+  replacing->excludes(keeping);
+  importing->add_option("IN", in, "the file to read (- for standard input)")->required();
+  importing->add_option("INDEX", index, "the index file to write")->required();
+
+  CLI::App* finding = app.add_subcommand("find", "Print the records whose field holds TEXT");
+  finding->add_option("--field", field_name, "recipe, category, source or all (the default)")
+      ->check(CLI::IsMember({"recipe", "category", "source", "all"}));
+  finding
+      ->add_option("--format", format_name,
+                   "csv, json, jsonl or text (text on a terminal, else csv)")
+      ->check(CLI::IsMember(listing_formats));
+  finding->add_option("TEXT", text, "the text, found in either case of its letters")->required();
+  finding->add_option("INDEX", index, "the index file")->required();
+
+  CLI::App* listing = app.add_subcommand("list", "Print every record of an index file");
+  listing->add_option("--sort", sort_name, "recipe, category or source: in Sort's order")
+      ->check(CLI::IsMember({"recipe", "category", "source"}));
+  listing
+      ->add_option("--format", format_name,
+                   "csv, json, jsonl or text (text on a terminal, else csv)")
+      ->check(CLI::IsMember(listing_formats));
+  listing->add_option("INDEX", index, "the index file")->required();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::ParseError& error) {
+    std::fprintf(stderr, "kelmar %s: %s\nTry 'kelmar %s --help'.\n", argv[1], error.what(),
+                 argv[1]);
+    return exit_trouble;
+  }
+  if (exporting->parsed()) return export_records(format_name, index, out);
+  if (importing->parsed()) {
+    Existing existing = replace  ? Existing::replace
+                        : backup ? Existing::keep_backup
+                                 : Existing::refuse;
+    return import_records(format_name, in, index, existing);
+  }
+  if (finding->parsed()) return find_records(field_name, format_name, text, index);
+  return list_records(sort_name, format_name, index);
+}
+
+}  // namespace interchange

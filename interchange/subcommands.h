@@ -1,0 +1,17 @@
+#pragma once
+// The command line's subcommands, which work on index files without a window:
+//   kelmar export [--format csv|json|jsonl] INDEX [OUT]
+//   kelmar import [--format csv|json|jsonl] [--replace | --backup] IN INDEX
+//   kelmar find [--field recipe|category|source|all] [--format ...] TEXT INDEX
+//   kelmar list [--sort recipe|category|source] [--format ...] INDEX
+
+namespace interchange {
+
+// Whether the first argument names one of them.
+bool is_subcommand(const char* word);
+
+// Runs the subcommand of argv[1] to its end; the exit status: 0 done (find: records found),
+// 1 refused input (find: none found), 2 a usage error or a file that cannot be read or written.
+int run_subcommand(int argc, char** argv);
+
+}  // namespace interchange

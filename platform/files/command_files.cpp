@@ -1,0 +1,191 @@
+// The files of the command-line tools, on the file service and the channels of the program's
+// own saves.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+#include <string>
+
+#include "interchange/files.h"
+#include "platform/files/channels.h"
+#include "platform/files/file_service.h"
+
+namespace interchange {
+namespace {
+
+namespace files = platform::files;
+
+constexpr int output_channel = 1;
+constexpr int input_channel = 2;
+constexpr std::size_t output_block_bytes = 1 << 20;
+
+struct Output {
+  bool to_file = false;
+  std::string pending;
+  std::string failure;
+};
+
+files::ChannelTable& channels() {
+  static files::ChannelTable table;
+  return table;
+}
+
+Output& output() {
+  static Output state;
+  return state;
+}
+
+std::string write_all(int handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(handle, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return files::error_text(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return "";
+}
+
+void flush_output() {
+  Output& out = output();
+  if (out.pending.empty()) return;
+  if (out.failure.empty()) {
+    if (out.to_file) {
+      runtime::FileStatus status = channels().write_text(output_channel, out.pending);
+      if (!status.ok()) out.failure = status.error_text;
+    } else {
+      out.failure = write_all(STDOUT_FILENO, out.pending);
+    }
+  }
+  out.pending.clear();
+}
+
+}  // namespace
+
+std::string load_index_lines(std::string_view path, runtime::LineSink& sink) {
+  runtime::FileStatus status = channels().open(input_channel, path, runtime::FileMode::input);
+  if (!status.ok()) return status.error_text;
+  runtime::LineLoad load = channels().load_lines(input_channel, INT64_MAX, sink);
+  channels().close(input_channel);
+  return load.status.error_text;
+}
+
+std::string read_whole_input(std::string_view path, std::string& bytes) {
+  bytes.clear();
+  int handle = STDIN_FILENO;
+  files::FileService& service = files::file_service();
+  if (path != "-") {
+    int error = service.open(std::string(path), files::OpenKind::read, 0, handle);
+    if (error != 0) return files::error_text(error);
+    files::FileInfo info;
+    if (service.inspect_handle(handle, info) == 0 && info.kind == files::FileKind::directory) {
+      service.close(handle);
+      return files::error_text(EISDIR);
+    }
+  }
+  std::string error;
+  try {
+    constexpr std::size_t smallest_block = 1 << 20;
+    files::FileInfo info;
+    std::size_t block = smallest_block;
+    if (service.inspect_handle(handle, info) == 0 && info.kind == files::FileKind::regular) {
+      // Read at once into the room for the whole file (and one more byte to see its end).
+      block = std::max(block, static_cast<std::size_t>(info.size_bytes) + 1);
+    }
+    std::size_t used = 0;
+    bytes.resize(block);
+    for (;;) {
+      if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+      std::size_t got = 0;
+      int failed = service.read(handle, bytes.data() + used, bytes.size() - used, got);
+      if (failed != 0) {
+        error = files::error_text(failed);
+        break;
+      }
+      if (got == 0) break;
+      used += got;
+    }
+    bytes.resize(used);
+  } catch (const std::bad_alloc&) {
+    bytes = std::string();
+    error = "too large to be held in memory";
+  }
+  if (path != "-") service.close(handle);
+  return error;
+}
+
+bool file_exists(std::string_view path) {
+  return files::file_exists(path);
+}
+
+bool same_file(std::string_view first, std::string_view second) {
+  files::FileInfo one;
+  files::FileInfo other;
+  files::FileService& service = files::file_service();
+  if (service.inspect(std::string(first), files::FollowLinks::yes, one) != 0) return false;
+  if (service.inspect(std::string(second), files::FollowLinks::yes, other) != 0) return false;
+  return one.kind != files::FileKind::missing && one.device == other.device &&
+         one.inode == other.inode;
+}
+
+bool standard_output_is_terminal() {
+  return ::isatty(STDOUT_FILENO) == 1;
+}
+
+std::string open_output(std::string_view path) {
+  Output& out = output();
+  out = Output{};
+  if (path.empty()) return "";
+  runtime::FileStatus status = channels().open(output_channel, path, runtime::FileMode::output);
+  if (!status.ok()) return status.error_text;
+  out.to_file = true;
+  return "";
+}
+
+std::string open_index_output(std::string_view path, std::string_view backup_path) {
+  Output& out = output();
+  out = Output{};
+  runtime::FileStatus status =
+      backup_path.empty() ? channels().open_regular_file(output_channel, path)
+                          : channels().open_keeping_backup(output_channel, path, backup_path);
+  if (!status.ok()) return status.error_text;
+  out.to_file = true;
+  return "";
+}
+
+void write_output(std::string_view bytes) {
+  Output& out = output();
+  // In slices, so that a large text is not copied whole into the buffers on its way.
+  while (!bytes.empty()) {
+    std::size_t slice = std::min(bytes.size(), output_block_bytes);
+    out.pending.append(bytes.substr(0, slice));
+    bytes.remove_prefix(slice);
+    if (out.pending.size() >= output_block_bytes) flush_output();
+  }
+}
+
+std::string finish_output() {
+  flush_output();
+  Output& out = output();
+  if (out.to_file) {
+    runtime::FileStatus closed = channels().close(output_channel);
+    if (out.failure.empty()) out.failure = closed.error_text;
+  }
+  std::string failure = out.failure;
+  out = Output{};
+  return failure;
+}
+
+void abandon_output() {
+  channels().abandon_all();
+  output() = Output{};
+}
+
+void delete_case_variants(std::string_view path, std::string_view spared) {
+  files::delete_case_variants(path, spared);
+}
+
+}  // namespace interchange

@@ -1,0 +1,382 @@
+#include "platform/journal/journal_writer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <vector>
+
+#include "platform/files/file_service.h"
+#include "platform/system/xdg_dirs.h"
+
+namespace platform::journal {
+namespace {
+
+using files::file_service;
+using runtime::FileStatus;
+using runtime::JournalFound;
+using runtime::JournalLeftover;
+
+constexpr unsigned private_directory_bits = 0700;
+constexpr unsigned private_file_bits = 0600;
+constexpr std::size_t hash_piece = 1 << 20;
+
+FileStatus failure(int error_number, const std::string& where) {
+  return {error_number, where + ": " + files::error_text(error_number)};
+}
+
+// Makes the folder and the ones above it, as mkdir -p does.
+FileStatus make_directories(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    std::string part = path.substr(0, slash);
+    int error = file_service().make_directory(part, private_directory_bits);
+    if (error != 0 && error != EEXIST) return failure(error, part);
+    if (slash == std::string::npos) break;
+  }
+  files::FileInfo info;
+  if (int error = file_service().inspect(path, files::FollowLinks::yes, info)) {
+    return failure(error, path);
+  }
+  if (info.kind != files::FileKind::directory) return failure(ENOTDIR, path);
+  return {};
+}
+
+std::tm local_time(std::int64_t seconds) {
+  std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm parts{};
+  localtime_r(&time, &parts);
+  return parts;
+}
+
+std::string formatted(const std::tm& parts, const char* format) {
+  char text[64];
+  std::size_t length = std::strftime(text, sizeof text, format, &parts);
+  return std::string(text, length);
+}
+
+std::string absolute(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  std::string directory;
+  if (file_service().current_directory(directory) != 0 || directory.empty()) directory = "/";
+  if (directory.back() != '/') directory += '/';
+  return directory + path;
+}
+
+FileIdentity identity_of(const std::string& path) {
+  FileIdentity identity;
+  identity.path = path;
+  files::FileInfo info;
+  if (file_service().inspect(path, files::FollowLinks::yes, info) == 0 &&
+      info.kind == files::FileKind::regular) {
+    identity.size_bytes = info.size_bytes;
+    identity.modified_ns = info.modified_ns;
+  }
+  return identity;
+}
+
+// The hash of the file's bytes; 0 for a missing file or one that cannot be read.
+std::uint64_t hash_of_file(const std::string& path, std::int64_t size_bytes) {
+  if (size_bytes < 0) return 0;
+  int handle = -1;
+  if (file_service().open(path, files::OpenKind::read, 0, handle) != 0) return 0;
+  ContentHash hash;
+  std::vector<char> buffer(hash_piece);
+  for (;;) {
+    std::size_t got = 0;
+    if (file_service().read(handle, buffer.data(), buffer.size(), got) != 0) {
+      file_service().close(handle);
+      return 0;
+    }
+    if (got == 0) break;
+    hash.add(buffer.data(), got);
+  }
+  file_service().close(handle);
+  return hash.value();
+}
+
+bool read_whole(int handle, std::string& bytes) {
+  std::vector<char> buffer(65536);
+  for (;;) {
+    std::size_t got = 0;
+    if (file_service().read(handle, buffer.data(), buffer.size(), got) != 0) return false;
+    if (got == 0) return true;
+    bytes.append(buffer.data(), got);
+  }
+}
+
+std::string rescue_folder() {
+  std::string directory = state_directory();
+  return directory.empty() ? directory : directory + "/rescued";
+}
+
+}  // namespace
+
+std::string state_directory() {
+  std::optional<std::string> state = system::xdg_base_directory(system::XdgBase::state);
+  return state ? *state + "/kelmar" : std::string();
+}
+
+JournalWriter::~JournalWriter() {
+  let_go();
+}
+
+void JournalWriter::let_go() {
+  if (handle_ >= 0) file_service().close(handle_);
+  handle_ = -1;
+  state_ = State::closed;
+  own_file_ = false;
+}
+
+void JournalWriter::remove_own_file() {
+  if (own_file_) file_service().remove(journal_path_);
+  let_go();
+}
+
+JournalLeftover JournalWriter::open(const std::string& index_path) {
+  remove_own_file();
+  JournalLeftover leftover;
+  identity_ = identity_of(absolute(index_path));
+  directory_ = state_directory();
+  if (directory_.empty()) {
+    leftover.found = JournalFound::unavailable;
+    leftover.reason = "neither XDG_STATE_HOME nor HOME is set";
+    return leftover;
+  }
+  journal_path_ = directory_ + "/" + journal_name(identity_.path);
+
+  // With no journal there, this look and the index's own are all a load costs the journal
+  // until the first change. The index is looked at here, not at the first change, so that a
+  // file another program changes in between is never taken for the one that was loaded.
+  files::FileInfo info;
+  if (int error = file_service().inspect(journal_path_, files::FollowLinks::no, info)) {
+    leftover.found = JournalFound::unavailable;
+    leftover.reason = failure(error, directory_).error_text;
+    return leftover;
+  }
+  if (info.kind == files::FileKind::missing) {
+    state_ = State::pending;
+    return leftover;
+  }
+
+  int handle = -1;
+  if (int error = file_service().open(journal_path_, files::OpenKind::read, 0, handle)) {
+    leftover.found = JournalFound::unavailable;
+    leftover.reason = failure(error, journal_path_).error_text;
+    return leftover;
+  }
+  if (file_service().lock_exclusive(handle) == EWOULDBLOCK) {
+    file_service().close(handle);
+    leftover.found = JournalFound::in_use;
+    leftover.reason = "another Kelmar has this index open";
+    return leftover;
+  }
+  std::string bytes;
+  files::FileInfo journal_info;
+  bool read = read_whole(handle, bytes) && file_service().inspect_handle(handle, journal_info) == 0;
+  if (!read) {
+    file_service().close(handle);
+    leftover.found = JournalFound::unavailable;
+    leftover.reason = "the journal " + journal_path_ + " cannot be read";
+    return leftover;
+  }
+  std::tm changed = local_time(journal_info.modified_ns / 1'000'000'000);
+  leftover.date_text = formatted(changed, "%m/%d/%Y");
+  leftover.time_text = formatted(changed, "%H:%M:%S");
+
+  ParsedJournal parsed = parse_journal(bytes);
+  if (parsed.reading == Reading::newer_version) {
+    file_service().close(handle);
+    leftover.found = JournalFound::newer_version;
+    leftover.reason = "its journal comes from a newer Kelmar";
+    return leftover;
+  }
+  handle_ = handle;
+  state_ = State::leftover;
+  if (parsed.reading == Reading::not_a_journal) {
+    // Kept with the rescue copies for whoever wants to look at it; the new journal takes its
+    // name.
+    std::string moved = rescue_folder() + "/" + formatted(changed, "%Y-%m-%d_%H-%M-%S_") +
+                        journal_name(identity_.path);
+    FileStatus made = make_directories(rescue_folder());
+    int error = made.ok() ? file_service().rename(journal_path_, moved) : made.error_number;
+    let_go();
+    if (error != 0) {
+      leftover.found = JournalFound::unavailable;
+      leftover.reason = failure(error, journal_path_).error_text;
+      return leftover;
+    }
+    state_ = State::pending;
+    leftover.found = JournalFound::unreadable;
+    leftover.moved_to = moved;
+    return leftover;
+  }
+  leftover.changes = std::move(parsed.changes);
+  leftover.damaged = parsed.reading == Reading::damaged;
+  if (leftover.changes.empty()) return leftover;
+  bool same = parsed.identity.path == identity_.path &&
+              parsed.identity.size_bytes == identity_.size_bytes &&
+              parsed.identity.modified_ns == identity_.modified_ns &&
+              parsed.identity.hash == hash_of_file(identity_.path, identity_.size_bytes);
+  leftover.found = same ? JournalFound::same_file : JournalFound::file_changed;
+  return leftover;
+}
+
+FileStatus JournalWriter::start(std::span<const runtime::JournalChange> carried) {
+  if (state_ == State::leftover) {
+    if (carried.empty()) {
+      file_service().remove(journal_path_);
+      let_go();
+      state_ = State::pending;
+      return {};
+    }
+    return create(carried, Replace::yes);
+  }
+  if (state_ == State::pending && !carried.empty()) return create(carried, Replace::no);
+  return {};
+}
+
+FileStatus JournalWriter::append(const runtime::JournalChange& change) {
+  if (state_ == State::pending) return create({&change, 1}, Replace::no);
+  if (state_ != State::writing) return {};
+  FileStatus status = write_and_sync(encode_change(change));
+  if (!status.ok()) state_ = State::broken;
+  return status;
+}
+
+void JournalWriter::close_saved() {
+  remove_own_file();
+}
+
+FileStatus JournalWriter::write_and_sync(const std::string& bytes) {
+  if (int error = file_service().write(handle_, bytes.data(), bytes.size())) {
+    return failure(error, journal_path_);
+  }
+  if (int error = file_service().sync_data(handle_)) return failure(error, journal_path_);
+  return {};
+}
+
+FileStatus JournalWriter::create(std::span<const runtime::JournalChange> carried, Replace replace) {
+  if (FileStatus made = make_directories(directory_); !made.ok()) {
+    // A leftover held open stays as it is, for a later run.
+    let_go();
+    state_ = State::broken;
+    return made;
+  }
+  identity_.hash = hash_of_file(identity_.path, identity_.size_bytes);
+  std::string bytes = encode_opening() + encode_header(identity_);
+  for (const runtime::JournalChange& change : carried) bytes += encode_change(change);
+
+  // Written whole under a name of its own and locked before it takes the journal's name, so
+  // that no other run ever finds it half made or unlocked.
+  std::string temporary = journal_path_ + ".new-" + std::to_string(::getpid());
+  file_service().remove(temporary);
+  int handle = -1;
+  if (int error =
+          file_service().open(temporary, files::OpenKind::create_new, private_file_bits, handle)) {
+    let_go();
+    state_ = State::broken;
+    return failure(error, temporary);
+  }
+  file_service().lock_exclusive(handle);
+  int old_handle = handle_;
+  handle_ = handle;
+  FileStatus status = write_and_sync(bytes);
+  if (status.ok()) {
+    int error = 0;
+    if (replace == Replace::yes) {
+      error = file_service().rename(temporary, journal_path_);
+    } else {
+      // A link never replaces: a journal that another run made meanwhile is left alone.
+      error = file_service().link(temporary, journal_path_);
+      if (error == EPERM || error == ENOTSUP || error == EOPNOTSUPP) {
+        files::FileInfo info;
+        file_service().inspect(journal_path_, files::FollowLinks::no, info);
+        error = info.kind == files::FileKind::missing
+                    ? file_service().rename(temporary, journal_path_)
+                    : EEXIST;
+      } else if (error == 0) {
+        file_service().remove(temporary);
+      }
+    }
+    if (error == EEXIST) {
+      status = {EEXIST, "another Kelmar has this index open"};
+    } else if (error != 0) {
+      status = failure(error, journal_path_);
+    }
+  }
+  if (!status.ok()) {
+    file_service().close(handle);
+    file_service().remove(temporary);
+    handle_ = old_handle;
+    let_go();
+    state_ = State::broken;
+    return status;
+  }
+  // Without the folder synced the journal's name may not outlive a crash: said, and the
+  // journal goes on, since its changes still reach the file.
+  int directory_error = file_service().sync_directory(directory_);
+  if (old_handle >= 0) file_service().close(old_handle);
+  own_file_ = true;
+  state_ = State::writing;
+  if (directory_error != 0) return failure(directory_error, directory_);
+  return {};
+}
+
+std::string rescue_directory() {
+  return rescue_folder();
+}
+
+FileStatus rescue_file_path(std::string_view index_name, std::string& path) {
+  std::string directory = rescue_folder();
+  if (directory.empty()) return {ENOENT, "neither XDG_STATE_HOME nor HOME is set"};
+  if (FileStatus made = make_directories(directory); !made.ok()) return made;
+  std::size_t slash = index_name.rfind('/');
+  std::string name(slash == std::string_view::npos ? index_name : index_name.substr(slash + 1));
+  if (name.empty()) name = "kelmar.idx";
+  std::string ending = name.size() >= 4 ? name.substr(name.size() - 4) : "";
+  std::transform(ending.begin(), ending.end(), ending.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (ending != ".idx") name += ".idx";
+  std::string stamp = formatted(local_time(std::time(nullptr)), "%Y-%m-%d_%H-%M-%S");
+  for (int number = 1;; ++number) {
+    std::string suffix = number == 1 ? "" : "-" + std::to_string(number);
+    path = directory + "/" + stamp + suffix + "_" + name;
+    files::FileInfo info;
+    if (int error = file_service().inspect(path, files::FollowLinks::no, info)) {
+      return failure(error, path);
+    }
+    if (info.kind == files::FileKind::missing) return {};
+  }
+}
+
+void prune_rescue_files(int kept) {
+  std::string directory = rescue_folder();
+  if (directory.empty()) return;
+  std::vector<files::DirectoryEntry> entries;
+  if (file_service().list_directory(directory, entries) != 0) return;
+  struct Copy {
+    std::int64_t modified_ns;
+    std::string name;
+  };
+  std::vector<Copy> copies;
+  for (const files::DirectoryEntry& entry : entries) {
+    if (entry.kind != files::FileKind::regular) continue;
+    files::FileInfo info;
+    file_service().inspect(directory + "/" + entry.name, files::FollowLinks::no, info);
+    copies.push_back({info.modified_ns, entry.name});
+  }
+  std::size_t keep = static_cast<std::size_t>(std::max(kept, 0));
+  if (copies.size() <= keep) return;
+  std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
+    return a.modified_ns != b.modified_ns ? a.modified_ns < b.modified_ns : a.name < b.name;
+  });
+  for (std::size_t index = 0; index + keep < copies.size(); ++index) {
+    file_service().remove(directory + "/" + copies[index].name);
+  }
+}
+
+}  // namespace platform::journal

@@ -1,0 +1,58 @@
+#pragma once
+// The journal of one run, on the file service (see app/runtime/journal.h for the contract of
+// each call). It holds the journal file open and locked from its first change on, so that a
+// second run on the same index finds it in use and leaves it alone.
+
+#include <span>
+#include <string>
+
+#include "app/runtime/journal.h"
+#include "platform/journal/journal_format.h"
+
+namespace platform::journal {
+
+// $XDG_STATE_HOME/kelmar, or ~/.local/state/kelmar; "" when neither can be known.
+std::string state_directory();
+
+class JournalWriter {
+ public:
+  JournalWriter() = default;
+  // Lets the journal go as it is: a run that ends without saving leaves it to be recovered.
+  ~JournalWriter();
+  JournalWriter(const JournalWriter&) = delete;
+  JournalWriter& operator=(const JournalWriter&) = delete;
+
+  runtime::JournalLeftover open(const std::string& index_path);
+  runtime::FileStatus start(std::span<const runtime::JournalChange> carried);
+  runtime::FileStatus append(const runtime::JournalChange& change);
+  void close_saved();
+
+ private:
+  enum class State {
+    closed,    // nothing journaled (none begun, or refused)
+    leftover,  // an earlier run's journal held open, waiting for start
+    pending,   // begun; the file is made at the first change
+    writing,   // the file is ours, open and locked
+    broken,    // a write failed: no more changes until the next open
+  };
+
+  enum class Replace { no, yes };
+  runtime::FileStatus create(std::span<const runtime::JournalChange> carried, Replace replace);
+  runtime::FileStatus write_and_sync(const std::string& bytes);
+  void let_go();
+  void remove_own_file();
+
+  State state_ = State::closed;
+  std::string journal_path_;
+  std::string directory_;
+  FileIdentity identity_;  // path, size and time as loaded; the hash at the first change
+  int handle_ = -1;
+  bool own_file_ = false;  // the journal file is this run's, locked by handle_
+};
+
+// The rescue folder's services (see app/runtime/journal.h).
+std::string rescue_directory();
+runtime::FileStatus rescue_file_path(std::string_view index_name, std::string& path);
+void prune_rescue_files(int kept);
+
+}  // namespace platform::journal

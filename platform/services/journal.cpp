@@ -1,0 +1,39 @@
+// The rescue journal of app/runtime/journal.h: the journal of the machine of the run, and the
+// rescue folder.
+
+#include "app/runtime/journal.h"
+
+#include "platform/journal/journal_writer.h"
+#include "platform/machine.h"
+
+namespace runtime {
+
+JournalLeftover journal_open(std::string_view index_path) {
+  return platform::machine().journal.open(std::string(index_path));
+}
+
+FileStatus journal_start(std::span<const JournalChange> carried) {
+  return platform::machine().journal.start(carried);
+}
+
+FileStatus journal_append(const JournalChange& change) {
+  return platform::machine().journal.append(change);
+}
+
+void journal_close_saved() {
+  platform::machine().journal.close_saved();
+}
+
+FileStatus rescue_file_path(std::string_view index_name, std::string& path) {
+  return platform::journal::rescue_file_path(index_name, path);
+}
+
+void prune_rescue_files(int kept) {
+  platform::journal::prune_rescue_files(kept);
+}
+
+std::string rescue_directory() {
+  return platform::journal::rescue_directory();
+}
+
+}  // namespace runtime

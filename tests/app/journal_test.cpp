@@ -1,0 +1,448 @@
+// The rescue journal through the whole program: what was typed in a run that never saved comes
+// back in the next one with one question, a journal that went bad or is held by another run
+// costs nothing that either run holds, and unsaved records that are thrown away are kept as
+// rescue copies.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/files/file_service.h"
+#include "platform/journal/journal_format.h"
+#include "store/record_store.h"
+#include "tests/platform/files/faulty_file_service.h"
+#include "tests/support/child_process.h"
+#include "tests/support/harness.h"
+#include "tests/support/records.h"
+#include "tests/support/screen_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::after_about;
+using testing_support::index_bytes;
+using testing_support::record_line;
+using testing_support::records_held;
+using testing_support::run_kelmar;
+using testing_support::RunResult;
+using testing_support::screen_shows;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// Input of one record into a store that holds records.
+std::string typed(const std::string& recipe) {
+  return "key Alt+I\ntype " + recipe + "\nkey Enter\ntype Dessert\nkey Enter\n" +
+         "type Baking Book\nkey Enter\ntype 12\nkey Enter\nkey y\n";
+}
+
+std::string pie(const std::string& recipe) {
+  return record_line(recipe, "Dessert", "Baking Book", "12");
+}
+
+const std::string stew = record_line("Stew", "Main", "Kitchen Notes", "3");
+
+class Journal : public ::testing::Test {
+ protected:
+  void SetUp() override { directory.write("kelmar.idx", index_bytes({stew})); }
+
+  fs::path journal_path() const {
+    return state.journals() /
+           platform::journal::journal_name((directory.path() / "kelmar.idx").string());
+  }
+  std::vector<fs::path> rescued() const {
+    std::vector<fs::path> copies;
+    if (!fs::exists(state.rescued())) return copies;
+    for (const auto& entry : fs::directory_iterator(state.rescued()))
+      copies.push_back(entry.path());
+    return copies;
+  }
+  // A run that types records and ends without a Write, as a crash would end it.
+  void leave_unsaved(const std::vector<std::string>& recipes) {
+    std::string script;
+    for (const std::string& recipe : recipes) script += typed(recipe);
+    run_kelmar(after_about(script));
+    ASSERT_TRUE(fs::exists(journal_path()));
+  }
+
+ public:
+  testing_support::ScratchDirectory directory;
+  testing_support::StateDirectory state;
+};
+
+TEST_F(Journal, WhatWasTypedComesBackWithOneQuestionAndYes) {
+  leave_unsaved({"Apple Pie", "Cherry Pie"});
+  RunResult run = run_kelmar(
+      "shot question\nkey y\nkey Space\nshot after\n"
+      "key Alt+W\ntype out\nkey Enter\n");
+  const platform::Framebuffer& question = run.shots.at("question");
+  EXPECT_TRUE(screen_shows(question, "Unsaved changes from "));
+  EXPECT_TRUE(screen_shows(question, "were found: 2 records changed."));
+  EXPECT_TRUE(screen_shows(question, "Recover them?"));
+  EXPECT_EQ(directory.read("out.idx"), index_bytes({stew, pie("Apple Pie"), pie("Cherry Pie")}));
+  // Recovery never writes the index itself.
+  EXPECT_EQ(directory.read("kelmar.idx"), index_bytes({stew}));
+  EXPECT_FALSE(fs::exists(journal_path())) << "the Write saved what it held";
+}
+
+TEST_F(Journal, RecoveredChangesAreJournaledAgainAndModifiedIsOn) {
+  leave_unsaved({"Apple Pie"});
+  run_kelmar("key y\nkey Space\n" + typed("Cherry Pie"));
+  EXPECT_TRUE(store::records.modified);
+  // A second crash after the recovery loses neither the recovered record nor the new one.
+  RunResult run = run_kelmar("shot question\nkey y\nkey Space\nkey Alt+W\ntype out\nkey Enter\n");
+  EXPECT_TRUE(screen_shows(run.shots.at("question"), "were found: 2 records changed."));
+  EXPECT_EQ(directory.read("out.idx"), index_bytes({stew, pie("Apple Pie"), pie("Cherry Pie")}));
+}
+
+TEST_F(Journal, NoKeepsTheChangesAsARescueCopyAndStartsAfresh) {
+  leave_unsaved({"Apple Pie"});
+  RunResult run = run_kelmar("key n\nkey Space\n");
+  EXPECT_EQ(records_held(), std::vector<std::string>{stew});
+  EXPECT_FALSE(store::records.modified);
+  std::vector<fs::path> copies = rescued();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_TRUE(copies[0].filename().string().ends_with("_kelmar.idx")) << copies[0];
+  EXPECT_EQ(read_file(copies[0]), index_bytes({stew, pie("Apple Pie")}));
+  // Nothing is asked again.
+  run = run_kelmar("shot start\n");
+  EXPECT_FALSE(screen_shows(run.shots.at("start"), "Recover them?"));
+}
+
+TEST_F(Journal, ClearSortAndModifyAreReplayedAsTheyWereMade) {
+  const std::string clear = "key Alt+C\nkey y\n";
+  const std::string sort = "key Alt+S\nkey r\nkey d\n";
+  // Modify finds the Stew and takes its Recipe away: the record is marked deleted.
+  const std::string modify = "key Alt+M\nkey r\ntype stew\nkey Enter\nkey Esc\nkey Enter\nkey n\n";
+  struct Case {
+    const char* name;
+    std::string script;
+    std::vector<std::string> recovered;
+  };
+  const Case cases[] = {
+      {"Clear, then new records",
+       clear + "key Alt+I\nkey y\n" + typed("Apple Pie").substr(10),
+       {pie("Apple Pie")}},
+      {"records sorted descending",
+       typed("Apple Pie") + typed("Zucchini Pie") + sort,
+       {pie("Zucchini Pie"), stew, pie("Apple Pie")}},
+      {"a record deleted by Modify, dropped by Sort",
+       typed("Apple Pie") + modify + sort,
+       {pie("Apple Pie")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    directory.write("kelmar.idx", index_bytes({stew}));
+    run_kelmar(after_about(c.script));
+    std::vector<std::string> expected = records_held();
+    EXPECT_EQ(expected, c.recovered);
+    run_kelmar("key y\nkey Space\n");
+    EXPECT_EQ(records_held(), expected);
+    run_kelmar("key n\nkey Space\n");  // leaves the next case a fresh start
+  }
+}
+
+TEST_F(Journal, AReadOffersTheJournalOfTheFileItLoads) {
+  directory.write("other.idx", index_bytes({record_line("Goulash", "Main")}));
+  const std::string read_other = "key Alt+C\nkey y\nkey Alt+R\ntype other.idx\nkey Enter\n";
+  run_kelmar(after_about(read_other + typed("Apple Pie")));
+  RunResult run = run_kelmar(after_about(read_other + "shot question\nkey y\n"));
+  EXPECT_TRUE(screen_shows(run.shots.at("question"), "were found: 1 record changed."));
+  EXPECT_EQ(records_held(),
+            (std::vector<std::string>{record_line("Goulash", "Main"), pie("Apple Pie")}));
+  EXPECT_TRUE(store::records.modified);
+}
+
+TEST_F(Journal, AFileChangedSinceTheJournalBeganKeepsTheTypedRecordsAside) {
+  leave_unsaved({"Apple Pie"});
+  directory.write("kelmar.idx", index_bytes({stew, record_line("Goulash", "Main")}));
+  RunResult run = run_kelmar("shot alert\nkey Enter\nkey Space\n");
+  const platform::Framebuffer& alert = run.shots.at("alert");
+  EXPECT_TRUE(screen_shows(alert, "as it was before it changed."));
+  EXPECT_TRUE(screen_shows(alert, "1 record was kept in"));
+  EXPECT_TRUE(screen_shows(alert, "rescued/"));
+  EXPECT_EQ(records_held(), (std::vector<std::string>{stew, record_line("Goulash", "Main")}));
+  std::vector<fs::path> copies = rescued();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(read_file(copies[0]), index_bytes({pie("Apple Pie")}));
+  EXPECT_FALSE(fs::exists(journal_path()));
+}
+
+// Each bad journal and bad state folder: the run goes on with what it loaded, the records
+// typed in it are kept (the Write at its end has them all), and what it says is as told.
+TEST_F(Journal, BadJournalsAndStateFoldersLoseNothing) {
+  using platform::journal::encode_change;
+  using platform::journal::encode_header;
+  using platform::journal::encode_opening;
+  auto flip = [](std::string bytes, std::size_t from_end) {
+    bytes[bytes.size() - from_end] = static_cast<char>(bytes[bytes.size() - from_end] ^ 0x55);
+    return bytes;
+  };
+  runtime::JournalChange foreign;
+  foreign.slot = 0;
+  foreign.record_count = 1;
+  foreign.line = pie("Plum Pie");
+  struct Case {
+    const char* name;
+    std::function<void(Journal&, std::string&)> spoil;  // given the journal's bytes
+    std::vector<std::string> shown;                     // in the first alert after the load
+    std::size_t typed_recovered;                        // records of the journal taken back
+    bool journal_left_alone;
+  };
+  const Case cases[] = {
+      {"cut in the middle of its last change",
+       [](Journal&, std::string& bytes) { bytes.resize(bytes.size() - 20); },
+       {"were found: 2 records changed.", "Recover them?"},
+       2,
+       false},
+      {"a bad checksum in the middle",
+       [&](Journal&, std::string& bytes) {
+         bytes = flip(bytes, encode_change(foreign).size() + 30);
+       },
+       {"The journal is damaged: only its first", "1 changes could be recovered.",
+        "were found: 1 record changed."},
+       1,
+       false},
+      {"for another file",
+       [&](Journal&, std::string& bytes) {
+         bytes =
+             encode_opening() + encode_header({"/elsewhere/kelmar.idx"}) + encode_change(foreign);
+       },
+       {"1 record was kept in"},
+       0,
+       false},
+      {"from a newer version",
+       [](Journal&, std::string& bytes) {
+         bytes = encode_opening(platform::journal::format_version + 1) + bytes.substr(12);
+       },
+       {"Changes are not being journaled:", "its journal comes from a newer Kelmar"},
+       0,
+       true},
+      {"not a journal at all",
+       [](Journal&, std::string& bytes) { bytes = "garbage\r\n"; },
+       {"could not be read;", "it was kept as"},
+       0,
+       false},
+      {"the state folder a file",
+       [](Journal& test, std::string&) {
+         fs::remove_all(test.state.journals());
+         write_file(test.state.journals(), "not a folder");
+       },
+       {"Changes are not being journaled:", "Not a directory"},
+       0,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(state.journals());
+    fs::remove(directory.path() / "out.idx");
+    directory.write("kelmar.idx", index_bytes({stew}));
+    leave_unsaved({"Apple Pie", "Cherry Pie", "Quince Pie"});
+    std::string bytes = read_file(journal_path());
+    c.spoil(*this, bytes);
+    if (fs::is_directory(state.journals())) write_file(journal_path(), bytes);
+    // Enter answers the question with Yes or closes the alert; the warning, if any, comes
+    // once the About box is closed.
+    bool warned = c.shown.front() == std::string("Changes are not being journaled:");
+    std::string script =
+        warned ? "key Space\nshot alert\nkey Enter\n" : "shot alert\nkey Enter\nkey Space\n";
+    RunResult run = run_kelmar(script + typed("Fig Pie") + typed("Date Pie") + "shot end\n" +
+                               "key Alt+W\ntype out\nkey Enter\n");
+    for (const std::string& text : c.shown) {
+      EXPECT_TRUE(screen_shows(run.shots.at("alert"), text)) << text;
+    }
+    EXPECT_FALSE(screen_shows(run.shots.at("end"), "Changes are not being journaled")) << "once";
+    std::vector<std::string> expected{stew};
+    const char* recovered[] = {"Apple Pie", "Cherry Pie", "Quince Pie"};
+    for (std::size_t index = 0; index < c.typed_recovered; ++index) {
+      expected.push_back(pie(recovered[index]));
+    }
+    expected.push_back(pie("Fig Pie"));
+    expected.push_back(pie("Date Pie"));
+    EXPECT_EQ(directory.read("out.idx"), index_bytes(expected));
+    if (c.journal_left_alone && fs::is_directory(state.journals())) {
+      EXPECT_EQ(read_file(journal_path()), bytes);
+    }
+    fs::remove_all(state.journals());
+    if (fs::exists(state.journals())) fs::remove(state.journals());
+  }
+}
+
+TEST_F(Journal, AStateFolderThatCannotBeWrittenIsToldOnceAndCostsNothing) {
+  fs::permissions(state.path(), fs::perms(0555));
+  fs::path place = state.path();
+  int status = testing_support::in_child([place] {
+    if (!testing_support::as_a_user_who_cannot_write(place)) {
+      return testing_support::child_cannot_test;
+    }
+    // The folder is made at the first change, which is where the warning comes.
+    RunResult run = run_kelmar("key Space\n" + typed("Fig Pie") + "shot warning\nkey Enter\n" +
+                               typed("Date Pie") + "shot end\n");
+    bool told = screen_shows(run.shots.at("warning"), "Changes are not being journaled:") &&
+                screen_shows(run.shots.at("warning"), "Permission denied") &&
+                !screen_shows(run.shots.at("end"), "Changes are not being journaled:");
+    bool kept = records_held() == std::vector<std::string>{stew, pie("Fig Pie"), pie("Date Pie")};
+    return told && kept ? 0 : 1;
+  });
+  fs::permissions(state.path(), fs::perms(0755));
+  if (status == testing_support::child_cannot_test) {
+    GTEST_SKIP() << "no user here who cannot write the state folder";
+  }
+  EXPECT_EQ(status, 0) << "not told once, or a record lost";
+}
+
+TEST_F(Journal, ASecondRunOnTheSameIndexLeavesTheFirstRunsJournalAlone) {
+  leave_unsaved({"Apple Pie"});
+  std::string before = read_file(journal_path());
+  // The first run, still running, holds its journal's lock.
+  int held = ::open(journal_path().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  RunResult run = run_kelmar("key Space\nshot warning\nkey Enter\n" + typed("Fig Pie") +
+                             "key Alt+W\ntype kelmar.idx\nkey Enter\nkey r\n");
+  ::close(held);
+  EXPECT_FALSE(screen_shows(run.shots.at("warning"), "Recover them?"));
+  EXPECT_TRUE(screen_shows(run.shots.at("warning"), "another Kelmar has this index open"));
+  EXPECT_EQ(directory.read("kelmar.idx"), index_bytes({stew, pie("Fig Pie")}));
+  // Neither the second run's changes nor its Write touched the first run's journal.
+  EXPECT_EQ(read_file(journal_path()), before);
+}
+
+// Both runs loaded the index before either changed it: the other run makes its journal just
+// before this one would.
+class OtherRunFirst : public platform::files::PosixFileService {
+ public:
+  explicit OtherRunFirst(fs::path journal) : journal_(std::move(journal)) {}
+  ~OtherRunFirst() override {
+    if (held_ >= 0) ::close(held_);
+  }
+  int link(const std::string& existing, const std::string& new_name) override {
+    if (new_name == journal_.string() && held_ < 0) {
+      write_file(journal_, "the other run's journal");
+      held_ = ::open(journal_.c_str(), O_RDONLY | O_CLOEXEC);
+      ::flock(held_, LOCK_EX | LOCK_NB);
+    }
+    return PosixFileService::link(existing, new_name);
+  }
+
+ private:
+  fs::path journal_;
+  int held_ = -1;
+};
+
+TEST_F(Journal, TwoRunsThatChangeTheSameIndexAtOnceKeepOneJournal) {
+  OtherRunFirst other(journal_path());
+  RunResult run;
+  {
+    testing_support::InstalledFileService installed(other);
+    run =
+        run_kelmar(after_about(typed("Fig Pie") + "shot warning\nkey Enter\n" + typed("Date Pie")));
+  }
+  EXPECT_TRUE(screen_shows(run.shots.at("warning"), "another Kelmar has this index open"));
+  EXPECT_EQ(records_held(), (std::vector<std::string>{stew, pie("Fig Pie"), pie("Date Pie")}));
+  EXPECT_EQ(read_file(journal_path()), "the other run's journal");
+  EXPECT_EQ(testing_support::names_in(state.journals()),
+            std::set<std::string>{journal_path().filename().string()})
+      << "no temporary left";
+}
+
+TEST_F(Journal, QuitAndClearOverUnsavedRecordsKeepARescueCopy) {
+  struct Case {
+    const char* name;
+    std::string ending;
+  };
+  const Case cases[] = {
+      {"Quit, Yes", "key q\nkey y\n"},
+      {"Quit, Esc (which means Yes there)", "key q\nkey Esc\n"},
+      {"the window closed", "key Alt+F4\nkey Enter\n"},
+      {"Clear", "key Alt+C\nkey y\n"},
+      {"Help, after Yes to losing the changes", "key Alt+H\nkey y\nkey Esc\n"},
+  };
+  directory.write("kelmar.doc", "Help text\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(state.path() / "kelmar");
+    run_kelmar(after_about(typed("Apple Pie") + c.ending));
+    std::vector<fs::path> copies = rescued();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(read_file(copies[0]), index_bytes({stew, pie("Apple Pie")}));
+  }
+  // Quit without changes keeps nothing and leaves no journal.
+  fs::remove_all(state.path() / "kelmar");
+  run_kelmar(after_about("key q\n"));
+  EXPECT_TRUE(rescued().empty());
+  EXPECT_FALSE(fs::exists(journal_path()));
+}
+
+TEST_F(Journal, TheTwentyNewestRescueCopiesAreKept) {
+  fs::create_directories(state.rescued());
+  auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  for (int index = 0; index < 20; ++index) {
+    fs::path old = state.rescued() / ("old-" + std::to_string(index) + ".idx");
+    write_file(old, "old\r\n");
+    fs::last_write_time(old, long_ago + std::chrono::minutes(index));
+  }
+  run_kelmar(after_about(typed("Apple Pie") + "key q\nkey y\n"));
+  std::vector<fs::path> copies = rescued();
+  EXPECT_EQ(copies.size(), 20u);
+  EXPECT_FALSE(fs::exists(state.rescued() / "old-0.idx"));
+  EXPECT_TRUE(fs::exists(state.rescued() / "old-1.idx"));
+}
+
+// The system asks the program to end (the signal arrives while the program waits for input,
+// as it does at logout): the unsaved records are kept as a copy, the run ends with status 0,
+// and the journal stays for the next run to offer back.
+class SignalAtSync : public platform::files::PosixFileService {
+ public:
+  explicit SignalAtSync(int signal_number) : signal_number_(signal_number) {}
+  int sync_data(int handle) override {
+    int result = PosixFileService::sync_data(handle);
+    if (++syncs_ == 2) std::raise(signal_number_);
+    return result;
+  }
+
+ private:
+  int signal_number_;
+  int syncs_ = 0;
+};
+
+TEST_F(Journal, SigtermAndSighupEndTheRunAfterTheRescueCopy) {
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    fs::remove_all(state.path() / "kelmar");
+    SignalAtSync service(signal_number);
+    RunResult run;
+    {
+      testing_support::InstalledFileService installed(service);
+      // The signal comes with the second record's journal entry; the third is never typed.
+      run = run_kelmar(after_about(typed("Apple Pie") + typed("Cherry Pie") + typed("Fig Pie")));
+    }
+    EXPECT_EQ(run.exit_status, 0);
+    std::vector<fs::path> copies = rescued();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(read_file(copies[0]), index_bytes({stew, pie("Apple Pie"), pie("Cherry Pie")}));
+    run = run_kelmar("shot question\nkey y\n");
+    EXPECT_TRUE(screen_shows(run.shots.at("question"), "were found: 2 records changed."));
+  }
+}
+
+}  // namespace
