@@ -143,7 +143,7 @@ TEST_F(ViewTest, TheCardShowsTheRecordItsButtonsAndTheirLetters) {
       run_kelmar(after_about("key Alt+V\nkey f\nkey Backspace\ntype 5\nkey Enter\nshot card\n"
                              "key c\n"));
   const platform::Framebuffer& card = run.shots.at("card");
-  EXPECT_TRUE(screen_shows(card, "VIEW"));
+  EXPECT_EQ(read_centred(card, screen_y(110), 4), "VIEW") << "the card's title";
   EXPECT_EQ(card_on(card).number, "#5");
   EXPECT_EQ(read_text(card, 248, screen_y(130), 28),
             std::string(store::record_line(4).substr(0, 28)));

@@ -14,6 +14,7 @@
 
 namespace {
 
+using testing_support::read_centred;
 using testing_support::read_text;
 using testing_support::run_kelmar;
 using testing_support::RunResult;
@@ -62,7 +63,7 @@ TEST_F(InputTest, ARecordTypedInAndAcceptedIsAppended) {
   EXPECT_TRUE(store::records.modified);
 
   const platform::Framebuffer& form = run.shots.at("form");
-  EXPECT_TRUE(screen_shows(form, "DATA ENTRY"));
+  EXPECT_EQ(read_centred(form, 130, 10), "DATA ENTRY") << "the title, centred at y 110";
   EXPECT_EQ(read_text(form, 168, 116, 2), "#1");
   EXPECT_EQ(read_text(form, 168, 150, 19), "  Recipe: Apple Pie");
   EXPECT_EQ(read_text(form, 168, 170, 17), "Category: Dessert");

@@ -14,7 +14,9 @@
 
 namespace {
 
+using testing_support::find_text;
 using testing_support::index_bytes;
+using testing_support::Point;
 using testing_support::read_centred;
 using testing_support::read_text;
 using testing_support::record_line;
@@ -61,7 +63,9 @@ TEST_F(ModifyTest, EachMatchIsEditedOrMarkedDeletedInStoreOrder) {
                              delete_record + "shot after_delete\nkey y\n" + keep_fields +
                              "key y\nshot summary\nkey Enter\nshot end\n");
   const platform::Framebuffer& first = run.shots.at("first");
-  EXPECT_TRUE(screen_shows(first, "Kelmar v3.3 - MODIFY"));
+  // Read as a match rather than back: the bold hyphen is also the bold box-drawing line.
+  EXPECT_EQ(find_text(first, "Kelmar v3.3 - MODIFY"), (Point{320 - 4 * 20, screen_y(110)}))
+      << "the form's title, centred";
   EXPECT_EQ(read_text(first, 168, 116, 2), "#1");
   EXPECT_EQ(read_text(first, 248, 150, 10), "Apple Pie ");
   EXPECT_EQ(read_text(first, 248, 170, 7), "Dessert");
