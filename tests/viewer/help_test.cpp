@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "platform/windows/window_layout.h"
 #include "store/record_store.h"
 #include "tests/platform/files/faulty_file_service.h"
 #include "tests/support/demo_collection.h"
@@ -61,6 +62,15 @@ const char* const input_one_record =
     "key Alt+I\ntype Apple pie\nkey Enter\ntype Baking\nkey Enter\n"
     "type Our Book\nkey Enter\ntype 5\nkey Enter\nkey y\n";
 
+// Whether the help window's title bar shows the text: the window over the whole work area,
+// with no information line.
+bool title_shows(const platform::Framebuffer& screen, std::string_view text) {
+  const runtime::WindowElements elements{true, true, true, true, false, true, true, true};
+  const runtime::Rect title =
+      platform::windows::lay_out_window({0, 20, 640, 460}, elements, 16).title_text;
+  return testing_support::area_shows(screen, title, text);
+}
+
 using HelpTest = testing_support::DemoCollectionTest;
 
 TEST_F(HelpTest, ShowsTheHelpFileAndGivesTheRecordsBack) {
@@ -69,7 +79,7 @@ TEST_F(HelpTest, ShowsTheHelpFileAndGivesTheRecordsBack) {
                              "shot after\nkey Alt+Z\nshot size\nkey Enter\n"));
   const platform::Framebuffer& help = run.shots.at("help");
   EXPECT_TRUE(screen_shows(help, "KELMAR v3.3  -  HELP"));
-  EXPECT_TRUE(screen_shows(help, "kelmar.doc" + std::string(16, ' ')))
+  EXPECT_TRUE(title_shows(help, "kelmar.doc" + std::string(16, ' ')))
       << "the title: the file name, 16 blanks, the date and the time";
   EXPECT_FALSE(screen_shows(help, "Apple and walnut crumble"));
   EXPECT_TRUE(screen_shows(run.shots.at("end"), "==========="));
@@ -150,7 +160,7 @@ TEST_F(HelpTest, AHelpFileMovedFromDosIsFoundInAnyCase) {
     if (*test.shown == '\0') {
       EXPECT_TRUE(screen_shows(help, "KELMAR.DOC must be"));
     } else {
-      EXPECT_TRUE(screen_shows(help, "kelmar.doc" + std::string(16, ' '))) << "the viewer's title";
+      EXPECT_TRUE(title_shows(help, "kelmar.doc" + std::string(16, ' '))) << "the viewer's title";
       EXPECT_TRUE(screen_shows(help, test.shown));
     }
     EXPECT_EQ(store::records.record_count, 40);
