@@ -72,7 +72,8 @@ TEST_F(InputTest, ARecordTypedInAndAcceptedIsAppended) {
   // The cursor lies over the fill mark after the 5: the cell is neither the mark nor blank.
   EXPECT_EQ(read_text(form, 256, 210, 2), "?\xF9");
 
-  EXPECT_TRUE(screen_shows(run.shots.at("question"), "Is this data OK? <Y/N>"));
+  EXPECT_EQ(read_centred(run.shots.at("question"), 20 + 214, 22), "Is this data OK? <Y/N>")
+      << "under the form, centred at y 214";
   EXPECT_TRUE(screen_shows(run.shots.at("size"), "Files in memory: 1 "));
   EXPECT_TRUE(screen_shows(run.shots.at("quit"), "Quit anyways?"));
 }

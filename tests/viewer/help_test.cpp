@@ -246,8 +246,8 @@ TEST_F(HelpTest, AHelpFileThatCannotBeOpenedIsReportedAndTheStoreStays) {
   testing_support::InstalledFileService installed(refused);
   RunResult run =
       run_kelmar(after_about(std::string(input_one_record) + "key Alt+H\nshot error\nkey Enter\n"));
-  EXPECT_TRUE(screen_shows(run.shots.at("error"), "Error #13"));
-  EXPECT_TRUE(screen_shows(run.shots.at("error"), "Permission denied"));
+  EXPECT_TRUE(
+      shows_stacked(run.shots.at("error"), {"Error #13", "Permission denied"}, alert_pitch_px));
   EXPECT_EQ(store::records.record_count, 41) << "the records as they were, the new one kept";
   EXPECT_TRUE(store::records.modified);
 }
@@ -256,8 +256,8 @@ TEST_F(HelpTest, AReadThatFailsIsReportedAndTheStoreIsGivenBack) {
   HelpFileFaults failing(HelpFileFaults::Fault::read, EIO);
   testing_support::InstalledFileService installed(failing);
   RunResult run = run_kelmar(after_about("key Alt+H\nshot error\nkey Enter\nshot after\n"));
-  EXPECT_TRUE(screen_shows(run.shots.at("error"), "Error #5"));
-  EXPECT_TRUE(screen_shows(run.shots.at("error"), "Input/output error"));
+  EXPECT_TRUE(
+      shows_stacked(run.shots.at("error"), {"Error #5", "Input/output error"}, alert_pitch_px));
   EXPECT_FALSE(screen_shows(run.shots.at("after"), "kelmar.doc")) << "no viewer";
   EXPECT_EQ(store::records.record_count, 40);
   EXPECT_EQ(store::record_line(0).substr(0, 24), "Apple and walnut crumble");
