@@ -137,4 +137,28 @@ TEST(Architecture, EachRuntimeServiceHasOneImplementationFile) {
   }
 }
 
+// The loader into one block is the record store's alone: the rest of the program loads lines.
+TEST(Architecture, OnlyTheRecordStoresLoadingIncludesTheBlockLoader) {
+  const fs::path store_loading = source_root / "store" / "index_file.cpp";
+  for (const std::string& folder : program_folders) {
+    for (const fs::path& file : sources_under(source_root / folder)) {
+      if (file == store_loading) continue;
+      for (const std::string& header : includes_of(file)) {
+        EXPECT_NE(header, "app/runtime/block_load.h")
+            << fs::relative(file, source_root).string() << " includes it";
+      }
+    }
+  }
+}
+
+// The utilities are called by the dispatcher and never call back into it or into start-up.
+TEST(Architecture, TheUtilitiesIncludeNeitherTheDispatcherNorStartUp) {
+  for (const fs::path& file : sources_under(source_root / "tools")) {
+    for (const std::string& header : includes_of(file)) {
+      EXPECT_TRUE(header != "app/commands.h" && header != "app/startup.h")
+          << fs::relative(file, source_root).string() << " includes " << header;
+    }
+  }
+}
+
 }  // namespace
