@@ -1,5 +1,6 @@
 #include "platform/journal/journal_writer.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -105,6 +106,35 @@ bool read_whole(int handle, std::string& bytes) {
     if (file_service().read(handle, buffer.data(), buffer.size(), got) != 0) return false;
     if (got == 0) return true;
     bytes.append(buffer.data(), got);
+  }
+}
+
+// A journal's temporary that a run killed between making it and naming it left behind: ours
+// (by owner), a plain file, and its process gone.
+bool stale_temporary(const std::string& directory, const files::DirectoryEntry& entry) {
+  constexpr std::string_view marker = ".journal.new-";
+  std::size_t at = entry.name.rfind(marker);
+  if (at == std::string::npos || at == 0) return false;
+  std::string_view digits = std::string_view(entry.name).substr(at + marker.size());
+  if (digits.empty() || digits.size() > 9 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  pid_t process = static_cast<pid_t>(std::stol(std::string(digits)));
+  if (process <= 0 || process == ::getpid()) return false;
+  if (::kill(process, 0) == 0 || errno != ESRCH) return false;
+  files::FileInfo info;
+  if (file_service().inspect(directory + "/" + entry.name, files::FollowLinks::no, info) != 0) {
+    return false;
+  }
+  return info.kind == files::FileKind::regular && info.owner == ::geteuid();
+}
+
+void remove_stale_temporaries(const std::string& directory) {
+  std::vector<files::DirectoryEntry> entries;
+  if (file_service().list_directory(directory, entries) != 0) return;
+  for (const files::DirectoryEntry& entry : entries) {
+    if (stale_temporary(directory, entry)) file_service().remove(directory + "/" + entry.name);
   }
 }
 
@@ -266,6 +296,7 @@ FileStatus JournalWriter::create(std::span<const runtime::JournalChange> carried
     state_ = State::broken;
     return made;
   }
+  remove_stale_temporaries(directory_);
   identity_.hash = hash_of_file(identity_.path, identity_.size_bytes);
   std::string bytes = encode_opening() + encode_header(identity_);
   for (const runtime::JournalChange& change : carried) bytes += encode_change(change);

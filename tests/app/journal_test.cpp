@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -443,6 +444,33 @@ TEST_F(Journal, SigtermAndSighupEndTheRunAfterTheRescueCopy) {
     run = run_kelmar("shot question\nkey y\n");
     EXPECT_TRUE(screen_shows(run.shots.at("question"), "were found: 2 records changed."));
   }
+}
+
+}  // namespace
+
+namespace {
+
+pid_t ended_process() {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(Journal, TemporariesOfKilledRunsAreRemovedWhenAJournalStarts) {
+  const std::string dead = std::to_string(ended_process());
+  const std::string alive = std::to_string(::getppid());
+  const std::string other = platform::journal::journal_name("/elsewhere/kelmar.idx");
+  fs::create_directories(state.journals());
+  const std::string mine = journal_path().filename().string();
+  for (const std::string& name : {mine + ".new-" + dead, other + ".new-" + dead,
+                                  mine + ".new-" + alive, mine + ".new-12ab", std::string("notes")})
+    write_file(state.journals() / name, "left\r\n");
+  fs::create_directory(state.journals() / (other + ".new-" + dead + "0"));
+  run_kelmar(after_about(typed("Apple Pie")));
+  EXPECT_EQ(testing_support::names_in(state.journals()),
+            (std::set<std::string>{mine, mine + ".new-" + alive, mine + ".new-12ab", "notes",
+                                   other + ".new-" + dead + "0"}));
 }
 
 }  // namespace
