@@ -297,6 +297,13 @@ bool rescue_unsaved_records() {
   return status.ok();
 }
 
+void give_up_unsaved_records() {
+  // With no records there is nothing to copy, and no reload follows to begin a new journal.
+  bool copied = records.modified && records.record_count > 0 &&
+                records.slots.size() >= static_cast<std::size_t>(records.record_count);
+  if (rescue_unsaved_records() && copied) end_journal();
+}
+
 void show_journal_warning() {
   if (notes.pending_warning.empty()) return;
   std::string reason = std::exchange(notes.pending_warning, {});

@@ -35,6 +35,11 @@ void end_journal();
 // rescue folder. True when there was nothing to keep or the copy is whole.
 bool rescue_unsaved_records();
 
+// The user agreed to lose the unsaved records (a utility or Help replaces the store): they are
+// kept as a rescue copy, and then their journal ends, so that a crash before the store comes
+// back does not offer them again. Without the copy the journal stays.
+void give_up_unsaved_records();
+
 // Where the program waits for a command: the warning that changes are not being journaled,
 // once, when a journal could not be begun or written.
 void show_journal_warning();

@@ -474,3 +474,42 @@ TEST_F(Journal, TemporariesOfKilledRunsAreRemovedWhenAJournalStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Help and a utility replace the store after the user agreed to lose the unsaved records: a
+// crash while they are open offers nothing again (the rescue copy has it all), and what is
+// typed once the store is back is journaled as before.
+TEST_F(Journal, ChangesGivenUpForHelpOrAUtilityAreNotOfferedAgain) {
+  directory.write("kelmar.doc", "Help text\r\n");
+  directory.write("kelmar.cfg", "tools/\r\n");
+  fs::create_directory(directory.path() / "tools");
+  directory.write("tools/listing.exe", "#!/bin/sh\nls \"$XDG_STATE_HOME/kelmar\" > seen.txt\n");
+  fs::permissions(directory.path() / "tools/listing.exe", fs::perms(0755));
+  struct Case {
+    const char* name;
+    std::string opened;  // over unsaved changes; the run ends with it open
+    std::string used;    // with nothing unsaved, and closed
+  };
+  const Case cases[] = {
+      {"Help", "key Alt+H\nkey y\n", "key Alt+H\nkey Esc\n"},
+      {"a utility", "key Alt+D\nkey y\nwait 20\n", "key Alt+D\nwait 20\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(state.path() / "kelmar");
+    run_kelmar(after_about(typed("Apple Pie") + c.opened));
+    EXPECT_EQ(rescued().size(), 1u);
+    EXPECT_FALSE(fs::exists(journal_path()));
+    if (fs::exists(directory.path() / "seen.txt")) {
+      EXPECT_EQ(directory.read("seen.txt"), "rescued\n") << "the journal ended before it ran";
+    }
+    RunResult run = run_kelmar("shot start\nkey Space\n" + c.used + typed("Fig Pie"));
+    EXPECT_FALSE(screen_shows(run.shots.at("start"), "Recover them?"));
+    run = run_kelmar("shot question\nkey y\n");
+    EXPECT_TRUE(screen_shows(run.shots.at("question"), "were found: 1 record changed."));
+    EXPECT_EQ(records_held(), (std::vector<std::string>{stew, pie("Fig Pie")}));
+  }
+}
+
+}  // namespace
