@@ -182,16 +182,36 @@ void offer_recovery(const std::string& index_path, const runtime::JournalLeftove
 }
 
 // A journal of the file as it was before it changed: its records, made on an empty store,
-// kept as a rescue copy, and the user told where.
-void keep_aside(const std::string& index_path, const runtime::JournalLeftover& leftover) {
+// kept as a rescue copy, and the user told where. After a Write, a journal whose records the
+// file written holds every one of is saved: it goes without a word.
+void keep_aside(const std::string& index_path, const runtime::JournalLeftover& leftover,
+                Recovery recovery) {
   RecordLines current = std::exchange(records.slots, RecordLines());
   const std::int32_t current_count = std::exchange(records.record_count, 0);
   apply_changes(leftover.changes);
+  std::vector<std::string_view> written;
+  if (recovery == Recovery::keep_aside) {
+    for (std::int32_t slot = 0; slot < current_count; ++slot) {
+      written.push_back(current.line(static_cast<std::size_t>(slot)));
+    }
+    std::sort(written.begin(), written.end());
+  }
+  std::vector<bool> taken(written.size());
   std::int32_t kept = 0;
+  std::int32_t unwritten = 0;
   for (std::int32_t slot = 0; slot < records.record_count; ++slot) {
     std::string_view line = record_line(slot);
-    if (!line.empty() && line.front() != deleted_mark) ++kept;
+    if (line.empty() || line.front() == deleted_mark) continue;
+    ++kept;
+    auto found = std::lower_bound(written.begin(), written.end(), line);
+    while (found != written.end() && *found == line && taken[found - written.begin()]) ++found;
+    if (found != written.end() && *found == line) {
+      taken[found - written.begin()] = true;
+    } else {
+      ++unwritten;
+    }
   }
+  if (recovery == Recovery::keep_aside && unwritten == 0) kept = 0;
   std::string path;
   runtime::FileStatus status =
       kept == 0 ? runtime::FileStatus{} : write_rescue_copy(index_path, Lines::typed_only, path);
@@ -238,10 +258,10 @@ void begin_journal(const std::string& index_path, Recovery recovery) {
         offer_recovery(index_path, leftover);
         return;
       }
-      keep_aside(index_path, leftover);
+      keep_aside(index_path, leftover, recovery);
       return;
     case runtime::JournalFound::file_changed:
-      keep_aside(index_path, leftover);
+      keep_aside(index_path, leftover, recovery);
       return;
     case runtime::JournalFound::unreadable:
       runtime::bell();

@@ -513,3 +513,51 @@ TEST_F(Journal, ChangesGivenUpForHelpOrAUtilityAreNotOfferedAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The recovered changes cannot be journaled again: the earlier run's journal stays.
+class JournalNotRenamed : public platform::files::PosixFileService {
+ public:
+  int rename(const std::string& from, const std::string& to) override {
+    if (to.ends_with(".journal")) return EIO;
+    return PosixFileService::rename(from, to);
+  }
+};
+
+// A Write over the file of a journal left behind: saved quietly when the file written holds
+// its records, kept aside as before when it does not.
+TEST_F(Journal, AWriteEndsALeftoverJournalWhoseRecordsItSaved) {
+  struct Case {
+    const char* name;
+    std::string before_write;
+    std::vector<std::string> written;
+    bool kept_aside;
+  };
+  const Case cases[] = {{"recovered, then written", "", {stew, pie("Apple Pie")}, false},
+                        {"recovered, deleted, then written",
+                         "key Alt+M\nkey r\ntype apple\nkey Enter\nkey Esc\nkey Enter\nkey n\n"
+                         "key Alt+S\nkey r\nkey d\n",
+                         {stew},
+                         true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(state.path() / "kelmar");
+    directory.write("kelmar.idx", index_bytes({stew}));
+    leave_unsaved({"Apple Pie"});
+    JournalNotRenamed service;
+    RunResult run;
+    {
+      testing_support::InstalledFileService installed(service);
+      run = run_kelmar("key y\nkey Space\nkey Enter\n" + c.before_write +
+                       "key Alt+W\ntype kelmar.idx\nkey Enter\nkey r\nshot written\n" +
+                       (c.kept_aside ? "key Enter\n" : ""));
+    }
+    EXPECT_EQ(directory.read("kelmar.idx"), index_bytes(c.written));
+    EXPECT_EQ(screen_shows(run.shots.at("written"), "as it was before it changed."), c.kept_aside);
+    EXPECT_EQ(rescued().size(), c.kept_aside ? 1u : 0u);
+    EXPECT_FALSE(fs::exists(journal_path()));
+  }
+}
+
+}  // namespace
