@@ -110,10 +110,12 @@ int run_kelmar() {
   build_menu();
   runtime::select_output_window_0();
   runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
+  // One name for the load and its journal: the journal looks for no file but its own.
+  const std::string index_path = store::default_index_path();
   if (runtime::file_exists(runtime::file_ignoring_case(settings.index_file_name))) {
-    store::startup_load();
+    store::startup_load(index_path);
   }
-  store::begin_journal(store::default_index_path(), store::Recovery::ask);
+  store::begin_journal(index_path, store::Recovery::ask);
   ui::reset_work_area();
   register_handlers();
   runtime::set_end_request_handler(end_on_request);

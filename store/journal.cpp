@@ -21,6 +21,11 @@ constexpr int rescue_channel = 9;
 constexpr int rescue_copies_kept = 20;
 constexpr std::size_t longest_alert_line = 60;
 
+struct LoadedIndex {
+  std::string path;
+  runtime::LoadedFile file;
+} loaded_index;
+
 struct JournalNotes {
   bool warned = false;
   std::string pending_warning;
@@ -245,10 +250,19 @@ runtime::FileStatus append(const JournalChange& change) {
 
 void reset_journal_notes() {
   notes = JournalNotes{};
+  loaded_index = LoadedIndex{};
+}
+
+void note_loaded_file(const std::string& path, std::int64_t size_bytes, std::int64_t modified_ns) {
+  loaded_index = {path, {size_bytes, modified_ns}};
 }
 
 void begin_journal(const std::string& index_path, Recovery recovery) {
-  runtime::JournalLeftover leftover = runtime::journal_open(index_path);
+  LoadedIndex loaded = std::exchange(loaded_index, {});
+  bool known = recovery == Recovery::ask && !loaded.path.empty() && loaded.path == index_path &&
+               loaded.file.size_bytes >= 0;
+  runtime::JournalLeftover leftover =
+      runtime::journal_open(index_path, known ? &loaded.file : nullptr);
   switch (leftover.found) {
     case runtime::JournalFound::none:
       note_failure(runtime::journal_start({}));

@@ -356,6 +356,7 @@ int open_input(Channel& channel, const std::string& path) {
     return error;
   }
   channel.size_bytes = info.size_bytes;
+  channel.modified_ns = info.modified_ns;
   channel.buffer.clear();
   channel.taken = 0;
   channel.at_end = false;
@@ -648,7 +649,10 @@ LineLoad ChannelTable::load_lines(int number, std::int64_t max_lines, LineSink& 
     return load;
   }
   if (sink.takes_blocks() && channel->size_bytes >= 0 && channel->taken >= channel->buffer.size()) {
-    return load_into_block(*channel, max_lines, sink);
+    load = load_into_block(*channel, max_lines, sink);
+    load.file_size_bytes = channel->size_bytes;
+    load.file_modified_ns = channel->modified_ns;
+    return load;
   }
   LineSplitter splitter(max_lines);
   if (channel->size_bytes >= 0) {
@@ -675,6 +679,8 @@ LineLoad ChannelTable::load_lines(int number, std::int64_t max_lines, LineSink& 
   }
   load.count = splitter.count();
   load.status = status_of(error);
+  load.file_size_bytes = channel->size_bytes;
+  load.file_modified_ns = channel->modified_ns;
   return load;
 }
 

@@ -166,10 +166,15 @@ void JournalWriter::remove_own_file() {
   let_go();
 }
 
-JournalLeftover JournalWriter::open(const std::string& index_path) {
+JournalLeftover JournalWriter::open(const std::string& index_path,
+                                    const runtime::LoadedFile* loaded) {
   remove_own_file();
   JournalLeftover leftover;
-  identity_ = identity_of(absolute(index_path));
+  if (loaded != nullptr) {
+    identity_ = FileIdentity{absolute(index_path), loaded->size_bytes, loaded->modified_ns};
+  } else {
+    identity_ = identity_of(absolute(index_path));
+  }
   directory_ = state_directory();
   if (directory_.empty()) {
     leftover.found = JournalFound::unavailable;
@@ -178,9 +183,10 @@ JournalLeftover JournalWriter::open(const std::string& index_path) {
   }
   journal_path_ = directory_ + "/" + journal_name(identity_.path);
 
-  // With no journal there, this look and the index's own are all a load costs the journal
-  // until the first change. The index is looked at here, not at the first change, so that a
-  // file another program changes in between is never taken for the one that was loaded.
+  // With no journal there, this look is all a load costs the journal until the first change.
+  // The index's size and time are those its load found (else it is looked at above), not
+  // those of the first change, so that a file another program changes in between is never
+  // taken for the one that was loaded.
   files::FileInfo info;
   if (int error = file_service().inspect(journal_path_, files::FollowLinks::no, info)) {
     leftover.found = JournalFound::unavailable;

@@ -8,8 +8,8 @@
 
 namespace runtime {
 
-JournalLeftover journal_open(std::string_view index_path) {
-  return platform::machine().journal.open(std::string(index_path));
+JournalLeftover journal_open(std::string_view index_path, const LoadedFile* loaded) {
+  return platform::machine().journal.open(std::string(index_path), loaded);
 }
 
 FileStatus journal_start(std::span<const JournalChange> carried) {

@@ -561,3 +561,48 @@ TEST_F(Journal, AWriteEndsALeftoverJournalWhoseRecordsItSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another program rewrites the index just after the start-up load, before any change; the
+// looks at the index between its load and the journal's look are counted.
+class RewrittenAfterTheLoad : public platform::files::PosixFileService {
+ public:
+  explicit RewrittenAfterTheLoad(fs::path index) : index_(std::move(index)) {}
+  int open(const std::string& path, platform::files::OpenKind kind, unsigned bits,
+           int& handle) override {
+    if (path.ends_with("kelmar.idx") && kind == platform::files::OpenKind::read && !looked_) {
+      index_looks = 0;
+    }
+    return PosixFileService::open(path, kind, bits, handle);
+  }
+  int inspect(const std::string& path, platform::files::FollowLinks follow,
+              platform::files::FileInfo& info) override {
+    if (path.ends_with(".journal") && !looked_) {
+      looked_ = true;
+      write_file(index_, index_bytes({stew, record_line("Goulash", "Main")}));
+    }
+    if (path.ends_with("kelmar.idx") && !looked_) ++index_looks;
+    return PosixFileService::inspect(path, follow, info);
+  }
+  int index_looks = 0;
+
+ private:
+  fs::path index_;
+  bool looked_ = false;
+};
+
+TEST_F(Journal, TheJournalTakesTheIndexAsItsLoadFoundIt) {
+  RewrittenAfterTheLoad service(directory.path() / "kelmar.idx");
+  {
+    testing_support::InstalledFileService installed(service);
+    run_kelmar(after_about(typed("Apple Pie")));
+  }
+  EXPECT_EQ(service.index_looks, 0) << "the journal looked at the index again after its load";
+  RunResult run = run_kelmar("shot alert\nkey Enter\nkey Space\n");
+  EXPECT_FALSE(screen_shows(run.shots.at("alert"), "Recover them?"));
+  EXPECT_TRUE(screen_shows(run.shots.at("alert"), "as it was before it changed."));
+  EXPECT_EQ(records_held(), (std::vector<std::string>{stew, record_line("Goulash", "Main")}));
+}
+
+}  // namespace
