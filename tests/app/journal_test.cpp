@@ -606,3 +606,51 @@ TEST_F(Journal, TheJournalTakesTheIndexAsItsLoadFoundIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// `kelmar import --replace` puts a new index in place while a run holds the old one, between
+// the run's first and second change; then the run is killed.
+class ImportMidRun : public platform::files::PosixFileService {
+ public:
+  ImportMidRun(fs::path csv, fs::path index) : csv_(std::move(csv)), index_(std::move(index)) {}
+  int sync_data(int handle) override {
+    int result = PosixFileService::sync_data(handle);
+    if (++syncs_ == 2) {
+      imported = testing_support::in_child([this] {
+        ::execl(KELMAR_PROGRAM, "kelmar", "import", "--replace", csv_.c_str(), index_.c_str(),
+                static_cast<char*>(nullptr));
+        return 127;
+      });
+    }
+    return result;
+  }
+  int imported = -1;
+
+ private:
+  fs::path csv_;
+  fs::path index_;
+  int syncs_ = 0;
+};
+
+TEST_F(Journal, AnIndexThatImportReplacedUnderARunIsNotRecoveredOnto) {
+  directory.write("in.csv", "recipe,category,source,page,deleted\r\nGoulash,Main,Kitchen Notes,12,false\r\n");
+  ImportMidRun service(directory.path() / "in.csv", directory.path() / "kelmar.idx");
+  {
+    testing_support::InstalledFileService installed(service);
+    run_kelmar(after_about(typed("Apple Pie") + typed("Cherry Pie")));
+  }
+  ASSERT_EQ(service.imported, 0);
+  const std::string imported = index_bytes({record_line("Goulash", "Main")});
+  ASSERT_EQ(directory.read("kelmar.idx"), imported);
+  RunResult run = run_kelmar("shot alert\nkey Enter\nkey Space\n");
+  EXPECT_FALSE(screen_shows(run.shots.at("alert"), "Recover them?"));
+  EXPECT_TRUE(screen_shows(run.shots.at("alert"), "2 records were kept in"));
+  EXPECT_EQ(records_held(), std::vector<std::string>{record_line("Goulash", "Main")});
+  std::vector<fs::path> copies = rescued();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(read_file(copies[0]), index_bytes({pie("Apple Pie"), pie("Cherry Pie")}));
+  EXPECT_EQ(directory.read("kelmar.idx"), imported);
+}
+
+}  // namespace
