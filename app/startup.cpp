@@ -114,6 +114,9 @@ int run_kelmar() {
   const std::string index_path = store::default_index_path();
   if (runtime::file_exists(runtime::file_ignoring_case(settings.index_file_name))) {
     store::startup_load(index_path);
+  } else {
+    // A file made after this look is not the one the journal begins from: kept aside later.
+    store::note_loaded_file(index_path, -1, 0);
   }
   store::begin_journal(index_path, store::Recovery::ask);
   ui::reset_work_area();

@@ -259,8 +259,7 @@ void note_loaded_file(const std::string& path, std::int64_t size_bytes, std::int
 
 void begin_journal(const std::string& index_path, Recovery recovery) {
   LoadedIndex loaded = std::exchange(loaded_index, {});
-  bool known = recovery == Recovery::ask && !loaded.path.empty() && loaded.path == index_path &&
-               loaded.file.size_bytes >= 0;
+  bool known = recovery == Recovery::ask && !loaded.path.empty() && loaded.path == index_path;
   runtime::JournalLeftover leftover =
       runtime::journal_open(index_path, known ? &loaded.file : nullptr);
   switch (leftover.found) {

@@ -18,8 +18,9 @@ enum class Recovery {
 // A new run: no warning given yet.
 void reset_journal_notes();
 
-// A load of the store from `path` found the file so (before it began reading); the journal
-// that begins next for that path takes it from here. Forgotten when path is "".
+// A load of the store from `path` found the file so (before it began reading; a size of -1:
+// there is no such file); the journal that begins next for that path takes it from here.
+// Forgotten when path is "".
 void note_loaded_file(const std::string& path, std::int64_t size_bytes, std::int64_t modified_ns);
 
 // After a load that replaced the store, or a Write that the store now matches: the journal

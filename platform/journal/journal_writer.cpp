@@ -171,7 +171,8 @@ JournalLeftover JournalWriter::open(const std::string& index_path,
   remove_own_file();
   JournalLeftover leftover;
   if (loaded != nullptr) {
-    identity_ = FileIdentity{absolute(index_path), loaded->size_bytes, loaded->modified_ns};
+    identity_ = FileIdentity{absolute(index_path), std::max<std::int64_t>(loaded->size_bytes, -1),
+                             loaded->size_bytes < 0 ? 0 : loaded->modified_ns};
   } else {
     identity_ = identity_of(absolute(index_path));
   }

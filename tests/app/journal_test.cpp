@@ -593,16 +593,33 @@ class RewrittenAfterTheLoad : public platform::files::PosixFileService {
 };
 
 TEST_F(Journal, TheJournalTakesTheIndexAsItsLoadFoundIt) {
-  RewrittenAfterTheLoad service(directory.path() / "kelmar.idx");
-  {
-    testing_support::InstalledFileService installed(service);
-    run_kelmar(after_about(typed("Apple Pie")));
+  struct Case {
+    const char* name;
+    bool index_there;
+    std::string typed;
+  };
+  const Case cases[] = {
+      {"the index loaded", true, typed("Apple Pie")},
+      {"no index at start-up", false, "key Alt+I\nkey y\n" + typed("Apple Pie").substr(10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(state.path() / "kelmar");
+    fs::remove(directory.path() / "kelmar.idx");
+    if (c.index_there) directory.write("kelmar.idx", index_bytes({stew}));
+    RewrittenAfterTheLoad service(directory.path() / "kelmar.idx");
+    {
+      testing_support::InstalledFileService installed(service);
+      run_kelmar(after_about(c.typed));
+    }
+    if (c.index_there) {
+      EXPECT_EQ(service.index_looks, 0) << "the journal looked at the index again after its load";
+    }
+    RunResult run = run_kelmar("shot alert\nkey Enter\nkey Space\n");
+    EXPECT_FALSE(screen_shows(run.shots.at("alert"), "Recover them?"));
+    EXPECT_TRUE(screen_shows(run.shots.at("alert"), "as it was before it changed."));
+    EXPECT_EQ(records_held(), (std::vector<std::string>{stew, record_line("Goulash", "Main")}));
   }
-  EXPECT_EQ(service.index_looks, 0) << "the journal looked at the index again after its load";
-  RunResult run = run_kelmar("shot alert\nkey Enter\nkey Space\n");
-  EXPECT_FALSE(screen_shows(run.shots.at("alert"), "Recover them?"));
-  EXPECT_TRUE(screen_shows(run.shots.at("alert"), "as it was before it changed."));
-  EXPECT_EQ(records_held(), (std::vector<std::string>{stew, record_line("Goulash", "Main")}));
 }
 
 }  // namespace
