@@ -23,7 +23,7 @@ class JournalWriter {
   JournalWriter& operator=(const JournalWriter&) = delete;
 
   runtime::JournalLeftover open(const std::string& index_path,
-                               const runtime::LoadedFile* loaded = nullptr);
+                                const runtime::LoadedFile* loaded = nullptr);
   runtime::FileStatus start(std::span<const runtime::JournalChange> carried);
   runtime::FileStatus append(const runtime::JournalChange& change);
   void close_saved();

@@ -651,7 +651,8 @@ class ImportMidRun : public platform::files::PosixFileService {
 };
 
 TEST_F(Journal, AnIndexThatImportReplacedUnderARunIsNotRecoveredOnto) {
-  directory.write("in.csv", "recipe,category,source,page,deleted\r\nGoulash,Main,Kitchen Notes,12,false\r\n");
+  directory.write("in.csv",
+                  "recipe,category,source,page,deleted\r\nGoulash,Main,Kitchen Notes,12,false\r\n");
   ImportMidRun service(directory.path() / "in.csv", directory.path() / "kelmar.idx");
   {
     testing_support::InstalledFileService installed(service);
