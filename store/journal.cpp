@@ -334,7 +334,13 @@ void give_up_unsaved_records() {
   // With no records there is nothing to copy, and no reload follows to begin a new journal.
   bool copied = records.modified && records.record_count > 0 &&
                 records.slots.size() >= static_cast<std::size_t>(records.record_count);
-  if (rescue_unsaved_records() && copied) end_journal();
+  if (!copied) return;
+  if (rescue_unsaved_records()) {
+    end_journal();
+  } else {
+    // Without the copy the changes stay in their journal, which the reload offers back.
+    runtime::journal_let_go();
+  }
 }
 
 void show_journal_warning() {

@@ -42,7 +42,8 @@ bool rescue_unsaved_records();
 
 // The user agreed to lose the unsaved records (a utility or Help replaces the store): they are
 // kept as a rescue copy, and then their journal ends, so that a crash before the store comes
-// back does not offer them again. Without the copy the journal stays.
+// back does not offer them again. Without the copy the journal stays, and the reload that gives
+// the store back offers its changes again.
 void give_up_unsaved_records();
 
 // Where the program waits for a command: the warning that changes are not being journaled,

@@ -78,6 +78,10 @@ FileStatus journal_append(const JournalChange& change);
 // its file is removed. A journal that another run holds is never touched.
 void journal_close_saved();
 
+// The journal's changes are not saved anywhere, but the store is about to be replaced: its file
+// is let go as it is, for the next load of that index (or the next run) to offer back.
+void journal_let_go();
+
 // A new name for a rescue copy of the index `index_name` (its name part is used) in the
 // rescue folder ($XDG_STATE_HOME/kelmar/rescued/), made when missing: the date and time, then
 // the index's name ending in .idx, so that Read lists it.

@@ -288,6 +288,10 @@ void JournalWriter::close_saved() {
   remove_own_file();
 }
 
+void JournalWriter::let_go_unsaved() {
+  let_go();
+}
+
 FileStatus JournalWriter::write_and_sync(const std::string& bytes) {
   if (int error = file_service().write(handle_, bytes.data(), bytes.size())) {
     return failure(error, journal_path_);

@@ -27,6 +27,7 @@ class JournalWriter {
   runtime::FileStatus start(std::span<const runtime::JournalChange> carried);
   runtime::FileStatus append(const runtime::JournalChange& change);
   void close_saved();
+  void let_go_unsaved();
 
  private:
   enum class State {

@@ -24,6 +24,10 @@ void journal_close_saved() {
   platform::machine().journal.close_saved();
 }
 
+void journal_let_go() {
+  platform::machine().journal.let_go_unsaved();
+}
+
 FileStatus rescue_file_path(std::string_view index_name, std::string& path) {
   return platform::journal::rescue_file_path(index_name, path);
 }

@@ -672,3 +672,18 @@ TEST_F(Journal, AnIndexThatImportReplacedUnderARunIsNotRecoveredOnto) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Journal, ChangesGivenUpForHelpWithoutARescueCopyAreOfferedBackAfterIt) {
+  directory.write("kelmar.doc", "Help text\r\n");
+  fs::create_directories(state.journals());
+  write_file(state.rescued(), "not a folder");
+  RunResult run = run_kelmar(
+      after_about(typed("Apple Pie") + "key Alt+H\nkey y\nkey Esc\n" + "shot question\nkey y\n"));
+  EXPECT_TRUE(screen_shows(run.shots.at("question"), "were found: 1 record changed."));
+  EXPECT_EQ(records_held(), (std::vector<std::string>{stew, pie("Apple Pie")}));
+  EXPECT_TRUE(store::records.modified);
+}
+
+}  // namespace
