@@ -3,6 +3,10 @@
 // blocks, so that a million lines cost a handful of allocations and little more memory than
 // their characters: the capacity shown to the user can then really be held. A loaded index
 // file is one of those blocks as it was read, its line ends left between the lines.
+//
+// A slot is four bytes: the address of its first character in one 4 GiB space over all the
+// blocks, each block starting on a page of its own. The length is not kept: a loaded line ends
+// where its line end (or its 261st character) is, a line stored here has it written before it.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +27,11 @@ class RecordLines {
 
   // A line keeps at most this many characters; the loader's pieces have at most 261.
   static constexpr std::size_t longest_line = (std::size_t{1} << 17) - 1;
+  static constexpr std::size_t longest_loaded_piece = 261;
+  // The most lines that one loaded block can be sure to be addressed for, each a piece of 261
+  // characters and a CR LF: about 16.3 million.
+  static constexpr std::size_t most_loaded_lines =
+      ((std::uint64_t{1} << 32) - (std::uint64_t{1} << 18) - 1) / (longest_loaded_piece + 2);
 
   RecordLines() = default;
   ~RecordLines();
@@ -39,7 +48,8 @@ class RecordLines {
   // Room for so many lines of so many characters in all, made at once.
   void reserve(std::size_t lines, std::size_t characters);
 
-  // A slot whose line lies in the block that adopt_block hands over next, at `position`.
+  // A slot whose line lies in the block that adopt_block hands over next, at `position`; its
+  // length is found again in the block's characters, so it must be the loader's.
   void place_loaded(std::size_t slot, std::uint64_t position, std::uint32_t length);
   // Makes the slots up to `count`, so that place_loaded for slots below it may run on several
   // threads at once, each on slots of its own.
@@ -65,10 +75,9 @@ class RecordLines {
   void sort(std::size_t count, std::size_t key_offset, SortOrder order);
 
  private:
-  // Eight bytes a slot: where its line lies, packed as block, position and length; 0 is the
-  // empty line.
+  // The address of the line's first character; 0 is the empty line.
   struct Span {
-    std::uint64_t bits;
+    std::uint32_t address;
   };
   // Slots made by make_slots are left as they are, for the loader's threads to fill (and to
   // touch their memory first); everywhere else the slots made are empty (Span{0}).
@@ -96,16 +105,25 @@ class RecordLines {
     std::size_t size = 0;
     std::size_t used = 0;
     BlockRelease release = nullptr;  // nullptr: made here with new[]
+    std::uint32_t first_address = 0;
+  };
+  // A page of the address space: where its first character lies, and the end of a loaded
+  // block's characters (nullptr for a block made here, whose lines carry their lengths).
+  struct Page {
+    const char* start = nullptr;
+    const char* loaded_end = nullptr;
   };
 
-  static Span span_of(std::size_t block, std::uint64_t position, std::size_t length);
-  Span keep(std::string_view text);
   void new_block(std::size_t size);
-  static std::size_t span_length(const Span& span);
+  std::uint32_t add_pages(char* characters, std::size_t size, bool loaded);
+  Span keep(std::string_view text);
+  std::size_t span_length(const Span& span) const;
   const char* characters(const Span& span) const;
+  std::uint32_t next_address() const;
 
   SpanList spans_;
   std::vector<Block> blocks_;
+  std::vector<Page> pages_;
   std::size_t characters_held_ = 0;
 };
 
