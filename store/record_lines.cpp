@@ -11,9 +11,7 @@ namespace {
 constexpr std::size_t smallest_block = 64 * 1024;
 constexpr std::size_t largest_block = 16 * 1024 * 1024;
 
-// Pages of 256 KiB: 16,384 of them make the 4 GiB that a slot addresses. Page 0 is never
-// used, so that address 0 can be the empty line.
-constexpr int page_bits = 18;
+constexpr int page_bits = RecordLines::page_bits;
 constexpr std::size_t page_size = std::size_t{1} << page_bits;
 constexpr std::uint32_t offset_mask = page_size - 1;
 constexpr std::size_t most_pages = std::size_t{1} << (32 - page_bits);
@@ -59,10 +57,6 @@ std::size_t RecordLines::span_length(const Span& span) const {
 
 const char* RecordLines::characters(const Span& span) const {
   return pages_[span.address >> page_bits].start + (span.address & offset_mask);
-}
-
-std::uint32_t RecordLines::next_address() const {
-  return static_cast<std::uint32_t>(std::max<std::size_t>(pages_.size(), 1) << page_bits);
 }
 
 // Maps the block's characters onto the next pages; returns the address of its first.
@@ -171,15 +165,11 @@ void RecordLines::reserve(std::size_t lines, std::size_t characters) {
   if (!room_left) new_block(needed);
 }
 
-void RecordLines::place_loaded(std::size_t slot, std::uint64_t position, std::uint32_t length) {
-  // The loader's block is addressed from the next page on; an address past the space would
-  // be another line's, and adopt_block refuses a block reaching so far.
-  std::uint64_t address = next_address() + position;
-  Span span{length == 0 || address >> 32 != 0 ? 0 : static_cast<std::uint32_t>(address)};
+void RecordLines::place_beyond(std::size_t slot, Span span) {
   if (slot == spans_.size()) {
     spans_.push_back(span);
   } else {
-    if (slot > spans_.size()) spans_.resize(slot + 1, Span{0});
+    spans_.resize(slot + 1, Span{0});
     spans_[slot] = span;
   }
 }

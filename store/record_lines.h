@@ -8,6 +8,7 @@
 // blocks, each block starting on a page of its own. The length is not kept: a loaded line ends
 // where its line end (or its 261st character) is, a line stored here has it written before it.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,9 @@ class RecordLines {
   // A line keeps at most this many characters; the loader's pieces have at most 261.
   static constexpr std::size_t longest_line = (std::size_t{1} << 17) - 1;
   static constexpr std::size_t longest_loaded_piece = 261;
+  // Pages of 256 KiB: 16,384 of them make the 4 GiB that a slot addresses. Page 0 is never
+  // used, so that address 0 can be the empty line.
+  static constexpr int page_bits = 18;
   // The most lines that one loaded block can be sure to be addressed for, each a piece of 261
   // characters and a CR LF: about 16.3 million.
   static constexpr std::size_t most_loaded_lines =
@@ -50,7 +54,18 @@ class RecordLines {
 
   // A slot whose line lies in the block that adopt_block hands over next, at `position`; its
   // length is found again in the block's characters, so it must be the loader's.
-  void place_loaded(std::size_t slot, std::uint64_t position, std::uint32_t length);
+  void place_loaded(std::size_t slot, std::uint64_t position, std::uint32_t length) {
+    // The loader's block is addressed from the next page on; an address past the space would
+    // be another line's, and adopt_block refuses a block reaching so far.
+    std::uint64_t address =
+        (std::uint64_t{std::max<std::size_t>(pages_.size(), 1)} << page_bits) + position;
+    Span span{length == 0 || address >> 32 != 0 ? 0 : static_cast<std::uint32_t>(address)};
+    if (slot < spans_.size()) [[likely]] {
+      spans_[slot] = span;
+    } else {
+      place_beyond(slot, span);
+    }
+  }
   // Makes the slots up to `count`, so that place_loaded for slots below it may run on several
   // threads at once, each on slots of its own.
   void make_slots(std::size_t count);
@@ -114,12 +129,12 @@ class RecordLines {
     const char* loaded_end = nullptr;
   };
 
+  void place_beyond(std::size_t slot, Span span);
   void new_block(std::size_t size);
   std::uint32_t add_pages(char* characters, std::size_t size, bool loaded);
   Span keep(std::string_view text);
   std::size_t span_length(const Span& span) const;
   const char* characters(const Span& span) const;
-  std::uint32_t next_address() const;
 
   SpanList spans_;
   std::vector<Block> blocks_;

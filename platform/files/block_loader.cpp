@@ -9,6 +9,10 @@
 #include <sched.h>
 #include <sys/mman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -168,38 +172,66 @@ std::uint64_t pieces_of(const char* block, std::size_t start, std::size_t line_e
   return length == 0 ? 1 : (length + max_piece_length - 1) / max_piece_length;
 }
 
-const char* next_line_end(const char* from, const char* to) {
-  return static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
+// The LFs among 64 bytes, bit i for byte i.
+std::uint64_t line_end_mask(const char* at) {
+#if defined(__SSE2__)
+  const __m128i line_end = _mm_set1_epi8('\n');
+  auto sixteen = [&](int index) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * index));
+    auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_end)));
+    return std::uint64_t{bits} << (16 * index);
+  };
+  return sixteen(0) | sixteen(1) | sixteen(2) | sixteen(3);
+#else
+  std::uint64_t mask = 0;
+  for (int index = 0; index < 64; ++index) mask |= std::uint64_t{at[index] == '\n'} << index;
+  return mask;
+#endif
+}
+
+// Calls visit(place) for each LF in block[from, to), in order, until it returns false: 64
+// bytes a step rather than a search started for each line of 77.
+template <typename Visit>
+void each_line_end(const char* block, std::size_t from, std::size_t to, Visit visit) {
+  std::size_t at = from;
+  for (; at + 64 <= to; at += 64) {
+    for (std::uint64_t mask = line_end_mask(block + at); mask != 0; mask &= mask - 1) {
+      if (!visit(at + static_cast<std::size_t>(__builtin_ctzll(mask)))) return;
+    }
+  }
+  for (; at < to; ++at) {
+    if (block[at] == '\n' && !visit(at)) return;
+  }
 }
 
 void count_pieces(const char* block, ReadPart& part) {
-  const char* end = block + part.begin + part.got;
-  const char* found = next_line_end(block + part.begin, end);
-  if (found == nullptr) return;
-  part.has_line_end = true;
-  part.first_line_end = static_cast<std::size_t>(found - block);
-  std::size_t start = part.first_line_end + 1;
+  std::size_t start = 0;
   std::uint64_t pieces = 0;
-  while ((found = next_line_end(block + start, end)) != nullptr) {
-    auto line_end = static_cast<std::size_t>(found - block);
-    pieces += pieces_of(block, start, line_end);
+  each_line_end(block, part.begin, part.begin + part.got, [&](std::size_t line_end) {
+    if (!part.has_line_end) {
+      part.has_line_end = true;
+      part.first_line_end = line_end;
+    } else {
+      pieces += pieces_of(block, start, line_end);
+    }
     start = line_end + 1;
-  }
+    return true;
+  });
+  if (!part.has_line_end) return;
   part.last_line_end = start - 1;
   part.inner_pieces = pieces;
 }
 
 // The pieces of the lines that end in the part, into their slots, none at or past max_slots.
 void fill_slots(const char* block, ReadPart& part, std::uint64_t max_slots, LineSink& sink) {
-  constexpr std::size_t batch_size = 4096;
+  // Small enough that the stacks of the reader threads, which stay after them, cost little.
+  constexpr std::size_t batch_size = 512;
   LinePiece batch[batch_size];
   std::size_t batched = 0;
   std::uint64_t batch_slot = part.first_slot;
   std::uint64_t slot = part.first_slot;
-  std::size_t start = part.line_start;
-  std::size_t line_end = part.first_line_end;
-  const char* last = block + part.last_line_end + 1;
-  while (slot < max_slots) {
+  // Stores the line and says whether slots are left for the next.
+  auto place_line = [&](std::size_t start, std::size_t line_end) {
     std::size_t end = text_end(block, start, line_end);
     std::size_t piece = start;
     do {
@@ -214,9 +246,15 @@ void fill_slots(const char* block, ReadPart& part, std::uint64_t max_slots, Line
       if (length > 0) part.stored_end = piece + length;
       piece += length;
     } while (piece < end && slot < max_slots);
-    if (line_end == part.last_line_end) break;
-    start = line_end + 1;
-    line_end = static_cast<std::size_t>(next_line_end(block + start, last) - block);
+    return slot < max_slots;
+  };
+  if (place_line(part.line_start, part.first_line_end)) {
+    std::size_t start = part.first_line_end + 1;
+    each_line_end(block, start, part.last_line_end + 1, [&](std::size_t line_end) {
+      bool more = place_line(start, line_end);
+      start = line_end + 1;
+      return more;
+    });
   }
   if (batched > 0) sink.place_pieces(batch_slot, batch, batched);
 }
