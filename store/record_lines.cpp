@@ -8,8 +8,8 @@
 namespace store {
 namespace {
 
-constexpr std::size_t smallest_block = 64 * 1024;
-constexpr std::size_t largest_block = 16 * 1024 * 1024;
+constexpr std::size_t smallest_block = std::size_t{64} * 1024;
+constexpr std::size_t largest_block = std::size_t{16} * 1024 * 1024;
 
 constexpr int page_bits = RecordLines::page_bits;
 constexpr std::size_t page_size = std::size_t{1} << page_bits;
