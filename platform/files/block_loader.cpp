@@ -14,10 +14,12 @@
 #endif
 
 #include <algorithm>
+#include <barrier>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -142,6 +144,9 @@ struct ReadPart {
 
   // The end of the last piece stored that is not empty; 0 when none.
   std::size_t stored_end = 0;
+  // Whether its lines go into slots: it holds a line end, comes no later than a part that came
+  // short, and its first slot is below the most.
+  bool to_fill = false;
 };
 
 void read_part(int handle, std::int64_t file_offset, char* block, ReadPart& part) {
@@ -252,23 +257,34 @@ void fill_slots(const char* block, ReadPart& part, std::uint64_t max_slots, Bloc
   if (batched > 0) sink.place_pieces(batch_slot, batch, batched);
 }
 
-// Work on each part, one thread a part; the parts that no thread could be made for are worked
-// on here, after the first.
-template <typename Work>
-void on_threads(std::vector<ReadPart*>& parts, Work work) {
+// Runs first(part) for each part, one thread a part, then meet() once, then then(part) for
+// each part on the same threads: a thread is started once for both. The parts that no thread
+// could be made for are worked on here, after the first.
+template <typename First, typename Meet, typename Then>
+void on_threads(std::vector<ReadPart>& parts, First first, Meet meet, Then then) {
   if (parts.empty()) return;
+  auto completion = [&meet]() noexcept { meet(); };
+  std::barrier meeting(static_cast<std::ptrdiff_t>(parts.size()), completion);
+  auto work = [&](ReadPart& part) {
+    first(part);
+    meeting.arrive_and_wait();
+    then(part);
+  };
   std::vector<std::thread> threads;
   std::size_t here_from = parts.size();
   for (std::size_t index = 1; index < parts.size(); ++index) {
     try {
-      threads.emplace_back(work, std::ref(*parts[index]));
+      threads.emplace_back(work, std::ref(parts[index]));
     } catch (const std::system_error&) {
       here_from = index;
       break;
     }
   }
-  work(*parts[0]);
-  for (std::size_t index = here_from; index < parts.size(); ++index) work(*parts[index]);
+  first(parts[0]);
+  for (std::size_t index = here_from; index < parts.size(); ++index) first(parts[index]);
+  meeting.wait(meeting.arrive(static_cast<std::ptrdiff_t>(1 + parts.size() - here_from)));
+  then(parts[0]);
+  for (std::size_t index = here_from; index < parts.size(); ++index) then(parts[index]);
   for (std::thread& thread : threads) thread.join();
 }
 
@@ -283,12 +299,6 @@ std::vector<ReadPart> parts_of(std::size_t size) {
   return parts;
 }
 
-std::vector<ReadPart*> pointers_to(std::vector<ReadPart>& parts) {
-  std::vector<ReadPart*> pointers;
-  for (ReadPart& part : parts) pointers.push_back(&part);
-  return pointers;
-}
-
 // The whole rest of the file, `size` bytes from the channel's place, read and split in
 // parallel, so that the kernel's copying, the clearing of the block's fresh pages and the
 // search for line ends go on on every core. A part that comes short (a file cut meanwhile) or
@@ -296,43 +306,50 @@ std::vector<ReadPart*> pointers_to(std::vector<ReadPart>& parts) {
 LineLoad load_in_parallel(Channel& channel, std::int64_t max_lines, char* block, std::size_t size,
                           BlockSink& sink, std::size_t& stored_end) {
   std::vector<ReadPart> parts = parts_of(size);
-  std::vector<ReadPart*> all = pointers_to(parts);
   const int handle = channel.handle;
   const std::int64_t file_offset = channel.bytes_read;
-  on_threads(all, [=](ReadPart& part) {
-    read_part(handle, file_offset, block, part);
-    count_pieces(block, part);
-  });
+  const auto max_slots = static_cast<std::uint64_t>(max_lines);
   int error = 0;
   std::size_t filled = 0;
-  std::size_t kept = 0;
-  for (const ReadPart& part : parts) {
-    ++kept;
-    filled = part.begin + part.got;
-    error = part.error;
-    if (part.error != 0 || part.begin + part.got < part.end) break;
-  }
-  parts.resize(kept);
+  std::uint64_t slots = 0;
+  std::exception_ptr failure;
+  auto read_and_count = [=](ReadPart& part) {
+    read_part(handle, file_offset, block, part);
+    count_pieces(block, part);
+  };
+  // On one thread, all the parts read: the running sum of their pieces, and the slots made.
+  auto number_the_slots = [&] {
+    std::size_t line_start = 0;
+    for (ReadPart& part : parts) {
+      filled = part.begin + part.got;
+      error = part.error;
+      if (part.has_line_end) {
+        part.line_start = line_start;
+        part.first_slot = slots;
+        slots += pieces_of(block, line_start, part.first_line_end) + part.inner_pieces;
+        line_start = part.last_line_end + 1;
+        part.to_fill = part.first_slot < max_slots;
+      }
+      if (part.error != 0 || part.begin + part.got < part.end) break;
+    }
+    slots = std::min(slots, max_slots);
+    try {
+      sink.make_slots(static_cast<std::size_t>(slots));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  };
+  auto fill = [&, block, max_slots](ReadPart& part) {
+    if (part.to_fill && !failure) fill_slots(block, part, max_slots, sink);
+  };
+  on_threads(parts, read_and_count, number_the_slots, fill);
+  if (failure) std::rethrow_exception(failure);
   channel.bytes_read += static_cast<std::int64_t>(filled);
   channel.at_end = true;
-
-  std::uint64_t slots = 0;
-  std::size_t line_start = 0;
-  std::vector<ReadPart*> to_fill;
-  const auto max_slots = static_cast<std::uint64_t>(max_lines);
-  for (ReadPart& part : parts) {
-    if (!part.has_line_end) continue;
-    part.line_start = line_start;
-    part.first_slot = slots;
-    slots += pieces_of(block, line_start, part.first_line_end) + part.inner_pieces;
-    line_start = part.last_line_end + 1;
-    if (part.first_slot < max_slots) to_fill.push_back(&part);
-  }
-  slots = std::min(slots, max_slots);
-  sink.make_slots(static_cast<std::size_t>(slots));
-  on_threads(to_fill, [=, &sink](ReadPart& part) { fill_slots(block, part, max_slots, sink); });
   stored_end = 0;
-  for (const ReadPart* part : to_fill) stored_end = std::max(stored_end, part->stored_end);
+  for (const ReadPart& part : parts) {
+    if (part.to_fill) stored_end = std::max(stored_end, part.stored_end);
+  }
   LineLoad load;
   load.count = static_cast<std::int64_t>(slots);
   load.status = status_of(error);
