@@ -56,6 +56,8 @@ std::size_t RecordLines::span_length(const Span& span) const {
 }
 
 const char* RecordLines::characters(const Span& span) const {
+  // The empty line has no page, perhaps no pages at all.
+  if (span.address == 0) return "";
   return pages_[span.address >> page_bits].start + (span.address & offset_mask);
 }
 
