@@ -143,11 +143,10 @@ void end_command() {
 void refuse_missing_file(const std::string& path) {
   FileStatus opened = runtime::open_file(index_channel, path, FileMode::input);
   runtime::close_file(index_channel);
-  runtime::bell();
   if (opened.ok() || opened.error_number == ENOENT || opened.error_number == ENOTDIR) {
-    runtime::alert(runtime::Icon::stop, settings.program_title + "||File does not exist!", 1,
-                   "_Cancel");
+    ui::refuse(settings.program_title + "||File does not exist!");
   } else {
+    runtime::bell();
     show_error(opened);
   }
 }
