@@ -1,16 +1,18 @@
-// Searching an index of 1,000,000 records (the records of the index bench) as the user does:
-// Find to the screen on the Recipe for a text no record holds, the status box showing the file
-// number of every record, and Modify's walk on the Recipe to its first match, the last record.
-// Each is timed from its first popup to its last alert, headless, next to `grep -ci` for the
-// same text on the same file in the same run; each figure is the median of five runs.
-//
-// The file is made in $KELMAR_BENCH_DIR, else in the temporary directory, and removed at the
-// end.
-
-#include <benchmark/benchmark.h>
+// Searching an index as the user does, headless, each timed from its first popup to its last
+// alert next to `LC_ALL=C grep -ci` for the same text on the same records in a file, in paired
+// runs (ours, then grep's, again and again; the medians are shown):
+//   - Find to the screen on the Recipe for a text no record holds, the status box showing the
+//     file number of every record, at 100,000 and at 1,000,000 records;
+//   - Modify's walk on the Recipe to its first match, the last record, at both sizes;
+//   - Find to the printer, All, on 1,000,000 records of which 75,596 hold "pie", every match
+//     printed (to a file).
+// The files are made in $KELMAR_BENCH_DIR, else in the temporary directory, and removed at the
+// end; $KELMAR_BENCH_RUNS sets the number of paired runs (15).
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,17 +27,58 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // In no record: "Recipe number", the categories and "Cookbook" hold no "pie".
 constexpr const char* no_match_text = "pie";
-// Only in the Recipe of the last record, "Recipe number 999999".
-constexpr const char* last_record_text = "999999";
+// Records whose number n gives (n * 7919) mod 1,000,000 below this hold "pie": as 7919 and
+// 1,000,000 share no factor, exactly this many of 1,000,000.
+constexpr std::int64_t pie_records = 75'596;
 
-std::string index_path() {
-  return (bench::bench_directory("find") / "big.idx").string();
+const fs::path& directory() {
+  return bench::bench_directory("find");
+}
+
+bool holds_pie(std::int64_t number) {
+  return number * 7919 % bench::million_records < pie_records;
+}
+
+std::string pie_record_line(std::int64_t number) {
+  std::string line = bench::record_line(number);
+  if (holds_pie(number)) line.replace(0, 9, "Apple pie");
+  return line;
+}
+
+enum class Records { numbered, some_pies };
+
+std::string line_of(Records records, std::int64_t number) {
+  return records == Records::numbered ? bench::record_line(number) : pie_record_line(number);
+}
+
+std::string file_of(Records records, std::int64_t count) {
+  std::string path = (directory() / ((records == Records::numbered ? "numbered-" : "pies-") +
+                                     std::to_string(count) + ".idx"))
+                         .string();
+  if (!fs::exists(path)) {
+    std::ofstream out(path, std::ios::binary);
+    for (std::int64_t number = 0; number < count; ++number) {
+      out << line_of(records, number) << "\r\n";
+    }
+  }
+  return path;
+}
+
+void fill(Records records, std::int64_t count) {
+  store::create_store((count + 1) * store::record_length);
+  for (std::int32_t slot = 0; slot < count; ++slot) {
+    store::set_record_line(slot, line_of(records, slot));
+  }
+  store::records.record_count = static_cast<std::int32_t>(count);
 }
 
 // A headless machine whose user answers the command's questions with the script.
-std::unique_ptr<platform::Machine> machine_answering(const std::string& script) {
+std::unique_ptr<platform::Machine> machine_answering(const std::string& script,
+                                                     const std::string& printer = "") {
   std::string error;
   std::optional<std::vector<platform::ScriptAction>> actions =
       platform::parse_script(script, error);
@@ -45,65 +88,89 @@ std::unique_ptr<platform::Machine> machine_answering(const std::string& script) 
   }
   platform::Options options;
   options.headless = true;
+  options.printer_target = printer;
   return std::make_unique<platform::Machine>(
       options, platform::make_headless_backend(),
       std::make_unique<platform::ScriptPlayer>(std::move(*actions)));
 }
 
-void BM_find_no_match(benchmark::State& state) {
-  bench::fill_store(0);
+std::string count_text(std::int64_t count) {
+  return count == bench::million_records ? "1M" : "100k";
+}
+
+void compare_find_no_match(std::int64_t count, int runs) {
+  fill(Records::numbered, count);
+  std::vector<std::string> grep = {"grep", "-ci", no_match_text, file_of(Records::numbered, count)};
   const std::string script =
       std::string("key s\nkey r\ntype ") + no_match_text + "\nkey Enter\nkey Enter\n";
-  for (auto _ : state) {
-    state.PauseTiming();
+  auto find = [&] {
     auto machine = machine_answering(script);
-    state.ResumeTiming();
-    output::find_records();
-  }
+    return bench::timed_ms([] { output::find_records(); });
+  };
+  bench::print_figure(
+      "Find to the screen, no match, " + count_text(count) + " records",
+      bench::paired_medians(runs, find,
+                            [&] { return bench::timed_tool(grep, bench::ToolOutput::to_file); }),
+      bench::anchor_command(grep), "0.5");
 }
 
-// Enter on each field of the match, then No to another.
-void BM_modify_to_last_record(benchmark::State& state) {
-  bench::fill_store(0);
-  const std::string script = std::string("key r\ntype ") + last_record_text + "\nkey Enter\n" +
+void compare_modify_walk(std::int64_t count, int runs) {
+  fill(Records::numbered, count);
+  // Only in the Recipe of the last record, "Recipe number 99999" or "... 999999".
+  const std::string last = std::to_string(count - 1);
+  std::vector<std::string> grep = {"grep", "-ci", last, file_of(Records::numbered, count)};
+  // Enter on each field of the match, then No to another.
+  const std::string script = "key r\ntype " + last + "\nkey Enter\n" +
                              "key Enter\nkey Enter\nkey Enter\nkey Enter\nkey n\n";
-  for (auto _ : state) {
-    state.PauseTiming();
+  auto modify = [&] {
     auto machine = machine_answering(script);
     store::records.modified = false;
-    state.ResumeTiming();
-    edit::modify_records();
-    if (!store::records.modified) state.SkipWithError("the last record was not reached");
-  }
+    double ms = bench::timed_ms([] { edit::modify_records(); });
+    if (!store::records.modified) {
+      std::fprintf(stderr, "Modify did not reach the last record\n");
+      std::exit(1);
+    }
+    return ms;
+  };
+  bench::print_figure(
+      "Modify's walk to a match in the last record, " + count_text(count) + " records",
+      bench::paired_medians(runs, modify,
+                            [&] { return bench::timed_tool(grep, bench::ToolOutput::to_file); }),
+      bench::anchor_command(grep), "0.5");
 }
 
-void BM_grep(benchmark::State& state, const char* text) {
-  bench::make_index_file(index_path(), bench::million_records);
-  for (auto _ : state) bench::run_tool({"grep", "-ci", text, index_path()});
+void compare_find_to_printer(int runs) {
+  fill(Records::some_pies, bench::million_records);
+  std::vector<std::string> grep = {"grep", "-ci", "pie",
+                                   file_of(Records::some_pies, bench::million_records)};
+  const std::string printout = (directory() / "printout.prn").string();
+  const std::string script = "key p\nkey a\nkey r\ntype pie\nkey Enter\nkey Enter\n";
+  auto find = [&] {
+    fs::remove(printout);
+    auto machine = machine_answering(script, printout);
+    return bench::timed_ms([] { output::find_records(); });
+  };
+  bench::print_figure(
+      "Find to the printer, All, 75,596 matches in 1M records",
+      bench::paired_medians(runs, find,
+                            [&] { return bench::timed_tool(grep, bench::ToolOutput::to_file); }),
+      bench::anchor_command(grep), "1.5");
+  std::ifstream printed(printout, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(printed), {}};
+  std::size_t blocks = 0;
+  for (std::size_t at = 0; (at = bytes.find("    File #", at)) != std::string::npos; ++at) ++blocks;
+  std::printf("record blocks printed: %zu\n", blocks);
 }
-
-using bench::median_of_five;
-
-BENCHMARK(BM_find_no_match)->Name("Find, no match")->Apply(median_of_five);
-BENCHMARK_CAPTURE(BM_grep, no_match, no_match_text)->Name("grep -ci pie")->Apply(median_of_five);
-BENCHMARK(BM_modify_to_last_record)
-    ->Name("Modify, match at the last record")
-    ->Apply(median_of_five);
-BENCHMARK_CAPTURE(BM_grep, last_record, last_record_text)
-    ->Name("grep -ci 999999")
-    ->Apply(median_of_five);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  bench::RecordingReporter reporter(bench::Figure::median_of_repetitions);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  bench::print_ratio(reporter, {.mine = "Find, no match", .tool = "grep -ci pie", .goal = "1"});
-  bench::print_ratio(
-      reporter,
-      {.mine = "Modify, match at the last record", .tool = "grep -ci 999999", .goal = "1"});
-  std::filesystem::remove_all(bench::bench_directory("find"));
-  benchmark::Shutdown();
+int main() {
+  const int runs = bench::paired_run_count();
+  for (std::int64_t count : {std::int64_t{100'000}, bench::million_records}) {
+    compare_find_no_match(count, runs);
+    compare_modify_walk(count, runs);
+  }
+  compare_find_to_printer(runs);
+  fs::remove_all(directory());
   return 0;
 }

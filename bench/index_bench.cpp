@@ -1,19 +1,19 @@
-// Reading and writing an index of 1,000,000 records (77 MB), each timed next to what the
-// system's own tools take on the same file in the same run: reading against `wc -l`, writing
-// against `cp` followed by `sync` of the copy (a save is synced too). Afterwards it prints the
-// ratios, the first read of the run among them, and the memory that each record held costs.
-//
-// The file is made in $KELMAR_BENCH_DIR, else in the temporary directory, and removed at the
-// end. The save is the real one: a new file beside the old, synced, renamed into place.
+// Reading and writing an index of 1,000,000 records (77 MB) and of 10,000,000 (770 MB), each
+// timed next to what the system's own tools take on the same file, in paired runs (ours, then
+// the tool's, again and again; the medians are shown):
+//   - the first read of a run, in a process of its own (kelmar_read_once) next to `cat FILE`;
+//   - a read again in the same process next to `cat` and `wc -l`;
+//   - the save (a new file beside the old, synced, renamed into place) next to `cp` and `sync`;
+//   - the memory each record held costs.
+// The tools run with LC_ALL=C. The files are made in $KELMAR_BENCH_DIR, else in the temporary
+// directory, and removed at the end; $KELMAR_BENCH_RUNS sets the number of paired runs (15).
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/support/bench_records.h"
 #include "platform/headless/headless_backend.h"
@@ -25,68 +25,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int64_t record_count = bench::million_records;
-
 const fs::path& directory() {
   return bench::bench_directory("index");
 }
 
-std::string index_path() {
-  return (directory() / "big.idx").string();
-}
-std::string copy_path() {
-  return (directory() / "copy.idx").string();
-}
-std::string written_path() {
-  return (directory() / "written.idx").string();
+std::string index_path(std::int64_t records) {
+  return (directory() / ("big-" + std::to_string(records) + ".idx")).string();
 }
 
-void fill_store() {
-  if (store::records.record_count == record_count) return;
-  store::create_store((record_count + 1) * store::record_length);
-  if (!store::load_index(index_path()).ok()) std::exit(1);
+std::string count_text(std::int64_t records) {
+  return records >= 10'000'000 ? "10M" : "1M";
 }
 
-void BM_read_index(benchmark::State& state) {
-  bench::make_index_file(index_path(), record_count);
-  store::create_store((record_count + 1) * store::record_length);
-  for (auto _ : state) {
-    if (!store::load_index(index_path()).ok()) state.SkipWithError("read failed");
-    state.PauseTiming();
-    store::empty_store();
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<std::int64_t>(fs::file_size(index_path())));
-}
-
-void BM_wc_l(benchmark::State& state) {
-  bench::make_index_file(index_path(), record_count);
-  for (auto _ : state) bench::run_tool({"wc", "-l", index_path()});
-}
-
-void BM_write_index(benchmark::State& state) {
-  bench::make_index_file(index_path(), record_count);
-  fill_store();
-  for (auto _ : state) {
-    if (!store::save_index(written_path(), "").ok()) state.SkipWithError("write failed");
-  }
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<std::int64_t>(fs::file_size(index_path())));
-}
-
-void BM_cp_sync(benchmark::State& state) {
-  bench::make_index_file(index_path(), record_count);
-  for (auto _ : state) {
-    bench::run_tool({"cp", index_path(), copy_path()});
-    bench::run_tool({"sync", copy_path()});
+void load(std::int64_t records) {
+  store::create_store((records + 1) * store::record_length);
+  if (!store::load_index(index_path(records)).ok() || store::records.record_count != records) {
+    std::fprintf(stderr, "the read failed\n");
+    std::exit(1);
   }
 }
-
-BENCHMARK(BM_wc_l)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_read_index)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_cp_sync)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_write_index)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A figure of /proc/self/status, in bytes.
 std::int64_t status_bytes(const std::string& key) {
@@ -97,46 +54,109 @@ std::int64_t status_bytes(const std::string& key) {
   return -1;
 }
 
-// The first load of the run, into memory the process never had: what a Read right after
-// start-up costs, page faults included, and the memory that each record held takes.
-double first_load_ms = 0;
-
-void report_first_load() {
-  bench::make_index_file(index_path(), record_count);
+void report_memory(std::int64_t records) {
   std::int64_t before = status_bytes("VmRSS");
   // Writing 5 to clear_refs resets the high-water mark, so the peak is that of the load.
   std::ofstream("/proc/self/clear_refs") << "5";
-  auto start = std::chrono::steady_clock::now();
-  fill_store();
-  std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+  load(records);
   std::int64_t held = status_bytes("VmRSS") - before;
   std::int64_t peak = status_bytes("VmHWM") - before;
-  first_load_ms = took.count();
-  std::printf("first read into fresh memory: %.1f ms\n", took.count());
-  std::printf("memory per record: %.1f bytes held, %.1f bytes at the peak of the load\n",
-              static_cast<double>(held) / record_count, static_cast<double>(peak) / record_count);
-  store::empty_store();
+  std::printf("memory per record (%s): %.1f bytes held, %.1f bytes at the peak of the load\n",
+              count_text(records).c_str(), static_cast<double>(held) / static_cast<double>(records),
+              static_cast<double>(peak) / static_cast<double>(records));
+  std::printf("figure-value | memory per record held (%s) | %.1f bytes\n",
+              count_text(records).c_str(),
+              static_cast<double>(held) / static_cast<double>(records));
+  store::create_store(0);
+}
+
+// The first read of a run, timed inside a process of its own (kelmar_read_once).
+double read_in_a_new_process(std::int64_t records) {
+  std::string command = std::string("'") + KELMAR_READ_ONCE + "' '" + index_path(records) + "' " +
+                        std::to_string(records);
+  FILE* child = ::popen(command.c_str(), "r");
+  double read_ms = -1;
+  if (child != nullptr && std::fscanf(child, "%lf", &read_ms) != 1) read_ms = -1;
+  if (child == nullptr || ::pclose(child) != 0 || read_ms < 0) {
+    std::fprintf(stderr, "kelmar_read_once failed\n");
+    std::exit(1);
+  }
+  return read_ms;
+}
+
+void compare_reads(std::int64_t records, int runs) {
+  const std::string path = index_path(records);
+  bench::make_index_file(path, records);
+  const std::vector<std::string> cat = {"cat", path};
+  const std::string count = count_text(records);
+  double whole_process_ms = 0;
+  auto first_read = [&] {
+    double read_ms = 0;
+    whole_process_ms += bench::timed_ms([&] { read_ms = read_in_a_new_process(records); });
+    return read_ms;
+  };
+  bench::print_figure(
+      "first read of a run, " + count + " records",
+      bench::paired_medians(runs, first_read, [&] { return bench::timed_tool(cat); }),
+      bench::anchor_command(cat), "1.0");
+  std::printf(
+      "figure-value | the same read with its process's start and end, %s records | %.1f ms "
+      "(mean)\n",
+      count.c_str(), whole_process_ms / runs);
+  auto read_again = [&] {
+    return bench::timed_ms([&] { load(records); }) +
+           (static_cast<void>(store::create_store(0)), 0.0);
+  };
+  load(records);  // the memory of the first read
+  store::create_store(0);
+  bench::print_figure(
+      "read again in the same run, " + count + " records",
+      bench::paired_medians(runs, read_again, [&] { return bench::timed_tool(cat); }),
+      bench::anchor_command(cat), "-");
+  const std::vector<std::string> wc = {"wc", "-l", path};
+  bench::print_figure(
+      "read again in the same run, " + count + " records",
+      bench::paired_medians(runs, read_again, [&] { return bench::timed_tool(wc); }),
+      bench::anchor_command(wc), "-");
+}
+
+void compare_write(int runs) {
+  const std::int64_t records = bench::million_records;
+  const std::string path = index_path(records);
+  const std::string copy = (directory() / "copy.idx").string();
+  const std::string written = (directory() / "written.idx").string();
+  load(records);
+  auto save = [&] {
+    return bench::timed_ms([&] {
+      if (!store::save_index(written, "").ok()) std::exit(1);
+    });
+  };
+  auto copy_and_sync = [&] {
+    return bench::timed_tool({"cp", path, copy}) + bench::timed_tool({"sync", copy});
+  };
+  bench::print_figure("write 1M records, synced and renamed into place",
+                      bench::paired_medians(runs, save, copy_and_sync),
+                      "LC_ALL=C cp FILE COPY && LC_ALL=C sync COPY", "-");
+  store::create_store(0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   // The file channels belong to the machine of a run.
   platform::Options options;
   options.headless = true;
   platform::Machine machine(options, platform::make_headless_backend());
-  report_first_load();
-  bench::RecordingReporter reporter(bench::Figure::mean_of_iterations);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.real_ms["first read"] = first_load_ms;
-  for (const auto& [ours, theirs] :
-       {std::pair{"first read", "BM_wc_l/real_time"},
-        std::pair{"BM_read_index/real_time", "BM_wc_l/real_time"},
-        std::pair{"BM_write_index/real_time", "BM_cp_sync/real_time"}}) {
-    bench::print_ratio(reporter, {.mine = ours, .tool = theirs, .goal = "1.5"});
+  const int runs = bench::paired_run_count();
+  bool with_ten_million = !(argc > 1 && std::string(argv[1]) == "--1M");
+  bench::make_index_file(index_path(bench::million_records), bench::million_records);
+  report_memory(bench::million_records);
+  compare_reads(bench::million_records, runs);
+  compare_write(runs);
+  if (with_ten_million) {
+    fs::remove(index_path(bench::million_records));
+    compare_reads(10 * bench::million_records, runs);
   }
   fs::remove_all(directory());
-  benchmark::Shutdown();
   return 0;
 }

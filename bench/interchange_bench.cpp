@@ -57,7 +57,13 @@ void compare(const char* label, const std::function<void()>& mine, const char* t
   }
   std::printf("%s: %.1f ms, %s: %.1f ms, ratio %.2f (median of %d pairs; goal: at most %.1f)\n",
               label, median(mine_ms), tool_label, median(tool_ms), median(ratios), pairs, goal);
-  std::fflush(stdout);
+  char goal_text[16];
+  std::snprintf(goal_text, sizeof goal_text, "%.1f", goal);
+  bench::print_figure(std::string(label) + ", 1M records, the whole program run",
+                      {median(mine_ms), median(tool_ms)},
+                      (std::string(tool_label).starts_with("LC_ALL=C") ? "" : "LC_ALL=C ") +
+                          std::string(tool_label) + " FILE",
+                      goal_text);
 }
 
 }  // namespace

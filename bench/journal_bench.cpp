@@ -97,6 +97,8 @@ int measure(const fs::path& directory) {
       "file service calls of the journal at a load without a journal: %d (no index "
       "file), %d (the index loaded)\n",
       calls_missing, calls_loaded);
+  std::printf("figure-value | the journal's file service calls at a load without a journal | %d\n",
+              calls_loaded);
 
   // The first change makes the journal: its header names the file by its hash.
   std::string line = bench::record_line(million_records);
@@ -104,8 +106,13 @@ int measure(const fs::path& directory) {
   store::set_record_line(store::records.record_count, line);
   ++store::records.record_count;
   store::journal_record(store::records.record_count - 1);
+  double first_ms = microseconds(Clock::now() - first) / 1000;
   std::printf("the first change after the load (the journal made, 77 MB hashed): %.1f ms\n",
-              microseconds(Clock::now() - first) / 1000);
+              first_ms);
+  std::printf(
+      "figure-value | the first change after a load of 1M records (the journal made, the "
+      "index hashed) | %.1f ms, once\n",
+      first_ms);
 
   std::vector<double> with_journal;
   std::vector<double> without;
@@ -127,6 +134,11 @@ int measure(const fs::path& directory) {
       "percentile %.1f us; without it median %.2f us, 99th percentile %.2f us\n",
       with_journal.size(), percentile(with_journal, 0.5), percentile(with_journal, 0.99),
       percentile(without, 0.5), percentile(without, 0.99));
+  std::printf(
+      "figure-value | Input's accept with its journal entry synced (%zu, each paired with "
+      "one without) | median %.1f us, 99th percentile %.1f us; without %.2f us\n",
+      with_journal.size(), percentile(with_journal, 0.5), percentile(with_journal, 0.99),
+      percentile(without, 0.5));
 
   std::vector<double> sort_with;
   std::vector<double> sort_without;
@@ -150,6 +162,9 @@ int measure(const fs::path& directory) {
       "without %.1f ms, ratio %.3f; the journal grows by %ju bytes a Sort (goal: at "
       "most 8 MB)\n",
       sort_pairs, median_with, median_without, median_with / median_without, sort_bytes);
+  bench::print_figure("Sort on Category of 1M records with its journal entry (" +
+                          std::to_string(sort_bytes) + " bytes)",
+                      {median_with, median_without}, "the same Sort without the journal", "-");
   store::end_journal();
   store::empty_store();
   return 0;

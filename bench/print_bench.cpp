@@ -1,15 +1,20 @@
-// Printing the index list of 1,000,000 records to a file, next to `cp` of a file of the same
-// size in the same run; and 100 pages of the printer's stream drawn as a PDF. Afterwards it
-// prints the ratio of the first pair and the time a PDF page takes.
+// Printing, in paired runs next to the system's tools (ours, then theirs, again and again;
+// the medians are shown): the index list of 1,000,000 records to a file next to `cp` of a file
+// of the same size, and 100 pages of the printer's stream drawn as a PDF next to the printing
+// system's text-to-PDF filter (`cupsfilter`, package cups-filters, which only this bench
+// needs) on the same lines, a page against a page.
 //
 // The files are made in $KELMAR_BENCH_DIR, else in the temporary directory, and removed at
-// the end.
+// the end; $KELMAR_BENCH_RUNS sets the number of paired runs (15).
 
-#include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/settings.h"
 #include "bench/support/bench_records.h"
@@ -44,39 +49,6 @@ std::string printout_path() {
   return (directory() / "index.prn").string();
 }
 
-void BM_print_index_list(benchmark::State& state) {
-  bench::fill_store(1);
-  auto machine = machine_printing_to(printout_path());
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove(printout_path());
-    state.ResumeTiming();
-    output::open_printer();
-    output::print_header();
-    output::print_index_list();
-    output::end_printout();
-    if (output::printout_failed()) state.SkipWithError("the printout failed");
-  }
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<std::int64_t>(fs::file_size(printout_path())));
-}
-
-void BM_cp_of_the_same_size(benchmark::State& state) {
-  std::string same_size = (directory() / "same-size.prn").string();
-  std::string copy = (directory() / "copy.prn").string();
-  if (!fs::exists(printout_path())) {
-    state.SkipWithError("the printout is made first");
-    return;
-  }
-  fs::copy_file(printout_path(), same_size, fs::copy_options::overwrite_existing);
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove(copy);
-    state.ResumeTiming();
-    bench::run_tool({"cp", same_size, copy});
-  }
-}
-
 // The stream of 100 full pages of the index list, as the printer is sent it.
 std::string hundred_pages() {
   std::string stream(output::setup_string);
@@ -88,49 +60,119 @@ std::string hundred_pages() {
   return stream;
 }
 
-void BM_pdf_of_100_pages(benchmark::State& state) {
+// The same lines as plain text, for the text-to-PDF filter of the printing system.
+std::string hundred_pages_as_text() {
+  std::string text;
+  for (std::int32_t number = 1; number < pdf_pages * lines_on_a_page; ++number) {
+    std::string line = output::index_line(bench::record_line(number), number);
+    line.resize(line.size() - 2);
+    text += line + "\n";
+  }
+  return text;
+}
+
+// The pages of a PDF, as pdfinfo counts them; 0 when it cannot.
+int pages_of(const std::string& pdf) {
+  std::string command = "pdfinfo '" + pdf + "' 2>/dev/null";
+  FILE* info = ::popen(command.c_str(), "r");
+  if (info == nullptr) return 0;
+  char line[256];
+  int pages = 0;
+  while (std::fgets(line, sizeof line, info) != nullptr) {
+    if (std::sscanf(line, "Pages: %d", &pages) == 1) break;
+  }
+  ::pclose(info);
+  return pages;
+}
+
+void compare_index_list(int runs) {
+  bench::fill_store(1);
+  auto machine = machine_printing_to(printout_path());
+  auto print = [] {
+    fs::remove(printout_path());
+    return bench::timed_ms([] {
+      output::open_printer();
+      output::print_header();
+      output::print_index_list();
+      output::end_printout();
+    });
+  };
+  print();
+  if (output::printout_failed()) std::exit(1);
+  std::string same_size = (directory() / "same-size.prn").string();
+  std::string copy = (directory() / "copy.prn").string();
+  fs::copy_file(printout_path(), same_size, fs::copy_options::overwrite_existing);
+  std::vector<std::string> cp = {"cp", same_size, copy};
+  bench::print_figure("print the index list of 1M records (85 MB) to a file",
+                      bench::paired_medians(runs, print,
+                                            [&] {
+                                              fs::remove(copy);
+                                              return bench::timed_tool(cp);
+                                            }),
+                      bench::anchor_command(cp), "1.3");
+}
+
+// Milliseconds a page: ours drawing the printer's stream of 100 pages, the filter turning the
+// same lines as text into its own pages (as many as it makes of them), as a whole process.
+void compare_pdf(int runs) {
   std::string stream = hundred_pages();
   std::string pdf = (directory() / "pages.pdf").string();
   platform::printer::PrinterTarget target =
       platform::printer::parse_target("pdf:" + pdf, directory().string());
   platform::processes::ProcessTable children;
   platform::printer::NoPatience patience;
-  for (auto _ : state) {
-    runtime::PrintOutcome outcome;
-    auto sink = platform::printer::open_target(target, children, patience, nullptr, outcome);
-    if (sink == nullptr || !sink->write(stream).ok() || !sink->finish().ok()) {
-      state.SkipWithError("the PDF failed");
-      return;
-    }
+  auto ours = [&] {
+    return bench::timed_ms([&] {
+             runtime::PrintOutcome outcome;
+             auto sink =
+                 platform::printer::open_target(target, children, patience, nullptr, outcome);
+             if (sink == nullptr || !sink->write(stream).ok() || !sink->finish().ok()) {
+               std::fprintf(stderr, "the PDF failed\n");
+               std::exit(1);
+             }
+           }) /
+           pdf_pages;
+  };
+  std::string text = (directory() / "pages.txt").string();
+  {
+    std::ofstream out(text, std::ios::binary);
+    out << hundred_pages_as_text();
   }
-  state.counters["pages"] = pdf_pages;
-  state.counters["PDF bytes"] = static_cast<double>(fs::file_size(pdf));
+  // 12 characters an inch and 6 lines, as the printer prints the list: the same lines a page.
+  std::vector<std::string> filter = {"cupsfilter", "-m", "application/pdf", "-i",
+                                     "text/plain", "-o", "cpi=12",          "-o",
+                                     "lpi=6",      text};
+  if (::access("/usr/sbin/cupsfilter", X_OK) != 0) {
+    std::printf("no cupsfilter (package cups-filters): the PDF is not compared\n");
+    return;
+  }
+  // The filter's PDF, to count its pages.
+  std::string filtered = (directory() / "filtered.pdf").string();
+  std::system(("/usr/sbin/cupsfilter -m application/pdf -i text/plain -o cpi=12 -o lpi=6 '" + text +
+               "' > '" + filtered + "' 2>/dev/null")
+                  .c_str());
+  int their_pages = pages_of(filtered);
+  if (their_pages <= 0) {
+    std::printf("cupsfilter made no PDF: the PDF is not compared\n");
+    return;
+  }
+  filter[0] = "/usr/sbin/cupsfilter";
+  auto theirs = [&] { return bench::timed_tool(filter, bench::ToolOutput::to_file) / their_pages; };
+  std::printf("PDF pages: ours %d, the filter's %d of the same lines\n", pdf_pages, their_pages);
+  bench::print_figure("a PDF page of the index list (the time a page takes)",
+                      bench::paired_medians(runs, ours, theirs),
+                      bench::anchor_command({"cupsfilter", "-m", "application/pdf", "-i",
+                                             "text/plain", "-o", "cpi=12", "-o", "lpi=6", "FILE"}) +
+                          " (a page)",
+                      "1.0");
 }
-
-BENCHMARK(BM_print_index_list)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_cp_of_the_same_size)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_pdf_of_100_pages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  bench::RecordingReporter reporter(bench::Figure::mean_of_iterations);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto found = [&reporter](const char* name) {
-    auto run = reporter.real_ms.find(name);
-    return run == reporter.real_ms.end() ? -1.0 : run->second;
-  };
-  double printed = found("BM_print_index_list/real_time");
-  double copied = found("BM_cp_of_the_same_size/real_time");
-  double pdf = found("BM_pdf_of_100_pages/real_time");
-  if (printed > 0 && copied > 0) {
-    std::printf("index list of %d records: %.1f ms, cp: %.1f ms, ratio %.2f (goal: at most 3)\n",
-                record_count, printed, copied, printed / copied);
-  }
-  if (pdf > 0)
-    std::printf("PDF: %.1f ms for %d pages, %.2f ms a page\n", pdf, pdf_pages, pdf / pdf_pages);
+int main() {
+  const int runs = bench::paired_run_count();
+  compare_index_list(runs);
+  compare_pdf(runs);
   fs::remove_all(directory());
-  benchmark::Shutdown();
   return 0;
 }

@@ -1,17 +1,18 @@
 // Sorting an index of 1,000,000 records (the records of the index bench) as Sort does it: the
 // deleted records dropped, then the slots ordered on a field. Sort on Category ascending is
-// timed next to `LC_ALL=C sort -k1.30` on the same file in the same run; Recipe and Source,
-// each way, are printed for the record. Every run starts from the records in file order, and
-// each figure is the median of five runs, so that a busy machine spoils fewer of them.
+// timed next to `LC_ALL=C sort -k1.30` on the same file in paired runs (ours, then sort's,
+// again and again; the medians are shown); Recipe and Source, each way, are printed for the
+// record (medians). Every run starts from the records in file order. $KELMAR_BENCH_RUNS sets
+// the number of runs (15).
 //
 // The file is made in $KELMAR_BENCH_DIR, else in the temporary directory, and removed at the
 // end.
 
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/support/bench_records.h"
 #include "store/record_store.h"
@@ -36,49 +37,42 @@ void load_in_file_order() {
   store::records.record_count = static_cast<std::int32_t>(million_records);
 }
 
-void BM_sort(benchmark::State& state, std::size_t key_offset, store::SortOrder order) {
-  bench::make_index_file(index_path(), million_records);
-  store::create_store((million_records + 1) * store::record_length);
-  for (auto _ : state) {
-    state.PauseTiming();
-    load_in_file_order();
-    state.ResumeTiming();
+double sort_ms(std::size_t key_offset, store::SortOrder order) {
+  load_in_file_order();
+  return bench::timed_ms([&] {
     store::drop_deleted_records();
     store::order_records(key_offset, order);
-  }
-  store::empty_store();
+  });
 }
-
-void BM_sort_tool(benchmark::State& state) {
-  bench::make_index_file(index_path(), million_records);
-  for (auto _ : state)
-    bench::run_tool({"sort", "-k1.30", index_path()}, bench::ToolLocale::c_locale);
-}
-
-using bench::median_of_five;
-using store::SortOrder;
-
-BENCHMARK(BM_sort_tool)->Name("LC_ALL=C sort -k1.30")->Apply(median_of_five);
-BENCHMARK_CAPTURE(BM_sort, category_ascending, 29, SortOrder::ascending)->Apply(median_of_five);
-BENCHMARK_CAPTURE(BM_sort, recipe_ascending, 0, SortOrder::ascending)->Apply(median_of_five);
-BENCHMARK_CAPTURE(BM_sort, recipe_descending, 0, SortOrder::descending)->Apply(median_of_five);
-BENCHMARK_CAPTURE(BM_sort, source_ascending, 46, SortOrder::ascending)->Apply(median_of_five);
-BENCHMARK_CAPTURE(BM_sort, source_descending, 46, SortOrder::descending)->Apply(median_of_five);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  bench::RecordingReporter reporter(bench::Figure::median_of_repetitions);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  bench::print_ratio(reporter, {.mine = "BM_sort/category_ascending",
-                                .tool = "LC_ALL=C sort -k1.30",
-                                .goal = "0.2",
-                                .label = "Sort on Category ascending"});
-  for (const auto& [name, milliseconds] : reporter.real_ms) {
-    if (name.rfind("BM_sort/", 0) == 0) std::printf("%s: %.1f ms\n", name.c_str(), milliseconds);
+int main() {
+  const int runs = bench::paired_run_count();
+  bench::make_index_file(index_path(), million_records);
+  store::create_store((million_records + 1) * store::record_length);
+  const std::vector<std::string> sort = {"sort", "-k1.30", index_path()};
+  bench::print_figure("Sort on Category ascending, 1M records (the marked ones dropped first)",
+                      bench::paired_medians(
+                          runs, [] { return sort_ms(29, store::SortOrder::ascending); },
+                          [&] { return bench::timed_tool(sort); }),
+                      bench::anchor_command(sort), "0.2");
+  struct Order {
+    const char* name;
+    std::size_t key_offset;
+    store::SortOrder order;
+  };
+  for (const Order& order : {Order{"Recipe ascending", 0, store::SortOrder::ascending},
+                             Order{"Recipe descending", 0, store::SortOrder::descending},
+                             Order{"Source ascending", 46, store::SortOrder::ascending},
+                             Order{"Source descending", 46, store::SortOrder::descending}}) {
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) times.push_back(sort_ms(order.key_offset, order.order));
+    std::sort(times.begin(), times.end());
+    std::printf("figure-value | Sort on %s, 1M records | %.1f ms\n", order.name,
+                times[times.size() / 2]);
   }
+  store::empty_store();
   std::filesystem::remove_all(bench::bench_directory("sort"));
-  benchmark::Shutdown();
   return 0;
 }

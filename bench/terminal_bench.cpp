@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/runtime.h"
+#include "bench/support/bench_records.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
 #include "platform/sdl/sdl_backend.h"
@@ -43,32 +45,41 @@ fs::path write_text_file() {
   return file;
 }
 
+// 10 MB shown through the terminal next to the same through a bare pseudo-terminal, in paired
+// runs: `script -qc "cat FILE" /dev/null` runs cat on a pseudo-terminal and copies what it
+// reads, which is the floor of any terminal.
 void text_through_the_terminal() {
   fs::path file = write_text_file();
   platform::Options options;
   options.headless = true;
   platform::Machine machine(options, platform::make_headless_backend());
   runtime::set_screen_mode(runtime::ScreenMode::graphics_640x480);
-  double best_seconds = 1e9;
-  for (int round = 0; round < 3; ++round) {
-    Clock::time_point start = Clock::now();
-    platform::terminal::SessionEnd end;
-    try {
-      end = platform::terminal::run_on_screen(machine, "cat", {"cat", file.string()});
-    } catch (const platform::RunEnded&) {
-      std::printf("the run ended while cat printed\n");
-      return;
-    }
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (end.error != 0 || end.end.exit_code != 0) {
-      std::printf("cat did not run\n");
-      return;
-    }
-    best_seconds = std::min(best_seconds, seconds);
+  bool failed = false;
+  auto ours = [&] {
+    return bench::timed_ms([&] {
+      try {
+        platform::terminal::SessionEnd end =
+            platform::terminal::run_on_screen(machine, "cat", {"cat", file.string()});
+        if (end.error != 0 || end.end.exit_code != 0) failed = true;
+      } catch (const platform::RunEnded&) {
+        failed = true;
+      }
+    });
+  };
+  const std::vector<std::string> bare = {"script", "-qc", "cat " + file.string(), "/dev/null"};
+  bench::Paired paired = bench::paired_medians(bench::paired_run_count(), ours,
+                                               [&] { return bench::timed_tool(bare); });
+  if (failed) {
+    std::printf("cat did not run to its end in the terminal\n");
+    return;
   }
   double megabytes = static_cast<double>(fs::file_size(file)) / 1e6;
-  std::printf("10 MB of text through the terminal, headless: %.0f ms, %.0f MB/s\n",
-              best_seconds * 1000, megabytes / best_seconds);
+  bench::print_figure("10 MB of text (cat) through the pseudo-terminal and the terminal, headless",
+                      paired, "LC_ALL=C script -qc 'cat FILE' /dev/null", "1.0");
+  std::printf(
+      "figure-value | 10 MB through the terminal, headless | %.0f MB/s (the bare "
+      "pseudo-terminal %.0f MB/s)\n",
+      megabytes / paired.mine_ms * 1000, megabytes / paired.anchor_ms * 1000);
   fs::remove(file);
 }
 
@@ -88,7 +99,8 @@ void waiting_program(const char* name, std::unique_ptr<platform::Backend> backen
   }
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   double share = (processor_seconds() - processor_before) / seconds * 100;
-  std::printf("processor while a program waits, %s: %.2f %% of one core\n", name, share);
+  std::printf("figure-value | processor while a program waits, %s | %.2f %% of one core\n", name,
+              share);
 }
 
 }  // namespace

@@ -48,10 +48,7 @@ std::string file_number_status(std::int32_t slot) {
 }
 
 void show_file_number(std::int32_t slot) {
-  std::string line = file_number_status(slot);
-  if (line == ui::texts.status_line2) return;
-  ui::texts.status_line2 = std::move(line);
-  ui::show_status(false);
+  ui::show_status_line2(file_number_status(slot));
 }
 
 void WalkStatus::show(std::int32_t slot) {

@@ -75,6 +75,14 @@ std::int32_t walk_records(const edit::SearchField& field, const std::string& tex
   for (std::int32_t slot = edit::next_match(field, text, 0, status);
        slot < store::records.record_count; slot = edit::next_match(field, text, slot + 1, status)) {
     ++matches;
+    if (!output.to_screen && output.print_mode == print_all) {
+      // Printed without a question, a match changes nothing on the screen: the work area
+      // cleared and the same status box drawn again would give the picture it shows now.
+      bool go_on = print_match(slot, output.print_mode);
+      runtime::set_pointer_shape(PointerShape::busy);
+      if (!go_on) break;
+      continue;
+    }
     ui::reset_work_area();
     runtime::set_pointer_shape(PointerShape::pointing_hand);
     bool go_on = true;

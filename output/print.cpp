@@ -1,6 +1,7 @@
 #include "output/print.h"
 
 #include <string_view>
+#include <vector>
 
 #include "app/runtime.h"
 #include "app/settings.h"
@@ -88,21 +89,24 @@ bool printout_failed() {
   return !printout.outcome.ok();
 }
 
-// The lines go out in blocks: a million records are not a million sends.
+// The lines are laid out at their fixed width in one large buffer, which goes out whenever it
+// is full: a million records are neither a million sends nor a million strings.
 void print_index_list() {
-  constexpr std::size_t block_bytes = 64 * 1024;
+  constexpr std::size_t lines_a_send = 3000;  // about the file channel's own block
   send(index_heading());
   const store::RecordStore& records = store::records;
-  std::string block;
-  block.reserve(block_bytes + 256);
+  std::vector<char> buffer(lines_a_send * index_line_bytes);
+  std::size_t used = 0;
+  IndexLines lines(1);
   for (std::int32_t slot = 0; slot < records.record_count && !printout_failed(); ++slot) {
-    append_index_line(block, store::record_line(slot), slot + 1);
-    if (block.size() >= block_bytes) {
-      send(block);
-      block.clear();
+    lines.put(buffer.data() + used, store::record_line(slot));
+    used += index_line_bytes;
+    if (used == buffer.size()) {
+      send(std::string_view(buffer.data(), used));
+      used = 0;
     }
   }
-  send(block);
+  send(std::string_view(buffer.data(), used));
 }
 
 // Esc in the All or Pick question is taken as Pick: only All (1) is tested.

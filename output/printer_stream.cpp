@@ -1,6 +1,8 @@
 #include "output/printer_stream.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "store/record_store.h"
 
@@ -60,14 +62,55 @@ std::string index_line(std::string_view record_line, std::int32_t file_number) {
 void append_index_line(std::string& stream, std::string_view record_line,
                        std::int32_t file_number) {
   std::size_t start = stream.size();
-  std::string_view kept = record_line.substr(0, index_line_length);
-  stream += kept;
-  stream.append(index_line_length - kept.size(), ' ');
+  stream.resize(start + index_line_bytes);
+  put_index_line(stream.data() + start, record_line, file_number);
+}
+
+void put_index_line(char* out, std::string_view record_line, std::int32_t file_number) {
+  static_assert(index_line_bytes == index_line_length + line_end.size());
+  std::size_t kept = std::min(record_line.size(), index_line_length);
+  std::memcpy(out, record_line.data(), kept);
+  std::memset(out + kept, ' ', index_line_length - kept);
+  // The file number ends in the line's last column, over whatever stands there.
   char digits[16];
-  std::size_t length = static_cast<std::size_t>(
+  auto length = static_cast<std::size_t>(
       std::to_chars(digits, digits + sizeof digits, file_number).ptr - digits);
-  stream.replace(start + index_line_length - length, length, digits, length);
-  stream += line_end;
+  length = std::min(length, index_line_length);
+  std::memcpy(out + index_line_length - length, digits, length);
+  std::memcpy(out + index_line_length, line_end.data(), line_end.size());
+}
+
+IndexLines::IndexLines(std::int32_t first_file_number) {
+  std::memset(digits_, ' ', most_digits);
+  char written[16];
+  length_ = static_cast<std::size_t>(
+      std::to_chars(written, written + sizeof written, first_file_number).ptr - written);
+  std::memcpy(digits_ + most_digits - length_, written, length_);
+}
+
+void IndexLines::put(char* out, std::string_view record_line) {
+  // A whole record leaves 8 blanks, which the number padded with blanks fills: copies of a
+  // fixed size, which the compiler makes a few moves.
+  constexpr std::size_t record_bytes = store::record_length;
+  constexpr std::size_t tail = index_line_length - record_bytes;
+  static_assert(tail <= most_digits);
+  if (record_line.size() == record_bytes && length_ <= tail) {
+    std::memcpy(out, record_line.data(), record_bytes);
+    std::memcpy(out + record_bytes, digits_ + most_digits - tail, tail);
+  } else {
+    std::size_t kept = std::min(record_line.size(), index_line_length);
+    std::memcpy(out, record_line.data(), kept);
+    std::memset(out + kept, ' ', index_line_length - kept);
+    std::memcpy(out + index_line_length - length_, digits_ + most_digits - length_, length_);
+  }
+  std::memcpy(out + index_line_length, line_end.data(), line_end.size());
+  std::size_t digit = most_digits;
+  while (digit > most_digits - length_ && digits_[digit - 1] == '9') digits_[--digit] = '0';
+  if (digit > most_digits - length_) {
+    ++digits_[digit - 1];
+  } else if (length_ < most_digits) {
+    digits_[most_digits - ++length_] = '1';
+  }
 }
 
 std::string record_block(std::string_view record_line, std::int32_t file_number) {

@@ -2,6 +2,7 @@
 // The printer's byte stream in the escape codes of Epson-compatible printers, built as plain
 // texts: nothing here reaches a printer. The print routines send these pieces in order.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,6 +42,23 @@ std::string index_heading();
 std::string index_line(std::string_view record_line, std::int32_t file_number);
 // The same line added to the end of a stream.
 void append_index_line(std::string& stream, std::string_view record_line, std::int32_t file_number);
+// The same line written at `out`, which has room for index_line_bytes.
+inline constexpr std::size_t index_line_bytes = 85;
+void put_index_line(char* out, std::string_view record_line, std::int32_t file_number);
+
+// The index lines of consecutive file numbers from `first_file_number` (1 or more) on: the
+// number is counted up in its digits instead of being worked out again for every line.
+class IndexLines {
+ public:
+  explicit IndexLines(std::int32_t first_file_number);
+  // The next line at `out`, which has room for index_line_bytes.
+  void put(char* out, std::string_view record_line);
+
+ private:
+  static constexpr std::size_t most_digits = 10;
+  char digits_[most_digits];  // right-aligned
+  std::size_t length_;
+};
 
 // The six lines of a record block: each field's value between double strike on and off, as
 // stored, then the file number and an empty line.

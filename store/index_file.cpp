@@ -60,6 +60,21 @@ class StoreFiller : public runtime::LineSink {
       ++next_slot_;
     }
   }
+  bool takes_pieces_in_parallel() const override { return true; }
+  void make_slots(std::size_t count) override {
+    first_parallel_slot_ = next_slot_;
+    next_slot_ += count;
+    records.slots.make_slots(std::min(next_slot_, slot_count()));
+  }
+  // From several threads at once: only the slots made above are written, never one past them.
+  void place_pieces(std::size_t first_slot, const runtime::LinePiece* pieces,
+                    std::size_t count) override {
+    std::size_t slot = first_parallel_slot_ + first_slot;
+    std::size_t end = std::min(slot + count, std::max(slot, slot_count()));
+    for (std::size_t index = 0; slot + index < end; ++index) {
+      records.slots.place_loaded(slot + index, pieces[index].offset, pieces[index].length);
+    }
+  }
   void take_block(runtime::LoadedBlock block) override {
     if (block.size == 0) {
       LineSink::take_block(block);
@@ -71,6 +86,7 @@ class StoreFiller : public runtime::LineSink {
  private:
   static std::size_t slot_count() { return static_cast<std::size_t>(records.record_capacity) + 1; }
   std::size_t next_slot_ = 0;
+  std::size_t first_parallel_slot_ = 0;
 };
 
 // Counts the lines of a file as the loader would store them, keeping none.

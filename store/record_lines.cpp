@@ -75,7 +75,7 @@ std::string_view RecordLines::line(std::size_t slot) const {
 
 void RecordLines::assign(std::size_t slot, std::string_view text) {
   if (text.size() > longest_line) text = text.substr(0, longest_line);
-  if (slot >= spans_.size()) spans_.resize(slot + 1);
+  if (slot >= spans_.size()) spans_.resize(slot + 1, Span{0});
   Span& span = spans_[slot];
   std::size_t length = length_of(span.bits);
   // A line changed in place never grows, so its old room is almost always enough.
@@ -119,9 +119,13 @@ void RecordLines::place_loaded(std::size_t slot, std::uint64_t position, std::ui
   if (slot == spans_.size()) {
     spans_.push_back(span);
   } else {
-    if (slot > spans_.size()) spans_.resize(slot + 1);
+    if (slot > spans_.size()) spans_.resize(slot + 1, Span{0});
     spans_[slot] = span;
   }
+}
+
+void RecordLines::make_slots(std::size_t count) {
+  if (count > spans_.size()) spans_.resize(count);
 }
 
 void RecordLines::adopt_block(char* characters, std::size_t size, BlockRelease release) {
@@ -142,7 +146,7 @@ void RecordLines::clear() {
       delete[] block.characters;
     }
   }
-  std::vector<Span>().swap(spans_);
+  SpanList().swap(spans_);
   std::vector<Block>().swap(blocks_);
   characters_held_ = 0;
 }

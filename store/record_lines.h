@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace store {
@@ -38,6 +41,9 @@ class RecordLines {
 
   // A slot whose line lies in the block that adopt_block hands over next, at `position`.
   void place_loaded(std::size_t slot, std::uint64_t position, std::uint32_t length);
+  // Makes the slots up to `count`, so that place_loaded for slots below it may run on several
+  // threads at once, each on slots of its own.
+  void make_slots(std::size_t count);
   // Takes over a block of characters, which `release` frees when the slots are cleared.
   void adopt_block(char* characters, std::size_t size, BlockRelease release);
 
@@ -59,10 +65,32 @@ class RecordLines {
   void sort(std::size_t count, std::size_t key_offset, SortOrder order);
 
  private:
-  // Eight bytes a slot: where its line lies, packed as block, position and length.
+  // Eight bytes a slot: where its line lies, packed as block, position and length; 0 is the
+  // empty line.
   struct Span {
-    std::uint64_t bits = 0;
+    std::uint64_t bits;
   };
+  // Slots made by make_slots are left as they are, for the loader's threads to fill (and to
+  // touch their memory first); everywhere else the slots made are empty (Span{0}).
+  template <typename T>
+  struct SlotAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+      using other = SlotAllocator<U>;
+    };
+    SlotAllocator() = default;
+    template <typename U>
+    SlotAllocator(const SlotAllocator<U>&) {}
+    template <typename U>
+    void construct(U* place) {
+      ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Arguments>
+    void construct(U* place, Arguments&&... arguments) {
+      ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+    }
+  };
+  using SpanList = std::vector<Span, SlotAllocator<Span>>;
   struct Block {
     char* characters = nullptr;
     std::size_t size = 0;
@@ -76,7 +104,7 @@ class RecordLines {
   static std::size_t span_length(const Span& span);
   const char* characters(const Span& span) const;
 
-  std::vector<Span> spans_;
+  SpanList spans_;
   std::vector<Block> blocks_;
   std::size_t characters_held_ = 0;
 };

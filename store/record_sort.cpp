@@ -339,7 +339,7 @@ class KeySorter {
 
 std::size_t RecordLines::drop_marked(std::size_t count, char mark) {
   // Slots never written are empty lines, kept like any other.
-  if (count > spans_.size()) spans_.resize(count);
+  if (count > spans_.size()) spans_.resize(count, Span{0});
   std::size_t kept = 0;
   for (std::size_t slot = 0; slot < count; ++slot) {
     const Span& span = spans_[slot];
@@ -354,7 +354,7 @@ std::size_t RecordLines::drop_marked(std::size_t count, char mark) {
 
 void RecordLines::sort(std::size_t count, std::size_t key_offset, SortOrder order) {
   if (count < 2) return;
-  if (count > spans_.size()) spans_.resize(count);
+  if (count > spans_.size()) spans_.resize(count, Span{0});
   // Neither list is cleared first: every entry is written before it is read, the pages of
   // memory first touched by the threads that fill them.
   auto entries = std::make_unique_for_overwrite<SortEntry[]>(count);

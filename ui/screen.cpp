@@ -63,6 +63,29 @@ void show_status(bool draw_panel) {
   centre_text(114, shown);
 }
 
+void show_status_line2(std::string text) {
+  std::string& shown = texts.status_line2;
+  if (text.size() != shown.size() || text.size() > widest_box_line) {
+    shown = std::move(text);
+    show_status(false);
+    return;
+  }
+  // Graphic text paints whole cells of a fixed width, so the characters that stay need not be
+  // drawn again: the line looks as if drawn whole.
+  auto [first, unused] = std::mismatch(text.begin(), text.end(), shown.begin());
+  if (first == text.end()) return;
+  std::size_t from = static_cast<std::size_t>(first - text.begin());
+  std::size_t to = text.size();
+  while (to > from && text[to - 1] == shown[to - 1]) --to;
+  runtime::set_text_colours(black, light_grey);
+  runtime::set_text_colour(red);
+  // The line is drawn centred after one blank, as show_status draws it.
+  int line_x = 320 - 4 * static_cast<int>(text.size() + 1);
+  runtime::draw_text(line_x + 8 * static_cast<int>(from + 1), 114,
+                     std::string_view(text).substr(from, to - from));
+  shown = std::move(text);
+}
+
 void press_feedback(int x1, int y1, int x2, int y2) {
   runtime::set_draw_mode(runtime::DrawMode::exclusive_or);
   runtime::fill_rect(x1, y1, x2, y2, white);

@@ -33,6 +33,10 @@ void button_panel(int x1, int y1, int x2, int y2, int face);
 // lines are drawn again over what is there. Each line shows its first 77 characters at most,
 // so that the box stays on the screen.
 void show_status(bool draw_panel);
+// The status box's second line made `text`, the box taken to show texts.status_line1 and
+// texts.status_line2 already: only the characters that change are drawn, and the screen is then
+// as show_status(false) would leave it.
+void show_status_line2(std::string text);
 // Inverts the rectangle until the mouse buttons are let go, then a moment more.
 void press_feedback(int x1, int y1, int x2, int y2);
 

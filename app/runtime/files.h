@@ -107,6 +107,18 @@ class LineSink {
   virtual void take_block(LoadedBlock block) {
     if (block.release != nullptr) block.release(block.bytes, block.size);
   }
+
+  // A sink that takes blocks may also take the places of the lines from several threads at
+  // once, each thread splitting its own part of the block: make_slots(count) comes first, then
+  // place_pieces for runs of slots below count that never overlap, from any thread and in any
+  // order, and take_block last. Without it the pieces come through add_pieces, in order.
+  virtual bool takes_pieces_in_parallel() const { return false; }
+  virtual void make_slots(std::size_t count) { static_cast<void>(count); }
+  virtual void place_pieces(std::size_t first_slot, const LinePiece* pieces, std::size_t count) {
+    static_cast<void>(first_slot);
+    static_cast<void>(pieces);
+    static_cast<void>(count);
+  }
 };
 
 struct LineLoad {

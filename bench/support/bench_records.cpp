@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,14 +75,23 @@ std::vector<char*> tool_environment(ToolLocale locale) {
 
 }  // namespace
 
-void run_tool(std::vector<std::string> arguments, ToolLocale locale) {
+void run_tool(std::vector<std::string> arguments, ToolLocale locale, ToolOutput output) {
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   std::vector<char*> environment = tool_environment(locale);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  static const std::string output_file = (bench_directory("") / "tool-output").string();
+  if (output == ToolOutput::to_file) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_file.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  // What a tool says on the way (the printing system's filters say much); a failure is seen
+  // in its exit status.
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t child = 0;
   if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environment.data()) != 0) {
     std::fprintf(stderr, "cannot start %s\n", argv[0]);
@@ -89,6 +100,69 @@ void run_tool(std::vector<std::string> arguments, ToolLocale locale) {
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   waitpid(child, &status, 0);
+  // 1 is grep's "nothing found"; anything else means the anchor did not do its work.
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+    std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
+    std::exit(1);
+  }
+}
+
+double timed_tool(std::vector<std::string> arguments, ToolOutput output) {
+  return timed_ms([&] { run_tool(std::move(arguments), ToolLocale::c_locale, output); });
+}
+
+std::string anchor_command(const std::vector<std::string>& arguments) {
+  std::string command = "LC_ALL=C";
+  for (std::string argument : arguments) {
+    // The bench's own files by their part in the command, not by where this run made them.
+    if (argument.starts_with(bench_directory("").string())) argument = "FILE";
+    bool plain = argument.find_first_of(" |'\"$") == std::string::npos;
+    command += ' ';
+    command += plain ? argument : "'" + argument + "'";
+  }
+  return command;
+}
+
+double timed_ms(const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+  return took.count();
+}
+
+namespace {
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+}  // namespace
+
+Paired paired_medians(int runs, const std::function<double()>& mine_ms,
+                      const std::function<double()>& anchor_ms) {
+  std::vector<double> mine;
+  std::vector<double> anchor;
+  for (int run = 0; run < runs; ++run) {
+    mine.push_back(mine_ms());
+    anchor.push_back(anchor_ms());
+  }
+  return {median(mine), median(anchor)};
+}
+
+void print_figure(const std::string& what, const Paired& paired, const std::string& anchor,
+                  const std::string& goal) {
+  std::printf("figure | %s | %.2f ms | %s | %.2f ms | %.2f | goal %s\n", what.c_str(),
+              paired.mine_ms, anchor.c_str(), paired.anchor_ms, paired.mine_ms / paired.anchor_ms,
+              goal.c_str());
+  std::fflush(stdout);
+}
+
+int paired_run_count() {
+  const char* given = std::getenv("KELMAR_BENCH_RUNS");
+  int runs = given != nullptr ? std::atoi(given) : 0;
+  return runs >= 1 ? runs : 15;
 }
 
 void median_of_five(benchmark::internal::Benchmark* benchmark) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,9 +33,41 @@ void fill_store(std::int64_t first_number);
 
 enum class ToolLocale { inherited, c_locale };
 
-// Runs a program of the system to its end, as a shell would without the shell's own start,
-// its output thrown away; with c_locale it runs with LC_ALL=C.
-void run_tool(std::vector<std::string> arguments, ToolLocale locale = ToolLocale::inherited);
+// Where a tool's output goes: /dev/null, or a file of the bench directory, for the tools that
+// do less when they see /dev/null (GNU grep then stops at the first match, as with -q).
+enum class ToolOutput { discarded, to_file };
+
+// Runs a program of the system to its end, as a shell would without the shell's own start;
+// with c_locale (the anchors' locale) it runs with LC_ALL=C.
+void run_tool(std::vector<std::string> arguments, ToolLocale locale = ToolLocale::c_locale,
+              ToolOutput output = ToolOutput::discarded);
+
+// The same, timed: the wall time from its start to its end, in milliseconds.
+double timed_tool(std::vector<std::string> arguments, ToolOutput output = ToolOutput::discarded);
+
+// The command line of a tool run as an anchor, as a shell would take it.
+std::string anchor_command(const std::vector<std::string>& arguments);
+
+// The medians of paired runs: each run times ours and then the anchor, one right after the
+// other, so that both see the same load of the machine.
+struct Paired {
+  double mine_ms = 0;
+  double anchor_ms = 0;
+};
+Paired paired_medians(int runs, const std::function<double()>& mine_ms,
+                      const std::function<double()>& anchor_ms);
+
+// The milliseconds that `work` takes.
+double timed_ms(const std::function<void()>& work);
+
+// One line of the figures that scripts/bench_figures.py gathers into the README:
+//   figure | WHAT | MINE ms | ANCHOR COMMAND | ANCHOR ms | RATIO | goal GOAL
+// where GOAL is the highest ratio aimed at, or "-" for a figure shown for comparison only.
+void print_figure(const std::string& what, const Paired& paired, const std::string& anchor,
+                  const std::string& goal);
+
+// How many paired runs the benches make: $KELMAR_BENCH_RUNS, else 15.
+int paired_run_count();
 
 // Each timed once, five times over, with only the median and the other aggregates shown.
 void median_of_five(benchmark::internal::Benchmark* benchmark);

@@ -6,9 +6,7 @@
 
 #include "platform/files/channels.h"
 
-#include <sched.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -23,10 +21,10 @@
 #include <new>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/files/block_loader.h"
 #include "platform/files/file_service.h"
 #include "platform/files/line_splitter.h"
 
@@ -641,186 +639,6 @@ FileStatus ChannelTable::write_text(int channel, std::string_view text) {
 FileStatus ChannelTable::write_line(int channel, std::string_view text) {
   return write_bytes(channel, text, "\r\n");
 }
-
-namespace {
-
-constexpr std::size_t small_page_bytes = 4096;
-constexpr std::size_t huge_page_bytes = 2 * 1024 * 1024;
-constexpr std::size_t block_read_bytes = 4 * 1024 * 1024;
-// The most bytes of a file that a slot can take: a piece of 261 characters and a line end.
-constexpr std::int64_t most_bytes_a_slot_takes = 263;
-
-std::size_t round_up(std::size_t size, std::size_t unit) {
-  return (size + unit - 1) / unit * unit;
-}
-
-void release_large_block(char* bytes, std::size_t size) {
-  if (bytes != nullptr && size > 0) ::munmap(bytes, round_up(size, small_page_bytes));
-}
-
-// Memory for a whole file's bytes, on a huge page boundary and asked to be backed by huge
-// pages: the kernel then hands over (and clears) a few dozen pages instead of thousands.
-// Fresh anonymous memory, not the file mapped: a program truncating the file meanwhile
-// cannot take the bytes away.
-LoadedBlock allocate_large_block(std::size_t size) {
-  LoadedBlock block;
-  if (size == 0) return block;
-  std::size_t kept = round_up(size, small_page_bytes);
-  std::size_t mapped = kept + huge_page_bytes;
-  void* start = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (start == MAP_FAILED) return block;
-  char* first = static_cast<char*>(start);
-  auto address = reinterpret_cast<std::uintptr_t>(start);
-  std::size_t head = round_up(address, huge_page_bytes) - address;
-  if (head > 0) ::munmap(first, head);
-  std::size_t tail = mapped - head - kept;
-  if (tail > 0) ::munmap(first + head + kept, tail);
-  ::madvise(first + head, kept, MADV_HUGEPAGE);
-  return {first + head, size, release_large_block};
-}
-
-// Gives back the pages past the first `size` bytes.
-void shrink_large_block(LoadedBlock& block, std::size_t size) {
-  if (block.bytes == nullptr || size >= block.size) return;
-  std::size_t kept = round_up(size, small_page_bytes);
-  std::size_t had = round_up(block.size, small_page_bytes);
-  if (kept < had) ::munmap(block.bytes + kept, had - kept);
-  block.size = size;
-  if (size == 0) block = LoadedBlock{};
-}
-
-// Whether an LF comes before the end of the file: the bytes are read and let go.
-bool line_end_follows(Channel& channel, int& error) {
-  PageAlignedBlock block(read_block_bytes);
-  while (true) {
-    std::size_t got = 0;
-    error = service().read(channel.handle, block.data(), block.size(), got);
-    if (error != 0 || got == 0) {
-      channel.at_end = true;
-      return false;
-    }
-    channel.bytes_read += static_cast<std::int64_t>(got);
-    if (std::memchr(block.data(), '\n', got) != nullptr) return true;
-  }
-}
-
-constexpr std::size_t least_part_bytes = 4 * 1024 * 1024;
-constexpr std::size_t most_read_threads = 8;
-
-std::size_t cores_to_run_on() {
-  cpu_set_t cores;
-  if (::sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
-  return static_cast<std::size_t>(std::max(1, CPU_COUNT(&cores)));
-}
-
-// A part of the file read into its place in the block.
-struct ReadPart {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  std::size_t got = 0;
-  int error = 0;
-};
-
-void read_part(int handle, std::int64_t file_offset, char* block, ReadPart& part) {
-  while (part.begin + part.got < part.end) {
-    std::size_t got = 0;
-    std::size_t at = part.begin + part.got;
-    part.error = service().read_at(handle, file_offset + static_cast<std::int64_t>(at), block + at,
-                                   part.end - at, got);
-    if (part.error != 0 || got == 0) return;
-    part.got += got;
-  }
-}
-
-// The `size` bytes from `file_offset` on read into the block in parts, one thread a part, so
-// that the kernel's copying and the clearing of the block's pages go on on every core. What
-// ends up in the block is the bytes up to the first part that came short (a file cut
-// meanwhile): `filled`.
-int read_in_parallel(int handle, std::int64_t file_offset, char* block, std::size_t size,
-                     std::size_t& filled) {
-  std::size_t count = std::min({cores_to_run_on(), most_read_threads, size / least_part_bytes});
-  count = std::max<std::size_t>(count, 1);
-  std::size_t part_bytes = round_up((size + count - 1) / count, huge_page_bytes);
-  std::vector<ReadPart> parts;
-  for (std::size_t begin = 0; begin < size; begin += part_bytes) {
-    parts.push_back({begin, std::min(size, begin + part_bytes)});
-  }
-  std::vector<std::thread> threads;
-  std::size_t read_here = 0;  // parts for this thread: all those no thread could be made for
-  for (std::size_t index = 1; index < parts.size(); ++index) {
-    try {
-      threads.emplace_back(read_part, handle, file_offset, block, std::ref(parts[index]));
-    } catch (const std::system_error&) {
-      read_here = parts.size() - index;
-      break;
-    }
-  }
-  read_part(handle, file_offset, block, parts[0]);
-  for (std::size_t index = parts.size() - read_here; index < parts.size(); ++index) {
-    read_part(handle, file_offset, block, parts[index]);
-  }
-  for (std::thread& thread : threads) thread.join();
-  filled = 0;
-  for (const ReadPart& part : parts) {
-    filled = part.begin + part.got;
-    if (part.error != 0) return part.error;
-    if (part.begin + part.got < part.end) break;
-  }
-  return 0;
-}
-
-// The file read straight into one block, no more of it than the slots can take, and the
-// lines named by their place in it.
-LineLoad load_into_block(Channel& channel, std::int64_t max_lines, LineSink& sink) {
-  LineLoad load;
-  std::int64_t unread = std::max<std::int64_t>(0, channel.size_bytes - channel.bytes_read);
-  sink.expect_bytes(unread);
-  if (max_lines <= 0) return load;
-  bool bounded_by_slots = max_lines < (unread - 1) / most_bytes_a_slot_takes;
-  auto room =
-      static_cast<std::size_t>(bounded_by_slots ? max_lines * most_bytes_a_slot_takes + 1 : unread);
-  LoadedBlock block = allocate_large_block(room);
-  if (room > 0 && block.bytes == nullptr) {
-    load.status = status_of(ENOMEM);
-    return load;
-  }
-  BlockSplitter splitter(max_lines);
-  std::size_t filled = 0;
-  int error = 0;
-  if (!bounded_by_slots && room >= 2 * least_part_bytes) {
-    // All of the file is wanted: read at once, in parallel, and split afterwards.
-    error = read_in_parallel(channel.handle, channel.bytes_read, block.bytes, room, filled);
-    channel.bytes_read += static_cast<std::int64_t>(filled);
-    channel.at_end = true;
-    splitter.scan(block.bytes, filled, sink);
-  }
-  while (filled < room && !splitter.full() && !channel.at_end) {
-    std::size_t got = 0;
-    std::size_t wanted = std::min(block_read_bytes, room - filled);
-    error = service().read(channel.handle, block.bytes + filled, wanted, got);
-    if (error != 0 || got == 0) {
-      channel.at_end = true;
-      break;
-    }
-    filled += got;
-    channel.bytes_read += static_cast<std::int64_t>(got);
-    splitter.scan(block.bytes, filled, sink);
-  }
-  // A block that the slots bounded ends in a line longer than the slots left can take, or
-  // in nothing: that line is stored only if an LF ends it somewhere.
-  if (bounded_by_slots && filled == room && !splitter.full() && line_end_follows(channel, error)) {
-    splitter.end_line_beyond_block(filled, sink);
-  }
-  // Only what the lines stored need is kept: not a last line without its LF, nor what lies
-  // past the slots.
-  shrink_large_block(block, splitter.stored_end());
-  sink.take_block(block);
-  load.count = splitter.count();
-  load.status = status_of(error);
-  return load;
-}
-
-}  // namespace
 
 LineLoad ChannelTable::load_lines(int number, std::int64_t max_lines, LineSink& sink) {
   LineLoad load;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/sdl/private/sdl_api.h"
+
 namespace platform::sdl {
 namespace {
 
@@ -40,7 +42,7 @@ std::int64_t next_present_us(const Pacing& pacing, Pace pace) {
 Presenter::Presenter(SDL_Renderer* renderer) : renderer_(renderer) {
   int output_width_px = 0;
   int output_height_px = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &output_width_px, &output_height_px) == 0) {
+  if (sdl_api().SDL_GetRendererOutputSize(renderer_, &output_width_px, &output_height_px) == 0) {
     place_ = picture_place(output_width_px, output_height_px);
   }
   make_pointer_textures();
@@ -53,19 +55,19 @@ void Presenter::make_pointer_textures() {
   for (std::size_t i = 0; i < pointer_textures_.size(); ++i) {
     PointerImage& image = pointer_images_[i];
     image = pointer_image(shapes[i]);
-    pointer_textures_[i].reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                                 SDL_TEXTUREACCESS_STATIC, image.width_px,
-                                                 image.height_px));
+    pointer_textures_[i].reset(sdl_api().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                           SDL_TEXTUREACCESS_STATIC, image.width_px,
+                                                           image.height_px));
     if (!pointer_textures_[i]) continue;
-    SDL_UpdateTexture(pointer_textures_[i].get(), nullptr, image.argb.data(),
-                      image.width_px * static_cast<int>(sizeof(std::uint32_t)));
-    SDL_SetTextureBlendMode(pointer_textures_[i].get(), SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(pointer_textures_[i].get(), SDL_ScaleModeNearest);
+    sdl_api().SDL_UpdateTexture(pointer_textures_[i].get(), nullptr, image.argb.data(),
+                                image.width_px * static_cast<int>(sizeof(std::uint32_t)));
+    sdl_api().SDL_SetTextureBlendMode(pointer_textures_[i].get(), SDL_BLENDMODE_BLEND);
+    sdl_api().SDL_SetTextureScaleMode(pointer_textures_[i].get(), SDL_ScaleModeNearest);
   }
 }
 
 void Presenter::present(std::int64_t started_us, std::int64_t ended_us) {
-  SDL_RenderPresent(renderer_);
+  sdl_api().SDL_RenderPresent(renderer_);
   shown_screen_ = screen_;
   shown_generation_ = screen_->generation();
   pointer_dirty_ = false;
@@ -78,29 +80,29 @@ void Presenter::present(std::int64_t started_us, std::int64_t ended_us) {
 // The place is taken from the renderer's output at every frame, never from window events: a
 // window system may resize the window (full screen without a window manager) without a word.
 void Presenter::compose(const PointerOverlay& pointer) {
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  sdl_api().SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  sdl_api().SDL_RenderClear(renderer_);
   int output_width_px = 0;
   int output_height_px = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &output_width_px, &output_height_px) == 0) {
+  if (sdl_api().SDL_GetRendererOutputSize(renderer_, &output_width_px, &output_height_px) == 0) {
     place_ = picture_place(output_width_px, output_height_px);
   }
   if (screen_ == nullptr) return;
   update_picture_texture(*screen_);
   SDL_Rect shown = sdl_rect(place_);
   if (picture_height_px_ == shown_height_px) {
-    SDL_RenderCopy(renderer_, picture_texture_.get(), nullptr, &shown);
+    sdl_api().SDL_RenderCopy(renderer_, picture_texture_.get(), nullptr, &shown);
   } else if (SDL_Texture* stretched = stretched_texture()) {
     if (stretch_stale_) {
-      SDL_SetRenderTarget(renderer_, stretched);
-      SDL_RenderCopy(renderer_, picture_texture_.get(), nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
+      sdl_api().SDL_SetRenderTarget(renderer_, stretched);
+      sdl_api().SDL_RenderCopy(renderer_, picture_texture_.get(), nullptr, nullptr);
+      sdl_api().SDL_SetRenderTarget(renderer_, nullptr);
       stretch_stale_ = false;
     }
-    SDL_RenderCopy(renderer_, stretched, nullptr, &shown);
+    sdl_api().SDL_RenderCopy(renderer_, stretched, nullptr, &shown);
   } else {
-    SDL_SetTextureScaleMode(picture_texture_.get(), SDL_ScaleModeLinear);
-    SDL_RenderCopy(renderer_, picture_texture_.get(), nullptr, &shown);
+    sdl_api().SDL_SetTextureScaleMode(picture_texture_.get(), SDL_ScaleModeLinear);
+    sdl_api().SDL_RenderCopy(renderer_, picture_texture_.get(), nullptr, &shown);
   }
 
   if (pointer.shown) {
@@ -109,7 +111,7 @@ void Presenter::compose(const PointerOverlay& pointer) {
                                                                                 : 0;
     SDL_Rect drawn =
         sdl_rect(pointer_place(place_, pointer.x_px, pointer.y_px, pointer_images_[index]));
-    SDL_RenderCopy(renderer_, pointer_textures_[index].get(), nullptr, &drawn);
+    sdl_api().SDL_RenderCopy(renderer_, pointer_textures_[index].get(), nullptr, &drawn);
   }
 }
 
@@ -130,10 +132,10 @@ void Presenter::update_picture_texture(const Framebuffer& screen) {
   bool everything = false;
   if (!picture_texture_ || height_px != picture_height_px_ ||
       converted_indices_.size() != static_cast<std::size_t>(width_px) * height_px) {
-    picture_texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STREAMING, width_px, height_px));
+    picture_texture_.reset(sdl_api().SDL_CreateTexture(
+        renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width_px, height_px));
     if (!picture_texture_) return;
-    SDL_SetTextureScaleMode(picture_texture_.get(), SDL_ScaleModeNearest);
+    sdl_api().SDL_SetTextureScaleMode(picture_texture_.get(), SDL_ScaleModeNearest);
     picture_height_px_ = height_px;
     converted_indices_.assign(static_cast<std::size_t>(width_px) * height_px, 0);
     converted_argb_.assign(converted_indices_.size(), 0);
@@ -165,9 +167,9 @@ void Presenter::update_picture_texture(const Framebuffer& screen) {
   }
   if (last_row < first_row) return;
   SDL_Rect rows{0, first_row, width_px, last_row - first_row + 1};
-  SDL_UpdateTexture(picture_texture_.get(), &rows,
-                    &converted_argb_[static_cast<std::size_t>(first_row) * width_px],
-                    width_px * static_cast<int>(sizeof(std::uint32_t)));
+  sdl_api().SDL_UpdateTexture(picture_texture_.get(), &rows,
+                              &converted_argb_[static_cast<std::size_t>(first_row) * width_px],
+                              width_px * static_cast<int>(sizeof(std::uint32_t)));
   stretch_stale_ = true;
 }
 
@@ -175,18 +177,18 @@ void Presenter::update_picture_texture(const Framebuffer& screen) {
 // sampling into this texture, at least as large as the rectangle shown, then linearly down
 // onto it. Only the boundaries between rows blend; the picture stays sharp.
 SDL_Texture* Presenter::stretched_texture() {
-  if (!SDL_RenderTargetSupported(renderer_)) return nullptr;
+  if (!sdl_api().SDL_RenderTargetSupported(renderer_)) return nullptr;
   int factor_x = std::max(1, place_.width_px / shown_width_px);
   int factor_y = std::max(1, (place_.height_px + picture_height_px_ - 1) / picture_height_px_);
   if (stretch_texture_ && factor_x == stretch_factor_x_ && factor_y == stretch_factor_y_ &&
       picture_height_px_ == stretch_height_px_) {
     return stretch_texture_.get();
   }
-  stretch_texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_TARGET, shown_width_px * factor_x,
-                                           picture_height_px_ * factor_y));
+  stretch_texture_.reset(
+      sdl_api().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                  shown_width_px * factor_x, picture_height_px_ * factor_y));
   if (!stretch_texture_) return nullptr;
-  SDL_SetTextureScaleMode(stretch_texture_.get(), SDL_ScaleModeLinear);
+  sdl_api().SDL_SetTextureScaleMode(stretch_texture_.get(), SDL_ScaleModeLinear);
   stretch_factor_x_ = factor_x;
   stretch_factor_y_ = factor_y;
   stretch_height_px_ = picture_height_px_;

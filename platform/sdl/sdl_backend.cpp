@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/sdl/private/presenter.h"
+#include "platform/sdl/private/sdl_api.h"
 #include "platform/sdl/private/sdl_handles.h"
 #include "platform/sdl/private/terminal_watcher.h"
 #include "platform/sdl/private/test_hooks.h"
@@ -34,7 +35,7 @@ struct SdlLibrary {
   SdlLibrary(const SdlLibrary&) = delete;
   SdlLibrary& operator=(const SdlLibrary&) = delete;
   ~SdlLibrary() {
-    if (started) SDL_Quit();
+    if (started) sdl_api().SDL_Quit();
   }
 };
 
@@ -64,7 +65,7 @@ class SdlBackend final : public Backend {
 
   // For the tests.
   WindowPixels read_pixels();
-  std::uint32_t window_id() const { return SDL_GetWindowID(window_.get()); }
+  std::uint32_t window_id() const { return sdl_api().SDL_GetWindowID(window_.get()); }
   int present_count() const { return presenter_->present_count(); }
   void set_frame_interval_us(std::int64_t interval_us) {
     presenter_->pacing().frame_interval_us = interval_us;
@@ -89,7 +90,8 @@ class SdlBackend final : public Backend {
   void toggle_full_screen();
   void read_refresh_rate();
   bool hidden() const {
-    return (SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+    return (sdl_api().SDL_GetWindowFlags(window_.get()) &
+            (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
   }
 
   // Presenting.
@@ -126,56 +128,58 @@ class SdlBackend final : public Backend {
 
 bool SdlBackend::open(std::string& error) {
   // The close button becomes the program's own Alt+F4, never an SDL_QUIT on top of it.
-  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  sdl_api().SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // Interrupt and terminate signals keep their usual meaning rather than becoming a close.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  sdl_api().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl_api().SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  sdl_api().SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  sdl_api().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // Only what the window needs: the joystick and sensor subsystems turn waiting into polling.
   // Sound starts separately, so that a machine without it still gets its window.
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = SDL_GetError();
+  if (sdl_api().SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = sdl_api().SDL_GetError();
     return false;
   }
   library_.started = true;
   for (Uint32 type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE}) {
-    SDL_EventState(type, SDL_IGNORE);
+    sdl_api().SDL_EventState(type, SDL_IGNORE);
   }
 
   int factor = 1;
   SDL_Rect desktop{};
-  if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) {
+  if (sdl_api().SDL_GetDisplayUsableBounds(0, &desktop) == 0) {
     factor = std::max(1, std::min(desktop.w / shown_width_px, desktop.h / shown_height_px));
   }
-  window_.reset(SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 shown_width_px * factor, shown_height_px * factor,
-                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  window_.reset(sdl_api().SDL_CreateWindow(
+      window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shown_width_px * factor,
+      shown_height_px * factor, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window_) {
-    error = SDL_GetError();
+    error = sdl_api().SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_.get(), shown_width_px, shown_height_px);
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-  if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  sdl_api().SDL_SetWindowMinimumSize(window_.get(), shown_width_px, shown_height_px);
+  renderer_.reset(sdl_api().SDL_CreateRenderer(window_.get(), -1, 0));
+  if (!renderer_)
+    renderer_.reset(sdl_api().SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!renderer_) {
-    error = SDL_GetError();
+    error = sdl_api().SDL_GetError();
     return false;
   }
   presenter_.emplace(renderer_.get());
   read_refresh_rate();
-  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-  SDL_RenderClear(renderer_.get());
-  SDL_RenderPresent(renderer_.get());
+  sdl_api().SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+  sdl_api().SDL_RenderClear(renderer_.get());
+  sdl_api().SDL_RenderPresent(renderer_.get());
   return true;
 }
 
 void SdlBackend::read_refresh_rate() {
   SDL_DisplayMode mode{};
   int refresh_hz = 0;
-  if (SDL_GetWindowDisplayMode(window_.get(), &mode) == 0) refresh_hz = mode.refresh_rate;
-  if (refresh_hz <= 0 && SDL_GetCurrentDisplayMode(
-                             std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &mode) == 0) {
+  if (sdl_api().SDL_GetWindowDisplayMode(window_.get(), &mode) == 0) refresh_hz = mode.refresh_rate;
+  if (refresh_hz <= 0 &&
+      sdl_api().SDL_GetCurrentDisplayMode(
+          std::max(0, sdl_api().SDL_GetWindowDisplayIndex(window_.get())), &mode) == 0) {
     refresh_hz = mode.refresh_rate;
   }
   if (refresh_hz <= 0) refresh_hz = default_refresh_hz;
@@ -194,7 +198,7 @@ bool SdlBackend::poll(InputState& input, std::int64_t idle_wait_us) {
     deferred_.pop_front();
   }
   SDL_Event event;
-  while (SDL_PollEvent(&event)) came = take(event, input) || came;
+  while (sdl_api().SDL_PollEvent(&event)) came = take(event, input) || came;
   if (!came && idle_wait_us > 0) {
     std::int64_t until_us = now_us() + idle_wait_us;
     for (std::int64_t now = now_us(); !came && !woken_ && now < until_us; now = now_us()) {
@@ -212,7 +216,7 @@ bool SdlBackend::poll(InputState& input, std::int64_t idle_wait_us) {
 void SdlBackend::sleep_until(std::int64_t until_us) {
   // Whatever is waiting is taken off SDL's queue at once, so that the wait below really waits.
   SDL_Event event;
-  while (SDL_PollEvent(&event)) keep_for_later(event);
+  while (sdl_api().SDL_PollEvent(&event)) keep_for_later(event);
   bool came = false;
   for (std::int64_t now = now_us(); now < until_us; now = now_us()) {
     present_if_due();
@@ -226,22 +230,22 @@ void SdlBackend::sleep_until(std::int64_t until_us) {
 // next look for input when there is no input to take it into.
 void SdlBackend::wait_for_event(std::int64_t wait_us, InputState* input, bool& came) {
   SDL_Event event;
-  if (!SDL_WaitEventTimeout(&event, wait_ms(wait_us))) return;
+  if (!sdl_api().SDL_WaitEventTimeout(&event, wait_ms(wait_us))) return;
   do {
     if (input != nullptr) {
       came = take(event, *input) || came;
     } else {
       keep_for_later(event);
     }
-  } while (SDL_PollEvent(&event));
+  } while (sdl_api().SDL_PollEvent(&event));
 }
 
 // The next moment the backend itself has something to do: a frame held back by the pace,
 // more of a long tone to queue.
 std::int64_t SdlBackend::wake_within_us() {
   std::int64_t within = tones_.keep_up_within_us();
-  bool hidden =
-      (SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+  bool hidden = (sdl_api().SDL_GetWindowFlags(window_.get()) &
+                 (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
   if (presenter_->needs_present() && !hidden)
     within = std::min(within, next_present_us(presenter_->pacing(), Pace::waiting) - now_us());
   return std::max<std::int64_t>(within, 0);
@@ -352,10 +356,10 @@ bool SdlBackend::take_key_down(const SDL_KeyboardEvent& key, InputState& input) 
 OutputPoint SdlBackend::output_point_of(int window_x, int window_y) const {
   int window_width = 0;
   int window_height = 0;
-  SDL_GetWindowSize(window_.get(), &window_width, &window_height);
+  sdl_api().SDL_GetWindowSize(window_.get(), &window_width, &window_height);
   int output_width_px = window_width;
   int output_height_px = window_height;
-  SDL_GetRendererOutputSize(renderer_.get(), &output_width_px, &output_height_px);
+  sdl_api().SDL_GetRendererOutputSize(renderer_.get(), &output_width_px, &output_height_px);
   return output_point(window_x, window_y, window_width, window_height, output_width_px,
                       output_height_px);
 }
@@ -387,7 +391,7 @@ void SdlBackend::follow_pointer(OutputPoint point) {
   // Over the picture the program's own pointer is shown; over the bars around it, the host's.
   if (inside == system_cursor_shown_) {
     system_cursor_shown_ = !inside;
-    SDL_ShowCursor(system_cursor_shown_ ? SDL_ENABLE : SDL_DISABLE);
+    sdl_api().SDL_ShowCursor(system_cursor_shown_ ? SDL_ENABLE : SDL_DISABLE);
   }
 }
 
@@ -420,22 +424,22 @@ void SdlBackend::note_window_event(const SDL_WindowEvent& event) {
 // display's size for granted: the window is given that size itself first, and its own size
 // back afterwards.
 void SdlBackend::toggle_full_screen() {
-  bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+  bool full = (sdl_api().SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
               SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (full) {
-    SDL_SetWindowFullscreen(window_.get(), 0);
-    SDL_SetWindowSize(window_.get(), windowed_.w, windowed_.h);
-    SDL_SetWindowPosition(window_.get(), windowed_.x, windowed_.y);
+    sdl_api().SDL_SetWindowFullscreen(window_.get(), 0);
+    sdl_api().SDL_SetWindowSize(window_.get(), windowed_.w, windowed_.h);
+    sdl_api().SDL_SetWindowPosition(window_.get(), windowed_.x, windowed_.y);
   } else {
-    SDL_GetWindowPosition(window_.get(), &windowed_.x, &windowed_.y);
-    SDL_GetWindowSize(window_.get(), &windowed_.w, &windowed_.h);
+    sdl_api().SDL_GetWindowPosition(window_.get(), &windowed_.x, &windowed_.y);
+    sdl_api().SDL_GetWindowSize(window_.get(), &windowed_.w, &windowed_.h);
     SDL_Rect display{};
-    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &display) ==
-        0) {
-      SDL_SetWindowPosition(window_.get(), display.x, display.y);
-      SDL_SetWindowSize(window_.get(), display.w, display.h);
+    if (sdl_api().SDL_GetDisplayBounds(
+            std::max(0, sdl_api().SDL_GetWindowDisplayIndex(window_.get())), &display) == 0) {
+      sdl_api().SDL_SetWindowPosition(window_.get(), display.x, display.y);
+      sdl_api().SDL_SetWindowSize(window_.get(), display.w, display.h);
     }
-    SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+    sdl_api().SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
   presenter_->window_changed();
 }
@@ -469,10 +473,11 @@ void SdlBackend::present_if_due(Pace pace) {
 WindowPixels SdlBackend::read_pixels() {
   presenter_->compose(pointer_overlay());
   WindowPixels pixels;
-  SDL_GetRendererOutputSize(renderer_.get(), &pixels.width_px, &pixels.height_px);
+  sdl_api().SDL_GetRendererOutputSize(renderer_.get(), &pixels.width_px, &pixels.height_px);
   pixels.argb.resize(static_cast<std::size_t>(pixels.width_px) * pixels.height_px);
-  SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.argb.data(),
-                       pixels.width_px * static_cast<int>(sizeof(std::uint32_t)));
+  sdl_api().SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                 pixels.argb.data(),
+                                 pixels.width_px * static_cast<int>(sizeof(std::uint32_t)));
   return pixels;
 }
 
@@ -507,6 +512,7 @@ std::uint32_t queued_sound_bytes(Backend& backend) {
 }  // namespace sdl
 
 std::unique_ptr<Backend> make_sdl_backend(std::string& error) {
+  if (!sdl::load_sdl(error)) return nullptr;
   auto backend = std::make_unique<sdl::SdlBackend>();
   if (!backend->open(error)) return nullptr;
   return backend;

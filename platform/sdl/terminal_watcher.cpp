@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/sdl/private/sdl_api.h"
+
 namespace platform::sdl {
 
 TerminalWatcher::TerminalWatcher() = default;
@@ -17,7 +19,7 @@ TerminalWatcher::~TerminalWatcher() {
 void TerminalWatcher::watch(int descriptor) {
   stop();
   if (descriptor < 0) return;
-  if (wake_event_type_ == no_event_type) wake_event_type_ = SDL_RegisterEvents(1);
+  if (wake_event_type_ == no_event_type) wake_event_type_ = sdl_api().SDL_RegisterEvents(1);
   if (wake_event_type_ == no_event_type) return;
   if (::pipe2(stop_pipe_, O_CLOEXEC) != 0) return;
   stopping_ = false;
@@ -61,7 +63,7 @@ void TerminalWatcher::run(int descriptor, int stop_descriptor) {
     std::uint64_t seen = looks_;
     SDL_Event wake{};
     wake.type = wake_event_type_;
-    SDL_PushEvent(&wake);
+    sdl_api().SDL_PushEvent(&wake);
     looked_.wait(lock, [&] { return looks_ != seen || stopping_; });
     if (stopping_) return;
   }

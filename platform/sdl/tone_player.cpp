@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/sdl/private/sdl_api.h"
+
 namespace platform::sdl {
 namespace {
 
@@ -54,14 +56,14 @@ std::vector<std::int16_t> tone_samples(int frequency_hz, std::int64_t total_samp
 
 TonePlayer::~TonePlayer() {
   close_device();
-  if (subsystem_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (subsystem_started_) sdl_api().SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool TonePlayer::open_device() {
   if (device_ != 0) return true;
   if (unavailable_) return false;
   if (!subsystem_started_) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (sdl_api().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       unavailable_ = true;
       return false;
     }
@@ -75,24 +77,25 @@ bool TonePlayer::open_device() {
   wanted.callback = nullptr;  // fed with SDL_QueueAudio
   SDL_AudioSpec obtained{};
   // No changes allowed: SDL converts to whatever the device really takes.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  device_ = sdl_api().SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (device_ == 0) {
     unavailable_ = true;
     return false;
   }
-  SDL_PauseAudioDevice(device_, 0);
+  sdl_api().SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
 void TonePlayer::close_device() {
   if (device_ == 0) return;
-  SDL_CloseAudioDevice(device_);
+  sdl_api().SDL_CloseAudioDevice(device_);
   device_ = 0;
 }
 
 void TonePlayer::play(int frequency_hz, std::int64_t duration_us, std::int64_t now_us) {
   if (duration_us <= 0 || !open_device()) return;
-  if (SDL_GetQueuedAudioSize(device_) > leftover_bytes) SDL_ClearQueuedAudio(device_);
+  if (sdl_api().SDL_GetQueuedAudioSize(device_) > leftover_bytes)
+    sdl_api().SDL_ClearQueuedAudio(device_);
   frequency_hz_ = frequency_hz;
   total_samples_ =
       (duration_us * audio_rate_hz + microseconds_per_second / 2) / microseconds_per_second;
@@ -102,23 +105,25 @@ void TonePlayer::play(int frequency_hz, std::int64_t duration_us, std::int64_t n
 }
 
 void TonePlayer::queue_ahead() {
-  std::int64_t waiting = SDL_GetQueuedAudioSize(device_) / sizeof(std::int16_t);
+  std::int64_t waiting = sdl_api().SDL_GetQueuedAudioSize(device_) / sizeof(std::int16_t);
   std::int64_t count = std::min(total_samples_ - queued_samples_, queue_ahead_samples - waiting);
   if (count <= 0) return;
   std::vector<std::int16_t> samples(static_cast<std::size_t>(count));
   tone_segment(frequency_hz_, total_samples_, queued_samples_, samples);
-  SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(count * sizeof(std::int16_t)));
+  sdl_api().SDL_QueueAudio(device_, samples.data(),
+                           static_cast<Uint32>(count * sizeof(std::int16_t)));
   queued_samples_ += count;
 }
 
 void TonePlayer::keep_up(std::int64_t now_us) {
   if (device_ == 0) return;
   if (queued_samples_ < total_samples_) {
-    if (SDL_GetQueuedAudioSize(device_) / sizeof(std::int16_t) < queue_ahead_samples / 2) {
+    if (sdl_api().SDL_GetQueuedAudioSize(device_) / sizeof(std::int16_t) <
+        queue_ahead_samples / 2) {
       queue_ahead();
     }
   } else if (now_us - sound_ends_us_ > close_after_silence_us &&
-             SDL_GetQueuedAudioSize(device_) == 0) {
+             sdl_api().SDL_GetQueuedAudioSize(device_) == 0) {
     close_device();
   }
 }
@@ -131,7 +136,7 @@ std::int64_t TonePlayer::keep_up_within_us() const {
 }
 
 std::uint32_t TonePlayer::queued_bytes() const {
-  return device_ == 0 ? 0 : SDL_GetQueuedAudioSize(device_);
+  return device_ == 0 ? 0 : sdl_api().SDL_GetQueuedAudioSize(device_);
 }
 
 }  // namespace platform::sdl

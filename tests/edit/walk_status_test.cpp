@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "edit/search.h"
@@ -39,6 +40,39 @@ TEST(ModifyAndFindWalkStatus, ShowsEveryFileNumberCutToFourDigits) {
     }
   });
   EXPECT_EQ(wrong, 0);
+}
+
+bool same_pixels(const platform::Framebuffer& one, const platform::Framebuffer& other) {
+  if (one.width() != other.width() || one.height() != other.height()) return false;
+  for (int y = 0; y < one.height(); ++y) {
+    if (!std::equal(one.row(y), one.row(y) + one.width(), other.row(y))) return false;
+  }
+  return true;
+}
+
+// Only the characters that change are drawn, yet at every slot the screen is the box drawn
+// whole: drawing its two lines again over it changes no pixel.
+TEST(ModifyAndFindWalkStatus, TheNumberDrawnInPartsIsTheBoxDrawnWhole) {
+  run_headless("", [&] {
+    ui::texts.status_line1 = "Searching ...";
+    ui::texts.status_line2 = " File #    ";
+    ui::show_status(true);
+    edit::WalkStatus status;
+    for (std::int32_t slot = 0; slot <= 123'456; ++slot) {
+      status.show(slot);
+      const bool checked = slot < 12 || slot == 98 || slot == 99 || slot == 998 || slot == 999 ||
+                           slot == 9'999 || slot == 10'009 || slot == 123'456;
+      if (!checked) continue;
+      platform::Framebuffer drawn_in_parts = platform::machine().screen;
+      ui::show_status(false);
+      EXPECT_TRUE(same_pixels(drawn_in_parts, platform::machine().screen)) << "slot " << slot;
+    }
+    // A text of another length is drawn whole.
+    ui::show_status_line2(" File #12");
+    platform::Framebuffer shorter = platform::machine().screen;
+    ui::show_status(false);
+    EXPECT_TRUE(same_pixels(shorter, platform::machine().screen));
+  });
 }
 
 }  // namespace

@@ -281,6 +281,36 @@ TEST_F(PrintTest, FindPrintsEveryMatchAsARecordBlockWithTheBellAfterEach) {
                            output::record_block(lines[1], 2) + output::ending());
 }
 
+bool same_pixels(const platform::Framebuffer& one, const platform::Framebuffer& other) {
+  if (one.width() != other.width() || one.height() != other.height()) return false;
+  for (int y = 0; y < one.height(); ++y) {
+    if (!std::equal(one.row(y), one.row(y) + one.width(), other.row(y))) return false;
+  }
+  return true;
+}
+
+// All draws nothing for a match it prints, where Pick clears the work area for its question
+// and draws the status box again after it: yet answering Yes to every Pick question leaves
+// the same screen under the closing alert, the same bells and the same bytes.
+TEST_F(PrintTest, FindPrintingAllLeavesTheScreenAndBytesOfPickingEveryMatch) {
+  for (int number = 1; number <= 30; ++number) {
+    lines.push_back(record_line(number % 3 == 0 ? "Plum pie " + std::to_string(number) : "Stew",
+                                "Dessert", "Grandma", std::to_string(number)));
+  }
+  SetUp();
+  RunResult all = print(std::string("key Alt+F\nkey p\nkey a\n") + find_p + "shot count\n");
+  std::string all_bytes = printed();
+  std::filesystem::remove(directory.path() / "out.prn");
+  std::string yes_to_each;
+  for (int match = 0; match < 12; ++match) yes_to_each += "key y\n";
+  RunResult picked =
+      print(std::string("key Alt+F\nkey p\nkey p\n") + find_p + yes_to_each + "shot count\n");
+  EXPECT_TRUE(screen_shows(all.shots.at("count"), "12 matches found!"));
+  EXPECT_TRUE(same_pixels(all.shots.at("count"), picked.shots.at("count")));
+  EXPECT_EQ(all.bells(), picked.bells());
+  EXPECT_EQ(all_bytes, printed());
+}
+
 TEST_F(PrintTest, FindPrintsThePickedMatches) {
   RunResult run = print(std::string("key Alt+F\nkey p\nkey p\n") + find_p +
                         "shot first\nkey n\nkey y\nshot count\n");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "store/record_store.h"
@@ -75,6 +76,27 @@ TEST(PrinterStreamTest, IndexLineCutsALongerLineAndFillsAShorterOne) {
   std::string longer(90, 'x');
   EXPECT_EQ(output::index_line(longer, 5), std::string(82, 'x') + "5\r\n");
   EXPECT_EQ(output::index_line("Short", 5), "Short" + std::string(77, ' ') + "5\r\n");
+}
+
+// The lines of a run of file numbers, the number counted up in its digits and a whole record
+// copied in one piece, are the lines index_line makes one at a time: across every carry into
+// a new digit, past the eight columns a whole record leaves, and for lines of other lengths.
+TEST(PrinterStreamTest, IndexLinesOfConsecutiveNumbersAreTheSingleLines) {
+  const std::string whole = record_line("Apple pie", "Dessert", "Grandma", "7");
+  const std::string records[] = {whole, "Short", std::string(90, 'x'), whole.substr(0, 74) + "9"};
+  const std::int32_t starts[] = {1, 8, 95, 998, 99'999'995, 999'999'990, 2'147'483'640};
+  for (std::int32_t first : starts) {
+    output::IndexLines lines(first);
+    const std::int64_t end = std::min<std::int64_t>(std::int64_t{first} + 20, 2'147'483'648);
+    for (std::int64_t number = first; number < end; ++number) {
+      const std::string& record = records[static_cast<std::size_t>(number % 4)];
+      char out[output::index_line_bytes];
+      lines.put(out, record);
+      ASSERT_EQ(std::string(out, sizeof out),
+                output::index_line(record, static_cast<std::int32_t>(number)))
+          << "file number " << number;
+    }
+  }
 }
 
 TEST(PrinterStreamTest, RecordBlockHoldsTheFieldsAsStoredBetweenDoubleStrike) {

@@ -1,5 +1,6 @@
 // A run owns what it opens: however it ends, the next run in the same process starts clean.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "app/runtime.h"
+#include "platform/sdl/sdl_backend.h"
 #include "platform/system/memory_service.h"
 #include "store/record_store.h"
 #include "tests/support/harness.h"
@@ -43,8 +45,7 @@ int open_channel_3() {
 
 std::size_t files_in(const std::filesystem::path& directory) {
   std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry :
-       std::filesystem::directory_iterator(directory)) {
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory)) {
     ++count;
   }
   return count;
@@ -86,6 +87,22 @@ TEST(Run, WithoutAMemoryFigureTheCapacityIsWhatTheUsableMemoryHolds) {
   run_kelmar("");
   platform::system::install_memory_service(real);
   EXPECT_EQ(store::records.record_capacity, 1000);
+}
+
+// The window's library and the dozens it needs are mapped when a window opens, never for a
+// headless run.
+TEST(Run, TheWindowLibraryIsMappedOnlyWhenAWindowOpens) {
+  constexpr const char* window_library = "libSDL2-2.0.so.0";
+  ScratchDirectory scratch;
+  run_kelmar("");
+  EXPECT_EQ(::dlopen(window_library, RTLD_LAZY | RTLD_NOLOAD), nullptr);
+
+  std::string error;
+  std::unique_ptr<platform::Backend> window = platform::make_sdl_backend(error);
+  if (window == nullptr) GTEST_SKIP() << "no window opens here: " << error;
+  void* mapped = ::dlopen(window_library, RTLD_LAZY | RTLD_NOLOAD);
+  EXPECT_NE(mapped, nullptr);
+  if (mapped != nullptr) ::dlclose(mapped);
 }
 
 }  // namespace

@@ -171,6 +171,26 @@ TEST_F(IndexFiles, StartUpLoadFillsNoMoreThanTheSlotsAndSaysSo) {
   }
 }
 
+// A file of many megabytes is split by several threads at once, and the slots may end in any
+// of their parts: the records that fit are the file's first ones, in order, and the user is
+// told of the rest.
+TEST_F(IndexFiles, ALargeFileSplitInPartsFillsNoMoreThanTheSlotsAndSaysSo) {
+  constexpr int capacity = 50'000;
+  std::string bytes;
+  for (int number = 1; number <= 120'000; ++number) {
+    bytes += record("Pie " + std::to_string(number)) + "\r\n";
+  }
+  directory.write("kelmar.idx", bytes);
+  RunResult run = run_kelmar("shot start\nkey Enter\n", [](platform::Options& options) {
+    options.memory_bytes = (capacity + 1) * store::record_length;
+  });
+  ASSERT_EQ(store::records.record_count, capacity + 1);
+  EXPECT_TRUE(screen_shows(run.shots.at("start"), "Only 50001 of the file's records"));
+  for (int slot : {0, 1, 25'000, capacity - 1, capacity}) {
+    EXPECT_EQ(store::record_line(slot), record("Pie " + std::to_string(slot + 1))) << slot;
+  }
+}
+
 // Writing over the file whose end did not fit would drop that end: the user is asked first,
 // and once the file holds what memory holds there is nothing more to ask.
 TEST_F(IndexFiles, AWriteOverAFileThatDidNotFitAsksBeforeItDropsTheRest) {

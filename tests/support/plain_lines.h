@@ -2,6 +2,8 @@
 // The line loader's rules written as plainly as possible, over a whole file at once, for the
 // tests and the fuzz targets to hold the block-fed loader to.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -57,6 +59,12 @@ struct CollectedBlockLines : CollectedLines {
   bool takes_blocks() const override { return true; }
   void add_pieces(const runtime::LinePiece* given, std::size_t count) override {
     pieces.insert(pieces.end(), given, given + count);
+  }
+  bool takes_pieces_in_parallel() const override { return true; }
+  void make_slots(std::size_t count) override { pieces.resize(count); }
+  void place_pieces(std::size_t first_slot, const runtime::LinePiece* given,
+                    std::size_t count) override {
+    std::copy(given, given + count, pieces.begin() + static_cast<std::ptrdiff_t>(first_slot));
   }
   void take_block(runtime::LoadedBlock block) override {
     ++blocks_taken;

@@ -1,0 +1,57 @@
+// Start-up as whole processes, in paired runs next to programs that do nothing more than start
+// (ours, then theirs, again and again; the medians are shown):
+//   - a headless run (`kelmar --headless --script EMPTY`, which starts, draws its first screen
+//     and ends) next to a program doing nothing, linked to the same libraries as Kelmar but SDL;
+//   - the window's first picture (kelmar_first_picture, SDL's dummy driver unless
+//     SDL_VIDEODRIVER says otherwise) next to the least SDL program that shows one picture,
+//     and next to the same start-up with SDL linked to the program as it was before.
+// $KELMAR_BENCH_RUNS sets the number of paired runs (15).
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/support/bench_records.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void compare(const std::string& what, const std::vector<std::string>& ours,
+             const std::vector<std::string>& anchor, const std::string& anchor_shown,
+             const std::string& goal, int runs) {
+  bench::print_figure(
+      what,
+      bench::paired_medians(
+          runs, [&] { return bench::timed_tool(ours); }, [&] { return bench::timed_tool(anchor); }),
+      anchor_shown, goal);
+}
+
+}  // namespace
+
+int main() {
+  const int runs = bench::paired_run_count();
+  const fs::path& directory = bench::bench_directory("startup");
+  const std::string script = (directory / "empty.script").string();
+  std::ofstream{script};
+  fs::current_path(directory);
+  compare("start-up of a headless run, to its end",
+          {KELMAR_PROGRAM, "--headless", "--script", script}, {KELMAR_HELLO_SAME_LIBRARIES},
+          "bench/kelmar_hello_same_libraries (main returning 0; Kelmar's libraries but SDL)", "1.5",
+          runs);
+  ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  compare("start-up in a window, to the first picture shown (SDL_VIDEODRIVER=" +
+              std::string(std::getenv("SDL_VIDEODRIVER")) + ")",
+          {KELMAR_FIRST_PICTURE, directory.string()}, {KELMAR_HELLO_WINDOW},
+          "bench/kelmar_hello_window (one 640 x 480 picture presented)", "-", runs);
+  compare("start-up in a window, to the first picture shown, next to SDL mapped at the start",
+          {KELMAR_FIRST_PICTURE, directory.string()},
+          {KELMAR_FIRST_PICTURE_SDL_LINKED, directory.string()},
+          "bench/kelmar_first_picture_sdl_linked (the same, SDL linked as before)", "1.0", runs);
+  fs::current_path(fs::temp_directory_path());
+  fs::remove_all(directory);
+  return 0;
+}
