@@ -4,7 +4,11 @@
 # and each fuzz target runs 30 seconds from its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-packages.sh
+if [ -n "${CI:-}" ]; then
+  ./scripts/install-packages.sh fuzz
+else
+  ./scripts/install-packages.sh test
+fi
 cmake --preset debug >/dev/null
 cmake --build --preset debug
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy

@@ -3,7 +3,8 @@
 #include "platform/machine.h"
 
 int main(int argc, char** argv) {
-  // The subcommands work on index files alone: no window, no run of the program.
+  // The subcommands work on index files alone: no window, no run of the program. They are
+  // dispatched before the window's options are read.
   if (argc > 1 && interchange::is_subcommand(argv[1])) {
     return interchange::run_subcommand(argc, argv);
   }

@@ -11,6 +11,7 @@
 #include "app/runtime/files.h"
 #include "app/runtime/journal.h"
 #include "app/runtime/keys.h"
+#include "app/runtime/places.h"
 #include "app/runtime/printer.h"
 #include "app/runtime/processes.h"
 #include "app/runtime/screen.h"

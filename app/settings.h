@@ -17,6 +17,9 @@ struct Settings {
   // Both end in "/"; the tools directory comes from kelmar.cfg, else it is the start directory.
   std::string start_directory;
   std::string tools_directory;
+  // With a kelmar.cfg the utilities are looked for in its tools directory only; without one,
+  // in the start directory and then where they came with the program.
+  bool tools_directory_configured = false;
 
   std::string config_file_name = "kelmar.cfg";
   std::string index_file_name = "kelmar.idx";

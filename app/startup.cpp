@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/commands.h"
+#include "app/host_title.h"
 #include "app/runtime.h"
 #include "app/settings.h"
 #include "edit/line_editor.h"
@@ -59,6 +60,7 @@ void read_configuration() {
   std::string field = runtime::read_field(config_channel);
   runtime::close_file(config_channel);
   settings.tools_directory = tools_directory_from(field, settings.start_directory);
+  settings.tools_directory_configured = true;
 }
 
 // The session ends or the program is stopped: what is unsaved is kept as a rescue copy, and
@@ -120,6 +122,7 @@ int run_kelmar() {
   ui::reset_work_area();
   ui::show_about();
   do {
+    show_host_title();
     store::show_journal_warning();
     runtime::event_step();
   } while (!settings.quit);

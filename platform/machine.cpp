@@ -55,6 +55,10 @@ bool Machine::look_for_input() {
   backend_->frame_changed(screen);
   came = backend_->poll(input, came ? 0 : idle_wait_us) || came;
   answer_requests();
+  if (host_title_source != nullptr && now_us() - host_title_asked_us_ >= microseconds_per_tick) {
+    host_title_asked_us_ = now_us();
+    set_host_title(host_title_source());
+  }
   rested_ = !came;
   if (came) {
     last_input_us_ = now_us();

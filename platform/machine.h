@@ -40,7 +40,7 @@ struct Options {
   std::string script_text;                   // a script given directly (tests)
   std::string screenshot_path;               // --screenshot: written when the program ends
   std::string sound_log_path;                // --sound-log
-  std::string printer_target;                // --printer
+  std::string printer_target;                // --printer, KELMAR_PRINTER or the settings file
   std::optional<std::int64_t> memory_bytes;  // --memory
   int adapter_class = 3;                     // --adapter CLASS (tests: see the refusal)
   bool mouse = true;                         // --no-mouse (tests: see the mouse question)
@@ -48,14 +48,19 @@ struct Options {
   // printout, before the printout fails (tests: a short one).
   std::chrono::milliseconds printer_limit{30'000};
 
+  // What the program brings with it, where it was installed or built; empty when nothing
+  // (tests give their own).
+  std::string brought_help_file;
+  std::string brought_tools_directory;  // ends in "/"
+  // Asked only when no printer target is set anywhere: whether the system has a default print
+  // queue, which then takes the printouts as PDF. None: no queue.
+  std::function<bool()> has_default_print_queue;
+
   // Tests take the shots of a script here instead of as PNG files, and see the machine as the
   // run left it.
   std::function<void(const std::string& file, const Framebuffer& screen)> on_shot;
   std::function<void(const class Machine& machine)> on_run_end;
 };
-
-// Parses the command line; on a mistake returns nothing and fills `error`.
-std::optional<Options> parse_options(const std::vector<std::string>& arguments, std::string& error);
 
 struct ButtonPress {
   int x = 0;  // screen pixels
@@ -124,6 +129,9 @@ class Backend {
   // time, so that a script's next action comes after the program's output and time passes as
   // the program takes it.
   virtual void watch_terminal(int /*descriptor*/) {}
+
+  // The title of the host window (UTF-8); a run with no window has none to set.
+  virtual void title_changed(const std::string& /*title*/) {}
 };
 
 // The window that drawing goes to: its work area in screen pixels is the origin of the
@@ -215,6 +223,15 @@ class Machine {
   // The installed menu bar's entry list (see runtime::install_menu_bar).
   std::vector<std::string> menu_entries;
 
+  // The host window's title: passed to the backend when it changes.
+  void set_host_title(const std::string& title) {
+    if (title == host_title_) return;
+    host_title_ = title;
+    backend_->title_changed(title);
+  }
+  const std::string& host_title() const { return host_title_; }
+  runtime::HostTitleSource host_title_source = nullptr;
+
   // After drawing: lets a window show the picture during long runs of drawing.
   void drawn() { backend_->frame_changed(screen); }
 
@@ -261,6 +278,8 @@ class Machine {
   std::int64_t last_input_us_ = 0;
   std::FILE* sound_log_ = nullptr;
   std::string start_directory_;
+  std::string host_title_;
+  std::int64_t host_title_asked_us_ = 0;
   int next_shot_number_ = 1;
   bool ending_ = false;
 };

@@ -1,19 +1,31 @@
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
+#include "platform/options.h"
+#include "platform/printer/default_queue.h"
 #include "platform/script.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/settings_file.h"
+#include "platform/system/brought_files.h"
 #include "platform/system/end_signals.h"
+#include "platform/system/xdg_dirs.h"
 
 namespace platform {
 namespace {
 
 constexpr int exit_bad_script = 2;
+constexpr int exit_usage = 2;
 constexpr int exit_bad_start = 1;
 
 std::optional<std::string> read_whole_file(const std::string& path) {
@@ -22,6 +34,25 @@ std::optional<std::string> read_whole_file(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// Makes the folder the run starts in current: DIR, the user's collection folder (made when it is
+// missing) or, with neither, the current one. Gives back what went wrong, in one line.
+std::string enter_start_directory(const CommandLine& line) {
+  std::string directory = line.start_directory;
+  if (line.collection) {
+    std::optional<std::string> data = system::xdg_base_directory(system::XdgBase::data);
+    if (!data) return "no folder for the collection: HOME is not set to an absolute path";
+    directory = *data + "/kelmar";
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    if (error) return "cannot make the collection folder " + directory + ": " + error.message();
+  }
+  if (directory.empty()) return {};
+  if (::chdir(directory.c_str()) != 0) {
+    return "cannot start in " + directory + ": " + std::strerror(errno);
+  }
+  return {};
 }
 
 void on_write_past_size_limit(int) {}
@@ -98,18 +129,44 @@ int run_program(const Options& options, const std::function<int()>& program) {
 }
 
 int run_main(int argc, char** argv, const std::function<int()>& program) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  std::string error;
-  std::optional<Options> options = parse_options(arguments, error);
-  if (!options) {
-    std::fprintf(stderr,
-                 "kelmar: %s\n"
-                 "usage: kelmar [--headless] [--script FILE] [--screenshot FILE]\n"
-                 "              [--sound-log FILE] [--printer TARGET] [--memory BYTES]\n",
-                 error.c_str());
-    return exit_bad_script;
+  CommandLine line = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  if (line.action == CommandLineAction::show_text) {
+    std::fputs(line.text.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : exit_bad_start;
   }
-  return run_program(*options, program);
+  if (line.action == CommandLineAction::usage_error) {
+    std::fputs(line.text.c_str(), stderr);
+    return exit_usage;
+  }
+  // Files named on the command line are the shell's, taken before the start directory changes.
+  for (std::string* path :
+       {&line.options.script_path, &line.options.screenshot_path, &line.options.sound_log_path}) {
+    if (!path->empty()) *path = std::filesystem::absolute(*path).string();
+  }
+  std::string problem = enter_start_directory(line);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "kelmar: %s\n", problem.c_str());
+    return exit_usage;
+  }
+  Options& options = line.options;
+  if (options.printer_target.empty()) {
+    if (const char* printer = std::getenv("KELMAR_PRINTER"); printer != nullptr) {
+      options.printer_target = printer;
+    }
+  }
+  if (std::optional<std::string> config = system::xdg_base_directory(system::XdgBase::config)) {
+    std::vector<std::string> problems;
+    SavedSettings saved = read_settings_file(*config + "/kelmar/settings", problems);
+    for (const std::string& each : problems) std::fprintf(stderr, "kelmar: %s\n", each.c_str());
+    if (options.printer_target.empty()) options.printer_target = saved.printer_target;
+  }
+  if (options.printer_target.empty()) {
+    options.has_default_print_queue = printer::system_has_default_queue;
+  }
+  system::BroughtFiles brought = system::brought_files();
+  options.brought_help_file = brought.help_file;
+  options.brought_tools_directory = brought.tools_directory;
+  return run_program(options, program);
 }
 
 }  // namespace platform

@@ -176,7 +176,8 @@ bool on_screen(const Machine& machine, int x, int y) {
   return x >= 0 && y >= 0 && x < machine.screen.width() && y < machine.screen.height();
 }
 
-void play(Machine& machine, const ScriptAction& action) {
+// Plays one action; returns the buttons of a click, which the next look lets go.
+int play(Machine& machine, const ScriptAction& action) {
   InputState& input = machine.input;
   switch (action.kind) {
     case ScriptAction::Kind::key:
@@ -187,11 +188,9 @@ void play(Machine& machine, const ScriptAction& action) {
       }
       break;
     case ScriptAction::Kind::click:
-      if (on_screen(machine, action.x, action.y)) {
-        input.press(action.x, action.y, action.buttons);
-        input.release(action.buttons);
-      }
-      break;
+      if (!on_screen(machine, action.x, action.y)) break;
+      input.press(action.x, action.y, action.buttons);
+      return action.buttons;
     case ScriptAction::Kind::press:
       if (on_screen(machine, action.x, action.y)) input.press(action.x, action.y, action.buttons);
       break;
@@ -213,6 +212,7 @@ void play(Machine& machine, const ScriptAction& action) {
     case ScriptAction::Kind::wait:
       break;  // counted by the player
   }
+  return 0;
 }
 
 }  // namespace
@@ -238,6 +238,11 @@ std::optional<std::vector<ScriptAction>> parse_script(std::string_view text, std
 ScriptPlayer::ScriptPlayer(std::vector<ScriptAction> actions) : actions_(std::move(actions)) {}
 
 bool ScriptPlayer::take_action(Machine& machine, bool rested) {
+  if (buttons_to_let_go_ != 0) {
+    machine.input.release(buttons_to_let_go_);
+    buttons_to_let_go_ = 0;
+    return true;
+  }
   if (!rested) return false;
   // A wait stays the next action until its time is up, so that the script is not done before.
   while (!done() && actions_[next_].kind == ScriptAction::Kind::wait) {
@@ -249,7 +254,7 @@ bool ScriptPlayer::take_action(Machine& machine, bool rested) {
     ++next_;
   }
   if (done()) return false;
-  play(machine, actions_[next_++]);
+  buttons_to_let_go_ = play(machine, actions_[next_++]);
   return true;
 }
 

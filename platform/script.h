@@ -3,7 +3,8 @@
 //
 //   key NAME          one key press (see key_word_of_name)
 //   type TEXT         the rest of the line (UTF-8), each character one key press
-//   click X Y         left button pressed and let go at screen pixel (X, Y)
+//   click X Y         left button pressed at screen pixel (X, Y), held down until the next look
+//                     for input and let go there, as a user's click is
 //   rclick X Y        the same with the right button
 //   press X Y [right] a button held down at (X, Y)
 //   move X Y          the pointer moved (a drag when a button is held)
@@ -49,16 +50,20 @@ class ScriptPlayer {
  public:
   explicit ScriptPlayer(std::vector<ScriptAction> actions);
 
-  // At a look for input: takes the next action if its time has come. `rested` says the
-  // previous look found nothing new. Returns whether an action was taken.
+  // At a look for input: lets go of a click's buttons when the previous look pressed them,
+  // else takes the next action if its time has come. `rested` says the previous look found
+  // nothing new. Returns whether input came.
   bool take_action(Machine& machine, bool rested);
 
-  bool done() const { return next_ >= actions_.size(); }
+  bool done() const { return next_ >= actions_.size() && buttons_to_let_go_ == 0; }
 
  private:
   std::vector<ScriptAction> actions_;
   std::size_t next_ = 0;
   std::optional<std::int64_t> wait_until_us_;
+  // A click's buttons, held for one look so that a loop that polls the buttons sees them down,
+  // as one that reads the presses sees the press.
+  int buttons_to_let_go_ = 0;
 };
 
 }  // namespace platform

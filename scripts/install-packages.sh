@@ -1,12 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing Kelmar need, when any is missing.
+# Installs the Debian packages that a task needs, when any is missing:
+#   install-packages.sh run    building and running Kelmar (./run.sh)
+#   install-packages.sh test   that, and the tests, benchmarks and package checks (./test.sh)
+#   install-packages.sh fuzz   that, and clang with its libFuzzer (./test.sh with CI set)
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkgconf libsdl2-dev console-setup-linux libpng-dev zlib1g-dev
-  libxxhash-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libcairo2-dev libfontconfig-dev
-  libfreetype-dev fonts-dejavu-core poppler-utils clang libclang-rt-14-dev strace libcli11-dev
-  nlohmann-json3-dev libcsv-dev jq python3)
+run_packages=(g++ cmake ninja-build pkgconf libsdl2-dev console-setup-linux libpng-dev
+  zlib1g-dev libxxhash-dev libvterm-dev libcairo2-dev libfontconfig-dev libfreetype-dev
+  fonts-dejavu-core libcli11-dev nlohmann-json3-dev libcsv-dev)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev poppler-utils strace jq python3
+  dpkg-dev file lintian desktop-file-utils appstream man-db)
+fuzz_packages=(clang libclang-rt-14-dev)
+
+task="${1:-}"
+case "$task" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  fuzz) packages=("${run_packages[@]}" "${test_packages[@]}" "${fuzz_packages[@]}") ;;
+  *)
+    echo "usage: $0 run|test|fuzz" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -53,11 +53,21 @@ void restore_program_screen() {
   runtime::select_output_window_0();
 }
 
+// Utilities moved from DOS may be AVAIL.EXE and the like.
+std::string utility_path(std::string_view file_name) {
+  std::string path = runtime::file_ignoring_case(settings.tools_directory + std::string(file_name));
+  if (settings.tools_directory_configured || runtime::file_exists(path)) return path;
+  // Where the program's own directory held them on DOS.
+  std::string brought = runtime::brought_tools_directory();
+  if (brought.empty()) return path;
+  std::string there = runtime::file_ignoring_case(brought + std::string(file_name));
+  return runtime::file_exists(there) ? there : path;
+}
+
 }  // namespace
 
 void run_utility(std::string_view file_name) {
-  // Utilities moved from DOS may be AVAIL.EXE and the like.
-  std::string path = runtime::file_ignoring_case(settings.tools_directory + std::string(file_name));
+  std::string path = utility_path(file_name);
   if (!continue_despite_changes()) return;
   if (!runtime::file_exists(path)) {
     refuse_missing(file_name);

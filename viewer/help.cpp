@@ -97,8 +97,12 @@ void help_command() {
   app::settings.command_name = "Help";
   const std::int32_t remembered_count = store::records.record_count;
   const std::string remembered_cut = store::records.cut_file;
-  // A help file moved from DOS may be KELMAR.DOC.
-  const std::string path = runtime::file_ignoring_case(app::settings.help_file_name);
+  // A help file moved from DOS may be KELMAR.DOC. Without one in the start directory, the one
+  // that came with the program.
+  std::string path = runtime::file_ignoring_case(app::settings.help_file_name);
+  if (!runtime::file_exists(path) && !runtime::brought_help_file().empty()) {
+    path = runtime::brought_help_file();
+  }
   if (!runtime::file_exists(path)) {
     refuse_missing_help_file();
   } else if (help_file_opens(path) == Answer::go_on && changes_may_be_lost() == Answer::go_on) {

@@ -2,6 +2,8 @@
 // Screen modes and the colour registers.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace runtime {
 
@@ -55,5 +57,14 @@ ScreenMode screen_mode();
 // The 16 colour registers. Values are full 8-bit intensities.
 Rgb colour_register(int index);
 void set_colour_register(int index, Rgb value);
+
+// The title of the host window around the picture (UTF-8), never drawn into the picture.
+void set_host_window_title(std::string_view title);
+
+// Where the title comes from while the program is inside a command: asked again, at most once a
+// clock tick, whenever the program looks for input, so that the title follows a change made
+// in a dialog. Null: only set_host_window_title sets it.
+using HostTitleSource = std::string (*)();
+void set_host_window_title_source(HostTitleSource source);
 
 }  // namespace runtime

@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "platform/files/file_service.h"
+#include "platform/system/xdg_dirs.h"
 
 namespace platform::journal {
 namespace {
@@ -114,11 +116,8 @@ std::string rescue_folder() {
 }  // namespace
 
 std::string state_directory() {
-  const char* state_home = std::getenv("XDG_STATE_HOME");
-  if (state_home != nullptr && state_home[0] == '/') return std::string(state_home) + "/kelmar";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state/kelmar";
-  return {};
+  std::optional<std::string> state = system::xdg_base_directory(system::XdgBase::state);
+  return state ? *state + "/kelmar" : std::string();
 }
 
 JournalWriter::~JournalWriter() {

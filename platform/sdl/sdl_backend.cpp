@@ -62,6 +62,9 @@ class SdlBackend final : public Backend {
   }
   void pointer_changed(runtime::PointerShape shape, bool visible) override;
   void watch_terminal(int descriptor) override { watcher_.watch(descriptor); }
+  void title_changed(const std::string& title) override {
+    sdl_api().SDL_SetWindowTitle(window_.get(), title.c_str());
+  }
 
   // For the tests.
   WindowPixels read_pixels();

@@ -1,6 +1,7 @@
 #include "platform/sdl/private/tone_player.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <limits>
@@ -27,6 +28,25 @@ constexpr std::int64_t queue_ahead_samples = audio_rate_hz;
 constexpr std::int64_t keep_up_interval_us = 250'000;
 
 constexpr std::int64_t close_after_silence_us = 3 * microseconds_per_second;
+
+// ALSA writes what it finds wrong to standard error itself, and on a machine without a sound
+// card that is a screenful of lines about a card that is not there while SDL looks for one.
+// The machine without sound is expected (the bell stays silent), so ALSA's own lines are
+// silenced in the library that SDL loads, before SDL looks.
+void quiet_alsa_handler(const char*, int, const char*, int, const char*, ...) {}
+
+void silence_alsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (alsa == nullptr) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  auto set_handler = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set_handler != nullptr) set_handler(quiet_alsa_handler);
+  // The library stays loaded, so that the handler stays in place for SDL.
+}
 
 }  // namespace
 
@@ -63,6 +83,7 @@ bool TonePlayer::open_device() {
   if (device_ != 0) return true;
   if (unavailable_) return false;
   if (!subsystem_started_) {
+    silence_alsa();
     if (sdl_api().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       unavailable_ = true;
       return false;

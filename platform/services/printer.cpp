@@ -1,5 +1,6 @@
-// The printer of app/runtime/printer.h: the target of the run (--printer, KELMAR_PRINTER, or
-// kelmar.prn in the start directory), one printout at a time, owned by the machine of the run.
+// The printer of app/runtime/printer.h: the target of the run (--printer, KELMAR_PRINTER, the
+// settings file; else the system's default print queue as a PDF, else kelmar.prn in the start
+// directory), one printout at a time, owned by the machine of the run.
 
 #include "app/runtime/printer.h"
 
@@ -13,6 +14,9 @@
 
 namespace runtime {
 namespace {
+
+// The default queue is asked about once a run, when the first printout needs it.
+constexpr const char* default_queue_target = "pdf|lp";
 
 using Clock = std::chrono::steady_clock;
 using platform::printer::Activity;
@@ -111,6 +115,11 @@ struct ServiceCall {
 
 platform::printer::PrinterTarget run_target() {
   platform::Machine& m = platform::machine();
+  if (m.options.printer_target.empty() && m.options.has_default_print_queue) {
+    bool has_queue = m.options.has_default_print_queue();
+    m.options.has_default_print_queue = nullptr;
+    if (has_queue) m.options.printer_target = default_queue_target;
+  }
   return platform::printer::parse_target(m.options.printer_target, m.start_directory());
 }
 

@@ -55,4 +55,12 @@ void set_colour_register(int index, Rgb value) {
   machine().drawn();
 }
 
+void set_host_window_title(std::string_view title) {
+  machine().set_host_title(std::string(title));
+}
+
+void set_host_window_title_source(HostTitleSource source) {
+  machine().host_title_source = source;
+}
+
 }  // namespace runtime

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -142,10 +143,47 @@ TEST_F(PrintTest, TargetThatCannotBeOpenedIsNotReady) {
   EXPECT_FALSE(std::filesystem::exists(directory.path() / "missing"));
 }
 
-TEST_F(PrintTest, DefaultTargetIsKelmarPrnInTheStartDirectory) {
-  printer_target = "";
-  print("key Alt+P\nkey i\n");
-  EXPECT_TRUE(std::filesystem::exists(directory.path() / "kelmar.prn"));
+TEST_F(PrintTest, WithNoTargetSetTheDefaultQueueTakesAPdfElseKelmarPrn) {
+  // A stand-in for the print system's lp, first on PATH: it keeps what it is given.
+  std::filesystem::create_directory(directory.path() / "bin");
+  directory.write("bin/lp", "#!/bin/sh\ncat > \"$(dirname \"$0\")/../queued\"\n");
+  std::filesystem::permissions(directory.path() / "bin/lp", std::filesystem::perms(0755));
+  const std::string path = std::getenv("PATH");
+  ::setenv("PATH", ((directory.path() / "bin").string() + ":" + path).c_str(), 1);
+  struct Case {
+    const char* name;
+    const char* target;
+    std::optional<bool> queue;  // nothing: the question is never asked
+    const char* written;
+  };
+  const Case cases[] = {
+      {"no queue", "", false, "kelmar.prn"},
+      {"no way to ask", "", std::nullopt, "kelmar.prn"},
+      {"a default queue", "", true, "queued"},
+      {"a target set wins over the queue", "out.prn", true, "out.prn"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    for (const char* name : {"kelmar.prn", "queued", "out.prn"}) {
+      std::filesystem::remove(directory.path() / name);
+    }
+    int asked = 0;
+    run_kelmar(after_about("key Alt+P\nkey i\n"), [&](platform::Options& options) {
+      options.printer_target = test.target;
+      if (test.queue) {
+        options.has_default_print_queue = [&] {
+          ++asked;
+          return *test.queue;
+        };
+      }
+    });
+    EXPECT_TRUE(std::filesystem::exists(directory.path() / test.written));
+    EXPECT_EQ(asked, test.queue && *test.target == '\0' ? 1 : 0) << "asked once, when needed";
+    if (std::string(test.written) == "queued") {
+      EXPECT_EQ(directory.read("queued").substr(0, 5), "%PDF-");
+    }
+  }
+  ::setenv("PATH", path.c_str(), 1);
 }
 
 TEST_F(PrintTest, PrintoutFailingHalfWayShowsTheSystemsReason) {

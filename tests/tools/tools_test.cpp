@@ -160,6 +160,42 @@ TEST_F(ToolsTest, AUtilityMovedFromDosIsFoundInAnyCase) {
   }
 }
 
+TEST_F(ToolsTest, WithoutKelmarCfgTheStartDirectoryComesFirstAndThenTheBroughtUtilities) {
+  fs::remove(directory.path() / "kelmar.cfg");
+  const fs::path brought = directory.path() / "libexec";
+  fs::create_directory(brought);
+  auto stand_in = [](const fs::path& file, const std::string& says) {
+    std::ofstream(file) << "#!/bin/sh\necho '" << says << "'\nread answer\n";
+    fs::permissions(file, fs::perms(0755));
+  };
+  stand_in(brought / "avail.exe", "BROUGHT AVAIL");
+  struct Case {
+    const char* name;
+    bool in_start_directory;
+    const char* kelmar_cfg;  // nullptr: none
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"the brought one", false, nullptr, "BROUGHT AVAIL"},
+      {"the start directory's first", true, nullptr, "START AVAIL"},
+      {"with kelmar.cfg only its tools directory", false, "tools/\r\n", "can't find AVAIL.EXE"},
+      {"an empty tools field names the start directory", false, "\r\n", "can't find AVAIL.EXE"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    fs::remove(directory.path() / "avail.exe");
+    fs::remove(directory.path() / "kelmar.cfg");
+    if (test.in_start_directory) stand_in(directory.path() / "avail.exe", "START AVAIL");
+    if (test.kelmar_cfg) directory.write("kelmar.cfg", test.kelmar_cfg);
+    RunResult run =
+        run_kelmar(after_about("key Alt+B\nwait 10\nshot during\nkey Enter\nwait 10\nkey Enter\n"),
+                   [&](platform::Options& options) {
+                     options.brought_tools_directory = brought.string() + "/";
+                   });
+    EXPECT_TRUE(screen_shows(run.shots.at("during"), test.shown));
+  }
+}
+
 TEST_F(ToolsTest, AUtilityThatCannotRunIsRefusedWithTheSystemsReason) {
   directory.write("tools/avail.exe", "#!/bin/sh\necho never\n");
   RunResult run =

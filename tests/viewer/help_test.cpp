@@ -88,6 +88,41 @@ TEST_F(HelpTest, WithoutTheHelpFileAnAlertSaysWhereItMustBe) {
   EXPECT_EQ(store::records.record_count, 40) << "nothing else happens";
 }
 
+TEST_F(HelpTest, TheStartDirectorysHelpFileComesBeforeTheOneBroughtWithTheProgram) {
+  std::filesystem::remove(directory.path() / "kelmar.doc");
+  // Somewhere else than the start directory, as an installed one is.
+  std::filesystem::create_directory(directory.path() / "share");
+  directory.write("share/kelmar.doc", "The installed help file\r\n");
+  const std::filesystem::path installed = directory.path() / "share";
+  struct Case {
+    const char* name;
+    const char* in_start_directory;  // nullptr: none
+    std::string brought;
+    const char* shown;  // "": the missing-file alert
+  };
+  const Case cases[] = {
+      {"the start directory's first", "The start folder's help\r\n",
+       (installed / "kelmar.doc").string(), "The start folder's help"},
+      {"then the brought one", nullptr, (installed / "kelmar.doc").string(),
+       "The installed help file"},
+      {"a brought one that is gone", nullptr, (installed / "gone.doc").string(), ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    if (test.in_start_directory) directory.write("KELMAR.DOC", test.in_start_directory);
+    RunResult run =
+        run_kelmar(after_about("key Alt+H\nshot help\nkey Esc\nkey Enter\n"),
+                   [&](platform::Options& options) { options.brought_help_file = test.brought; });
+    const platform::Framebuffer& help = run.shots.at("help");
+    if (*test.shown == '\0') {
+      EXPECT_TRUE(screen_shows(help, "KELMAR.DOC must be"));
+    } else {
+      EXPECT_TRUE(screen_shows(help, test.shown));
+    }
+    std::filesystem::remove(directory.path() / "KELMAR.DOC");
+  }
+}
+
 TEST_F(HelpTest, AHelpFileMovedFromDosIsFoundInAnyCase) {
   std::filesystem::remove(directory.path() / "kelmar.doc");
   const std::string other_help = "Another help file\r\n";

@@ -57,6 +57,7 @@ namespace platform::sdl {
   X(SDL_SetWindowPosition)      \
   X(SDL_SetWindowSize)          \
   X(SDL_ShowCursor)             \
+  X(SDL_SetWindowTitle)         \
   X(SDL_UpdateTexture)          \
   X(SDL_WaitEventTimeout)
 

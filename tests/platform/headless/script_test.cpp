@@ -180,6 +180,21 @@ TEST(ScriptPlayerPace, TakesOneActionOnlyAfterALookThatFoundNothing) {
   EXPECT_EQ(machine.input.keys, (std::deque<std::uint16_t>{0x1E61, 0x3062}));
 }
 
+TEST(ScriptPlayerPace, AClickIsLetGoAtTheNextLookAndTheNextActionWaitsForARest) {
+  std::vector<int> tones_hz;
+  Machine machine(Options{}, std::make_unique<FakeBackend>(tones_hz),
+                  std::make_unique<ScriptPlayer>(actions_of("click 10 10\nkey a\n")));
+  std::vector<bool> came;
+  std::vector<int> held;
+  for (int look = 0; look < 5; ++look) {
+    came.push_back(machine.look_for_input());
+    held.push_back(machine.input.buttons_held);
+  }
+  EXPECT_EQ(came, (std::vector<bool>{false, true, true, false, true}));
+  EXPECT_EQ(held, (std::vector<int>{0, 1, 0, 0, 0}));
+  EXPECT_EQ(machine.input.keys, (std::deque<std::uint16_t>{0x1E61}));
+}
+
 // The player is driven by hand here, apart from the machine, so that the machine's own reads
 // of the input do not play the script on.
 class ScriptPlayerTest : public testing::Test {
@@ -253,6 +268,11 @@ TEST_F(ScriptPlayerTest, TrailingWaitKeepsTheScriptGoingUntilItsTimeIsUp) {
 TEST_F(ScriptPlayerTest, ClickIsSeenAsExactlyOnePress) {
   ScriptPlayer& player = play("click 100 200\nrclick 3 4");
   ASSERT_TRUE(player.take_action(machine(), true));
+  // Held down until the next look, as a user's click lasts, so that a loop polling the buttons
+  // sees it; that look lets go, rested or not, and takes no action besides.
+  EXPECT_EQ(machine().input.buttons_held, 1);
+  EXPECT_FALSE(player.done());
+  ASSERT_TRUE(player.take_action(machine(), false));
   EXPECT_EQ(machine().input.buttons_held, 0);
   ButtonPress mouse = machine().read_mouse();
   EXPECT_EQ(mouse.x, 100);
@@ -265,8 +285,10 @@ TEST_F(ScriptPlayerTest, ClickIsSeenAsExactlyOnePress) {
   EXPECT_FALSE(machine().take_press().has_value());
 
   ASSERT_TRUE(player.take_action(machine(), true));
+  ASSERT_TRUE(player.take_action(machine(), true));
   EXPECT_EQ(machine().read_mouse().buttons, 2);
   EXPECT_EQ(machine().read_mouse().buttons, 0);
+  EXPECT_TRUE(player.done());
 }
 
 TEST_F(ScriptPlayerTest, PressMoveReleaseIsADrag) {

@@ -1,0 +1,49 @@
+# What `cmake --install` puts under the prefix, and the Debian package made of it by
+# `cpack -G DEB`. The program finds its help file and utilities from its own folder, by the
+# relative paths of this layout (platform/system/brought_files.cpp).
+
+install(TARGETS kelmar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES demo/kelmar.doc DESTINATION ${CMAKE_INSTALL_DATADIR}/kelmar)
+install(FILES demo/kelmar.idx DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES desktop/kelmar.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES desktop/org.kelmar.Kelmar.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES desktop/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Debian wants its documentation compressed, reproducibly (no name, no time in the header).
+find_program(KELMAR_GZIP gzip REQUIRED)
+set(compressed ${CMAKE_BINARY_DIR}/compressed)
+add_custom_command(OUTPUT ${compressed}/kelmar.1.gz ${compressed}/changelog.Debian.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${compressed}
+  COMMAND ${KELMAR_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/desktop/kelmar.1 > ${compressed}/kelmar.1.gz
+  COMMAND ${KELMAR_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/desktop/changelog.Debian
+    > ${compressed}/changelog.Debian.gz
+  DEPENDS desktop/kelmar.1 desktop/changelog.Debian
+  COMMENT "Compressing the manual page and the changelog")
+add_custom_target(kelmar_compressed_docs ALL DEPENDS ${compressed}/kelmar.1.gz
+  ${compressed}/changelog.Debian.gz)
+install(FILES ${compressed}/kelmar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${compressed}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME kelmar)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Kelmar developers")
+set(CPACK_PACKAGE_CONTACT "Kelmar developers <kelmar@example.org>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The font of the PDF printouts, found through fontconfig when the program runs, and the window's
+# library, which is loaded only when a window opens and so is not seen among the linked ones.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libsdl2-2.0-0 (>= 2.0.18)")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "index of where your recipes are printed")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Kelmar keeps an index of where your recipes are printed: for every recipe
+its name, its category, its source and the page. Records are typed in,
+changed, found, sorted, viewed as a list or as cards, printed, and kept in a
+plain index file. It runs in a 640 x 480 16-colour picture with a menu bar.")
+set(CPACK_GENERATOR DEB)
+include(CPack)

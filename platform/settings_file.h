@@ -1,0 +1,24 @@
+#pragma once
+// The settings that outlive a run, in $XDG_CONFIG_HOME/kelmar/settings: "key = value" lines,
+// blank lines and lines starting with "#" skipped. The one key is "printer", a printer target.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct SavedSettings {
+  std::string printer_target;
+};
+
+// The settings of `text`; each line that cannot be used is named in `problems` as
+// "NAME:LINE: what is wrong", and the rest of the lines still count.
+SavedSettings read_settings_text(std::string_view text, std::string_view name,
+                                 std::vector<std::string>& problems);
+
+// The settings of the file at `path`: none when it does not exist; one problem when it is a
+// folder, cannot be read or is not text.
+SavedSettings read_settings_file(const std::string& path, std::vector<std::string>& problems);
+
+}  // namespace platform

@@ -1,0 +1,231 @@
+// The command line as Linux programs have it, and what the start of a run makes of it: the
+// folder to start in, the user's collection folder, the printer target from the option, the
+// environment and the settings file.
+
+#include "platform/options.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/runtime.h"
+#include "platform/machine.h"
+#include "tests/support/child_process.h"
+#include "tests/support/harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using platform::CommandLineAction;
+using platform::parse_command_line;
+
+TEST(Options, HelpListsEveryOptionOnALineOfItsOwnAndVersionNamesTheProgram) {
+  platform::CommandLine help = parse_command_line({"--help"});
+  EXPECT_EQ(help.action, CommandLineAction::show_text);
+  for (const char* line : {"--version", "--collection", "--printer TARGET", "--headless",
+                           "--script FILE", "--screenshot FILE", "--sound-log FILE",
+                           "--memory BYTES", "--adapter CLASS", "--no-mouse", "DIR"}) {
+    std::istringstream lines(help.text);
+    int found = 0;
+    for (std::string each; std::getline(lines, each);) {
+      if (each.find(std::string("  ") + line + " ") == 0) ++found;
+    }
+    EXPECT_EQ(found, 1) << line << " in\n" << help.text;
+  }
+  platform::CommandLine version = parse_command_line({"--version"});
+  EXPECT_EQ(version.action, CommandLineAction::show_text);
+  EXPECT_EQ(version.text, "kelmar 3.3\n");
+}
+
+TEST(Options, ValuesComeAfterAnEqualsSignOrAsTheNextWord) {
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"--printer=pdf:a b.pdf", "--memory=7500", "--adapter=2", "dir"},
+        std::vector<std::string>{"--printer", "pdf:a b.pdf", "--memory", "7500", "--adapter", "2",
+                                 "dir"}}) {
+    platform::CommandLine line = parse_command_line(words);
+    ASSERT_EQ(line.action, CommandLineAction::run) << line.text;
+    EXPECT_EQ(line.options.printer_target, "pdf:a b.pdf");
+    EXPECT_EQ(line.options.memory_bytes, 7500);
+    EXPECT_EQ(line.options.adapter_class, 2);
+    EXPECT_EQ(line.start_directory, "dir");
+  }
+  platform::CommandLine flags = parse_command_line({"--headless", "--no-mouse", "--collection"});
+  EXPECT_TRUE(flags.options.headless);
+  EXPECT_FALSE(flags.options.mouse);
+  EXPECT_TRUE(flags.collection);
+}
+
+TEST(Options, AMistakeIsNamedInOneLineWithAPointerToHelp) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* named;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"-x"}, "-x"},
+      {{"--script"}, "--script"},
+      {{"--headless", "--printer"}, "--printer"},
+      {{"--printer="}, "--printer"},
+      {{"--screenshot="}, "--screenshot"},
+      {{"--memory=12k"}, "--memory needs a whole number, not \"12k\""},
+      {{"--adapter", "-1"}, "--adapter"},
+      {{"one", "two"}, "two"},
+      {{"--collection", "dir"}, "--collection"},
+      {{""}, "empty"},
+  };
+  for (const Case& c : cases) {
+    platform::CommandLine line = parse_command_line(c.words);
+    std::string shown = c.words.empty() ? "" : c.words[0];
+    EXPECT_EQ(line.action, CommandLineAction::usage_error) << shown;
+    EXPECT_NE(line.text.find(c.named), std::string::npos) << line.text;
+    EXPECT_TRUE(line.text.starts_with("kelmar: ")) << line.text;
+    EXPECT_TRUE(line.text.ends_with(" (see kelmar --help)\n")) << line.text;
+    EXPECT_EQ(line.text.find('\n'), line.text.size() - 1) << line.text;
+  }
+}
+
+// The whole start of a run in a child process (it changes its directory and environment):
+// the program of the run writes what it was given to `report`.
+struct Started {
+  int exit_status = -1;
+  std::string report;
+  std::string errors;
+};
+
+Started start(const fs::path& scratch, std::vector<std::string> words,
+              const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+  static fs::path report_path;
+  report_path = scratch / "report.txt";
+  fs::path errors_path = scratch / "errors.txt";
+  fs::remove(report_path);
+  words.insert(words.begin(), {"kelmar", "--headless"});
+  int status = testing_support::in_child([&] {
+    int errors = ::open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(errors, STDERR_FILENO);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "KELMAR_PRINTER"}) {
+      ::unsetenv(name);
+    }
+    for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return platform::run_main(static_cast<int>(words.size()), argv.data(), [] {
+      const platform::Options& options = platform::machine().options;
+      std::ofstream(report_path) << runtime::current_directory() << "\n"
+                                 << options.printer_target << "\n"
+                                 << (options.has_default_print_queue ? "ask" : "") << "\n";
+      return 0;
+    });
+  });
+  auto read = [](const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  return {status, read(report_path), read(errors_path)};
+}
+
+std::string report(const fs::path& directory, const std::string& printer, bool asks = false) {
+  return fs::canonical(directory).string() + "\n" + printer + "\n" + (asks ? "ask" : "") + "\n";
+}
+
+class StartOfARun : public ::testing::Test {
+ protected:
+  testing_support::ScratchDirectory scratch;
+  fs::path home = scratch.path() / "home";
+  void SetUp() override { fs::create_directories(home); }
+};
+
+TEST_F(StartOfARun, StartsInTheFolderGivenOrRefusesItInOneLine) {
+  fs::create_directory(scratch.path() / "collection");
+  Started in_folder = start(scratch.path(), {"collection"}, {{"HOME", home.string()}});
+  EXPECT_EQ(in_folder.exit_status, 0);
+  EXPECT_EQ(in_folder.report, report(scratch.path() / "collection", "", true));
+
+  scratch.write("a file", "x");
+  struct Case {
+    const char* name;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"a file", "Not a directory"}, Case{"missing", "No such file"}}) {
+    Started refused = start(scratch.path(), {c.name}, {{"HOME", home.string()}});
+    EXPECT_EQ(refused.exit_status, 2) << c.name;
+    EXPECT_EQ(refused.report, "") << "the program never started";
+    EXPECT_NE(refused.errors.find(std::string("cannot start in ") + c.name + ": " + c.reason),
+              std::string::npos)
+        << refused.errors;
+    EXPECT_EQ(refused.errors.find('\n'), refused.errors.size() - 1) << refused.errors;
+  }
+}
+
+TEST_F(StartOfARun, AFolderTheUserCannotEnterIsRefused) {
+  fs::path locked = scratch.path() / "locked";
+  fs::create_directory(locked);
+  fs::permissions(locked, fs::perms::owner_all);
+  int status = testing_support::in_child([&] {
+    if (!testing_support::as_a_user_who_cannot_write(locked)) {
+      return testing_support::child_cannot_test;
+    }
+    Started refused = start(fs::temp_directory_path(), {locked.string()});
+    return refused.exit_status;
+  });
+  if (status == testing_support::child_cannot_test) GTEST_SKIP() << "the folder stays open";
+  EXPECT_EQ(status, 2);
+}
+
+TEST_F(StartOfARun, TheCollectionFolderIsMadeEmptyInTheUsersDataHome) {
+  struct Case {
+    std::string data_home;
+    fs::path expected;
+  };
+  const Case cases[] = {
+      {(scratch.path() / "data").string(), scratch.path() / "data/kelmar"},
+      {"relative/data", home / ".local/share/kelmar"},
+      {"", home / ".local/share/kelmar"},
+  };
+  for (const Case& c : cases) {
+    Started run = start(scratch.path(), {"--collection"},
+                        {{"HOME", home.string()}, {"XDG_DATA_HOME", c.data_home}});
+    EXPECT_EQ(run.exit_status, 0) << c.data_home << run.errors;
+    ASSERT_TRUE(fs::is_directory(c.expected)) << c.data_home;
+    EXPECT_EQ(run.report, report(c.expected, "", true));
+    EXPECT_TRUE(fs::is_empty(c.expected));
+  }
+  Started homeless = start(scratch.path(), {"--collection"}, {{"HOME", ""}});
+  EXPECT_EQ(homeless.exit_status, 2);
+  EXPECT_NE(homeless.errors.find("HOME"), std::string::npos) << homeless.errors;
+}
+
+TEST_F(StartOfARun, ThePrinterIsTheOptionThenTheEnvironmentThenTheSettingsFile) {
+  fs::create_directories(home / ".config/kelmar");
+  std::ofstream(home / ".config/kelmar/settings") << "# printer\nsize = 3\nprinter = file.prn\n";
+  struct Case {
+    std::vector<std::string> words;
+    const char* environment;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{"--printer=option.prn"}, "env.prn", "option.prn"},
+      {{}, "env.prn", "env.prn"},
+      {{}, nullptr, "file.prn"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<std::string, std::string>> environment = {{"HOME", home.string()}};
+    if (c.environment) environment.emplace_back("KELMAR_PRINTER", c.environment);
+    Started run = start(scratch.path(), c.words, environment);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.report, report(scratch.path(), c.expected)) << c.expected;
+    // The bad line is named each time, and the good one still counts.
+    EXPECT_EQ(run.errors, "kelmar: " + (home / ".config/kelmar/settings").string() +
+                              ":2: unknown setting \"size\"\n");
+  }
+}
+
+}  // namespace
