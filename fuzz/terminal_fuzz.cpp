@@ -1,6 +1,6 @@
-// Any output a program may write to its terminal: no crash, cells in the 16 colours and the
-// cursor on the screen, and the screen the same whether plain lines that scroll off within the
-// batch are skipped or not.
+// Any output a program may write to its terminal, whole or in small reads: no crash, cells in
+// the 16 colours and the cursor on the screen, and the screen the same whether plain lines
+// that scroll off within the batch are skipped or not.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                platform::terminal::Skipping::nothing);
   whole.take_output(output);
   every_byte.take_output(output);
+  // The same output in reads of a size the input chooses, as the pseudo-terminal may cut it:
+  // a control sequence split between two reads must be as harmless as a whole one.
+  QuietClient split_client;
+  platform::terminal::TerminalState split(rows, columns, split_client);
+  std::size_t piece = size > 0 ? 1 + data[0] % 16 : 1;
+  for (std::size_t at = 0; at < output.size(); at += piece) {
+    split.take_output(std::string_view(output).substr(at, piece));
+  }
   for (int row = 0; row < rows; ++row) {
     fuzz::require(whole.row_text(row) == every_byte.row_text(row),
                   "skipping lines shows what taking them does");

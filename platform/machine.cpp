@@ -1,5 +1,6 @@
 #include "platform/machine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -18,8 +19,10 @@ Machine* current_machine = nullptr;
 // How long an idle look for input gives the processor away, at most; input wakes it early.
 constexpr std::int64_t idle_wait_us = microseconds_per_tick;
 
-// A headless run whose script is done ends after waiting this long for input.
+// A headless run whose script is done ends after waiting this long for input, or for a child's
+// output; a child that goes on writing holds it no longer than the longest wait.
 constexpr std::int64_t headless_patience_us = 2'000'000;
+constexpr std::int64_t headless_longest_wait_us = 5'000'000;
 
 }  // namespace
 
@@ -29,7 +32,8 @@ Machine::Machine(Options run_options, std::unique_ptr<Backend> backend,
   wall_clock_start_us = std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
-  if (!options.sound_log_path.empty()) sound_log_ = std::fopen(options.sound_log_path.c_str(), "a");
+  if (!options.sound_log_path.empty())
+    sound_log_ = std::fopen(options.sound_log_path.c_str(), "ae");
   // The machine comes up on the text screen, as a PC does before a program sets its mode.
   screen.set_mode(runtime::ScreenMode::text_80x25);
   files::file_service().current_directory(start_directory_);
@@ -62,9 +66,13 @@ bool Machine::look_for_input() {
   rested_ = !came;
   if (came) {
     last_input_us_ = now_us();
-  } else if (options.headless && (script_ == nullptr || script_->done()) &&
-             now_us() - last_input_us_ >= headless_patience_us) {
-    throw RunEnded{0};
+  } else if (options.headless && (script_ == nullptr || script_->done())) {
+    std::int64_t now = now_us();
+    std::int64_t quiet_since = std::max(last_input_us_, last_activity_us_);
+    if (now - quiet_since >= headless_patience_us ||
+        now - last_input_us_ >= headless_longest_wait_us) {
+      throw RunEnded{0};
+    }
   }
   return came;
 }

@@ -125,9 +125,9 @@ class Backend {
   virtual void pointer_changed(runtime::PointerShape shape, bool visible) = 0;
 
   // While a child program runs on a terminal (-1: none any more). A window's wait for input
-  // then also ends when the terminal has output to read; a headless clock then follows real
-  // time, so that a script's next action comes after the program's output and time passes as
-  // the program takes it.
+  // then also ends when the terminal has output to read; a headless idle wait is then a real
+  // one, cut short by the program's output, so that a script's next action comes after the
+  // output it answers, while the virtual clock still moves on by the whole wait.
   virtual void watch_terminal(int /*descriptor*/) {}
 
   // The title of the host window (UTF-8); a run with no window has none to set.
@@ -206,8 +206,9 @@ class Machine {
   void keep_answering(bool script_goes_on);
 
   // Something happened that a user waits for (a child program's output): a headless run whose
-  // script is done waits on as it does after input.
-  void note_activity() { last_input_us_ = now_us(); }
+  // script is done waits on as it does after input, though not for ever (a child may write
+  // without end).
+  void note_activity() { last_activity_us_ = now_us(); }
 
   // The reads of input that the services and dialogs share; each looks for input first.
   // take_key: the next key word, if one is waiting.
@@ -276,6 +277,7 @@ class Machine {
   std::unique_ptr<ScriptPlayer> script_;
   bool rested_ = false;
   std::int64_t last_input_us_ = 0;
+  std::int64_t last_activity_us_ = 0;
   std::FILE* sound_log_ = nullptr;
   std::string start_directory_;
   std::string host_title_;

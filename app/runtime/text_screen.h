@@ -13,8 +13,7 @@ void set_text_screen_colour(int attribute);
 void set_text_cursor(int row, int column);
 
 // Prints the text at the cursor in the text colour, then a line end: the cursor goes to
-// column 1 of the next row, and stays on row 25 when it is there already (the screen does not
-// scroll).
+// column 1 of the next row; on row 25 the screen scrolls up a row and the cursor stays.
 void print_line(std::string_view text);
 
 }  // namespace runtime

@@ -13,7 +13,7 @@ namespace platform {
 bool write_png(const std::string& path, const Framebuffer& picture) {
   // Written beside the target and renamed over it, so a reader never sees half a picture.
   std::string temporary = path + ".XXXXXX";
-  const int descriptor = mkstemp(temporary.data());
+  const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
   if (descriptor < 0) return false;
   fchmod(descriptor, 0644);
   std::FILE* file = fdopen(descriptor, "wb");

@@ -2,9 +2,7 @@
 
 #include <poll.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
 
 namespace platform {
 namespace {
@@ -21,16 +19,14 @@ class HeadlessBackend final : public Backend {
       now_us_ += idle_wait_us;
       return false;
     }
-    // A child is at work: the wait is a real one, cut short by its output.
-    auto start = std::chrono::steady_clock::now();
+    // A child is at work: the wait is a real one, cut short by its output, so that the
+    // script's next action comes after the output it answers. The clock moves on by the whole
+    // wait all the same: a child that writes without pause must not stop time.
     pollfd output{watched_, POLLIN, 0};
     int timeout_ms = static_cast<int>((idle_wait_us + 999) / 1000);
     while (::poll(&output, 1, timeout_ms) < 0 && errno == EINTR) {
     }
-    auto waited = std::chrono::duration_cast<std::chrono::microseconds>(
-                      std::chrono::steady_clock::now() - start)
-                      .count();
-    now_us_ += std::clamp<std::int64_t>(waited, 0, idle_wait_us);
+    now_us_ += idle_wait_us;
     return false;
   }
 

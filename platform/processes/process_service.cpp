@@ -12,6 +12,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+
+#include "platform/processes/process_tree.h"
+#include "platform/system/end_signals.h"
 
 extern char** environ;
 
@@ -20,6 +24,19 @@ namespace {
 
 PosixProcessService real_service;
 ProcessService* current_service = &real_service;
+
+// The children this service started and has not yet reaped: theirs to wait for, not orphans.
+std::set<int>& started_children() {
+  static std::set<int> children;
+  return children;
+}
+
+bool started_any_child = false;
+
+// A wait interrupted by a signal goes on, unless the program has been asked to end.
+bool go_on_after(int error) {
+  return error == EINTR && system::end_signal() == 0;
+}
 
 // The words of a child's argument list or environment, made before the fork: between fork
 // and exec only async-signal-safe calls may run.
@@ -108,6 +125,14 @@ int resolve(const std::string& program, std::string& path) {
 
 }  // namespace
 
+bool started_any() {
+  return started_any_child;
+}
+
+bool started_and_not_reaped(int process_id) {
+  return started_children().count(process_id) != 0;
+}
+
 std::string find_program(const std::string& name) {
   if (name.empty()) return "";
   if (name.find('/') != std::string::npos) return name;
@@ -131,6 +156,7 @@ int PosixProcessService::start_with_pipe(const std::string& program,
   std::string path;
   if (int error = resolve(program, path); error != 0) return error;
   ignore_broken_pipes();
+  become_subreaper();
   Words argument_words(arguments.empty() ? std::vector<std::string>{program} : arguments);
   Words environment_words(environment_with({}));
   int pipe_ends[2];
@@ -160,6 +186,8 @@ int PosixProcessService::start_with_pipe(const std::string& program,
     ::close(pipe_ends[1]);
     return error;
   }
+  started_children().insert(child);
+  started_any_child = true;
   // Only the writing end: the child reads its input as usual.
   ::fcntl(pipe_ends[1], F_SETFL, ::fcntl(pipe_ends[1], F_GETFL) | O_NONBLOCK);
   process_id = child;
@@ -174,6 +202,7 @@ int PosixProcessService::start_on_terminal(const std::string& program,
   std::string path;
   if (int error = resolve(program, path); error != 0) return error;
   ignore_broken_pipes();
+  become_subreaper();
   Words argument_words(arguments.empty() ? std::vector<std::string>{program} : arguments);
   Words environment_words(environment_with(environment_changes));
   int report[2];
@@ -197,6 +226,8 @@ int PosixProcessService::start_on_terminal(const std::string& program,
     ::close(master);
     return error;
   }
+  started_children().insert(child);
+  started_any_child = true;
   process_id = child;
   terminal = master;
   return 0;
@@ -206,7 +237,7 @@ int PosixProcessService::write(int handle, const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t written = ::write(handle, data, size);
     if (written < 0) {
-      if (errno == EINTR) continue;
+      if (go_on_after(errno)) continue;
       return errno;
     }
     data += written;
@@ -276,10 +307,11 @@ int PosixProcessService::wait(int process_id, bool block, ProcessEnd& end) {
   pid_t result;
   do {
     result = ::waitpid(process_id, &status, block ? 0 : WNOHANG);
-  } while (result < 0 && errno == EINTR);
+  } while (result < 0 && go_on_after(errno));
   if (result < 0) return errno;
   end = ProcessEnd{};
   if (result == 0) return 0;
+  started_children().erase(process_id);
   end.ended = true;
   if (WIFEXITED(status)) end.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) end.signal_number = WTERMSIG(status);

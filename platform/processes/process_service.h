@@ -63,7 +63,8 @@ class ProcessService {
   virtual int set_terminal_size(int terminal, TerminalSize size) = 0;
   virtual int close(int handle) = 0;
 
-  // Whether the child has ended, and how; when `block`, waits for it. A child is reaped once:
+  // Whether the child has ended, and how; when `block`, waits for it (EINTR: the program has
+  // been asked to end meanwhile). A child is reaped once:
   // after it has been reported ended its number means nothing any more.
   virtual int wait(int process_id, bool block, ProcessEnd& end) = 0;
   // Sends a signal to the child's process group (the child alone when it has none left).
@@ -95,6 +96,12 @@ ProcessService& process_service();
 // Puts a service in place (nullptr: the real one again) and gives back the one it replaces.
 // The caller keeps ownership.
 ProcessService* install_process_service(ProcessService* service);
+
+// Whether the real service has started any child in this process.
+bool started_any();
+
+// Whether the real service started this process and has not yet reaped it.
+bool started_and_not_reaped(int process_id);
 
 // The program file that a name stands for: the name itself when it holds a "/", else the
 // first executable file of that name in the directories of PATH; "" when there is none.

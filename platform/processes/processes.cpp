@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/processes/process_tree.h"
+
 namespace platform::processes {
 namespace {
 
@@ -179,19 +181,43 @@ ProcessEnd ProcessTable::end(int number) {
   return end;
 }
 
-// What the child left running in its process group goes with it; the group lives on while
-// any of it does, so its number still names only the child's own.
+// What the child left running goes with it: what lies below it, and whatever is still in its
+// process group or, for a child on a terminal, its session (an interactive shell puts each job
+// in a group of its own; a job's process may have been handed to us when its parent ended).
 void ProcessTable::release(Child& child) {
   if (child.input >= 0) process_service().close(child.input);
   if (child.terminal >= 0) process_service().close(child.terminal);
-  process_service().signal(child.process_id, SIGKILL);
+  int root = child.process_id;
   child = Child{};
+  if (root <= 0) return;
+  end_processes(
+      [root](const ProcessInfo& info, const std::vector<ProcessInfo>& below) {
+        return info.group == root || info.session == root || descends_from(info, root, below);
+      },
+      [root](int process_id) { return process_id != root && started_and_not_reaped(process_id); });
+  // Where /proc cannot be read, the group at least goes.
+  process_service().signal(root, SIGKILL);
 }
 
+// Then whatever was handed to us from below: a process that left its session and group, or
+// whose parent has ended.
 void ProcessTable::end_all() {
   for (std::size_t i = 0; i < children_.size(); ++i) {
     if (children_[i].in_use) end(static_cast<int>(i) + 1);
   }
+  // A run that never started a program has nothing below it to look for.
+  if (!started_any()) return;
+  end_processes(
+      [](const ProcessInfo& info, const std::vector<ProcessInfo>& below) {
+        for (const ProcessInfo& other : below) {
+          if (started_and_not_reaped(other.process_id) &&
+              descends_from(info, other.process_id, below)) {
+            return false;
+          }
+        }
+        return true;
+      },
+      started_and_not_reaped);
 }
 
 bool ProcessTable::any_running() const {

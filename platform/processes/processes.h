@@ -55,8 +55,9 @@ class ProcessTable {
   // Waits for the child's end, closes what is left of its pipe and terminal, and frees its
   // number.
   ProcessEnd wait(int child);
-  // Ends the child and its process group (asked first, then forced), and frees its number.
+  // Ends the child and what it started (asked first, then forced), and frees its number.
   ProcessEnd end(int child);
+  // Ends every child, and every process below this one that no other owner waits for.
   void end_all();
   bool any_running() const;
 

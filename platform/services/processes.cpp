@@ -4,11 +4,11 @@
 #include "app/runtime/processes.h"
 
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -47,28 +47,25 @@ std::string environment_value(const char* name) {
 // The message on the text screen names the EXIT command, which the shells know only in lower
 // case. bash takes a function from its environment; a POSIX sh reads the file named by ENV when
 // it is interactive, so a small one makes EXIT an alias and then reads the user's own. Either
-// way the user's start-up files are read as always.
+// way the user's start-up files are read as always. The file lives only in memory, open in
+// this process alone (close-on-exec) and named through its /proc entry, so that nothing of it
+// is left behind however the run ends.
 class ExitInCapitals {
  public:
   ExitInCapitals() {
     changes_.push_back("BASH_FUNC_EXIT%%=() { exit \"$@\"; }");
-    char folder[] = "/tmp/kelmar-shell-XXXXXX";
-    if (::mkdtemp(folder) == nullptr) return;
-    folder_ = folder;
-    file_ = folder_ + "/exit.sh";
-    std::FILE* script = std::fopen(file_.c_str(), "w");
-    if (script == nullptr) return;
-    std::fputs(
+    descriptor_ = ::memfd_create("kelmar-shell-env", MFD_CLOEXEC);
+    if (descriptor_ < 0) return;
+    const std::string text =
         "alias EXIT=exit\n"
-        "if [ -n \"${KELMAR_USER_ENV:-}\" ]; then . \"$KELMAR_USER_ENV\"; fi\n",
-        script);
-    if (std::fclose(script) != 0) return;
-    changes_.push_back("ENV=" + file_);
+        "if [ -n \"${KELMAR_USER_ENV:-}\" ]; then . \"$KELMAR_USER_ENV\"; fi\n";
+    if (::write(descriptor_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return;
+    changes_.push_back("ENV=/proc/" + std::to_string(::getpid()) + "/fd/" +
+                       std::to_string(descriptor_));
     changes_.push_back("KELMAR_USER_ENV=" + environment_value("ENV"));
   }
   ~ExitInCapitals() {
-    if (!file_.empty()) ::unlink(file_.c_str());
-    if (!folder_.empty()) ::rmdir(folder_.c_str());
+    if (descriptor_ >= 0) ::close(descriptor_);
   }
   ExitInCapitals(const ExitInCapitals&) = delete;
   ExitInCapitals& operator=(const ExitInCapitals&) = delete;
@@ -77,8 +74,7 @@ class ExitInCapitals {
 
  private:
   std::vector<std::string> changes_;
-  std::string folder_;
-  std::string file_;
+  int descriptor_ = -1;
 };
 
 }  // namespace

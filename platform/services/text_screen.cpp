@@ -31,7 +31,20 @@ void print_line(std::string_view text) {
     }
   }
   cursor.column = 1;
-  cursor.row = std::min(cursor.row + 1, platform::text_screen_rows);
+  if (cursor.row < platform::text_screen_rows) {
+    ++cursor.row;
+  } else if (m.screen.mode() == ScreenMode::text_80x25) {
+    // A line end on the bottom row scrolls the screen up a row, as the BIOS's output does.
+    for (int row = 1; row < platform::text_screen_rows; ++row) {
+      for (int column = 0; column < platform::text_screen_columns; ++column) {
+        m.screen.put_cell(row - 1, column, m.screen.cell_character(row, column),
+                          m.screen.cell_attribute(row, column));
+      }
+    }
+    for (int column = 0; column < platform::text_screen_columns; ++column) {
+      m.screen.put_cell(platform::text_screen_rows - 1, column, ' ', 0x07);
+    }
+  }
   m.drawn();
 }
 

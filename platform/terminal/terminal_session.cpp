@@ -20,6 +20,8 @@ constexpr std::size_t batch_bytes = 256 * 1024;
 // it keeps writing, so that typed and scripted keys come after the output they answer.
 constexpr auto quiet_time = std::chrono::milliseconds(50);
 constexpr auto look_interval = std::chrono::milliseconds(55);
+// How long the output of a program that has ended is read at most.
+constexpr auto rest_deadline = std::chrono::seconds(2);
 
 class Session final : public TerminalClient {
  public:
@@ -45,6 +47,7 @@ class Session final : public TerminalClient {
   bool take_output();
   void pass_keys();
   bool child_ends_within(Clock::duration time);
+  void take_rest();
 
   Machine& machine_;
   int child_;
@@ -88,6 +91,19 @@ bool Session::child_ends_within(Clock::duration time) {
   return true;
 }
 
+// What the program wrote before it ended may still be on its way through the terminal when
+// its end is seen: output is taken until the terminal reports its end. A child it left
+// behind may hold the terminal open: that is given up once it has been quiet for a moment,
+// or at the deadline when it writes on.
+void Session::take_rest() {
+  Clock::time_point deadline = Clock::now() + rest_deadline;
+  while (!closed_ && Clock::now() < deadline) {
+    if (take_output()) continue;
+    auto quiet_ms = std::chrono::duration_cast<std::chrono::milliseconds>(quiet_time).count();
+    if (!machine_.processes.wait_for_output(child_, static_cast<int>(quiet_ms))) break;
+  }
+}
+
 void Session::pass_keys() {
   while (!machine_.input.keys.empty()) {
     state_.press_key(machine_.input.keys.front());
@@ -98,6 +114,18 @@ void Session::pass_keys() {
 }
 
 SessionEnd Session::run() {
+  // On the text screen the program goes on below what the screen shows, as on a PC.
+  if (machine_.screen.mode() == runtime::ScreenMode::text_80x25) {
+    std::vector<std::uint16_t> cells;
+    for (int row = 0; row < state_.rows(); ++row) {
+      for (int column = 0; column < columns; ++column) {
+        cells.push_back(
+            static_cast<std::uint16_t>(machine_.screen.cell_character(row, column) |
+                                       machine_.screen.cell_attribute(row, column) << 8));
+      }
+    }
+    state_.take_text_screen(cells, machine_.text_cursor.row - 1, machine_.text_cursor.column - 1);
+  }
   view_.place_cursor();
   machine_.drawn();
   machine_.backend().watch_terminal(machine_.processes.terminal_of(child_));
@@ -119,8 +147,7 @@ SessionEnd Session::run() {
     machine_.look_for_input();
     pass_keys();
   }
-  // What the program wrote before it ended; a child it left behind may write on, unread.
-  take_output();
+  take_rest();
   machine_.backend().watch_terminal(-1);
   return {0, machine_.processes.wait(child_)};
 }

@@ -7,6 +7,7 @@
 
 #include "platform/graphics/cp437.h"
 #include "platform/graphics/framebuffer.h"
+#include "platform/text/utf8.h"
 
 namespace platform::terminal {
 
@@ -251,9 +252,41 @@ std::string_view TerminalState::without_lines_scrolled_off(std::string_view byte
 }
 
 void TerminalState::take_output(std::string_view bytes) {
-  std::string_view kept = without_lines_scrolled_off(bytes);
+  std::string_view kept = without_lines_scrolled_off(guard_.pass(bytes, guarded_));
   if (plain_so_far_ && holds_escapes(kept)) plain_so_far_ = false;
   vterm_input_write(parts_->vterm, kept.data(), kept.size());
+  vterm_screen_flush_damage(parts_->screen);
+}
+
+void TerminalState::take_text_screen(const std::vector<std::uint16_t>& cells, int cursor_row,
+                                     int cursor_column) {
+  constexpr std::uint16_t blank = ' ' | 0x07 << 8;
+  std::string bytes;
+  for (int row = 0; row < rows_; ++row) {
+    bool placed = false;
+    for (int column = 0; column < columns_; ++column) {
+      std::size_t index = static_cast<std::size_t>(row * columns_ + column);
+      std::uint16_t cell = index < cells.size() ? cells[index] : blank;
+      if (cell == blank || (cell & 0xFF) == 0) {
+        placed = false;
+        continue;
+      }
+      if (!placed)
+        bytes += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+      placed = true;
+      // Grey on black are the terminal's own colours, which a cleared cell keeps.
+      int foreground = (cell >> 8) & 0x0F;
+      int background = (cell >> 12) & 0x07;
+      bytes += "\x1b[0";
+      if (foreground != 7) bytes += ";38;5;" + std::to_string(palette_of_ansi[foreground]);
+      if (background != 0) bytes += ";48;5;" + std::to_string(palette_of_ansi[background]);
+      bytes += "m" + text::encode_character(unicode_of_cp437(static_cast<std::uint8_t>(cell)));
+    }
+  }
+  bytes += "\x1b[0m\x1b[" + std::to_string(cursor_row + 1) + ";" +
+           std::to_string(cursor_column + 1) + "H";
+  // Plain settings still: nothing here changes a mode or the scrolling.
+  vterm_input_write(parts_->vterm, bytes.data(), bytes.size());
   vterm_screen_flush_damage(parts_->screen);
 }
 

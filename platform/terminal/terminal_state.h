@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/terminal/control_sequence_guard.h"
 
 namespace platform::terminal {
 
@@ -61,6 +64,11 @@ class TerminalState {
   // is never drawn: the screen ends as if it had been.
   void take_output(std::string_view bytes);
 
+  // Fills the terminal with what a text screen shows (`cells`: rows x columns of CP437
+  // character | PC attribute << 8) and puts the cursor at the given cell, so that the
+  // program's output goes on from there and scrolls it as its own.
+  void take_text_screen(const std::vector<std::uint16_t>& cells, int cursor_row, int cursor_column);
+
   // A key word of the keyboard (scan code x 256 + character code), sent to the program as a
   // terminal sends that key, in the mode the program has asked for.
   void press_key(std::uint16_t key_word);
@@ -84,6 +92,8 @@ class TerminalState {
   // screen scrolls, no modes), on which skipping lines that scroll off relies.
   bool plain_so_far_ = true;
   Skipping skipping_;
+  ControlSequenceGuard guard_;
+  std::string guarded_;
 };
 
 }  // namespace platform::terminal

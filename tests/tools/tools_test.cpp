@@ -293,18 +293,21 @@ TEST_F(ToolsTest, ARunThatEndsWhileAUtilityWaitsEndsTheUtility) {
   EXPECT_TRUE(process_gone(std::stoi(waiting)));
 }
 
+// The message's line end scrolls the text screen, so that the interpreter's first prompt
+// comes on the bottom line below it.
 TEST_F(ToolsTest, TheShellRunsOnTheTextScreenUnderTheMessageAndTheRecordsStay) {
-  write_program("shell.sh", "#!/bin/sh\necho 'STAND-IN SHELL'\nread answer\n");
+  write_program("shell.sh", "#!/bin/sh\nprintf 'STAND-IN PROMPT>'\nread answer\n");
   EnvironmentVariable comspec("COMSPEC", (directory.path() / "shell.sh").string());
   RunResult run =
       run_kelmar(after_about("key Alt+O\nwait 10\nshot shell\nkey Enter\nwait 10\n"
                              "shot back\nclick 24 8\nshot menu\nkey z\nshot size\n"));
   const platform::Framebuffer& shell = run.shots.at("shell");
   EXPECT_EQ(shell.mode(), runtime::ScreenMode::text_80x25);
-  EXPECT_EQ(text_row(shell, 24), "Type EXIT to return to program!" + std::string(49, ' '));
-  EXPECT_EQ(shell.cell_attribute(24, 0), 0x0F) << "bright white on black";
-  EXPECT_EQ(text_row(shell, 0).substr(0, 14), "STAND-IN SHELL");
-  for (int row = 2; row < 24; ++row) EXPECT_EQ(text_row(shell, row), std::string(80, ' '));
+  EXPECT_EQ(text_row(shell, 23), "Type EXIT to return to program!" + std::string(49, ' '));
+  EXPECT_EQ(shell.cell_attribute(23, 0), 0x0F) << "bright white on black";
+  EXPECT_EQ(text_row(shell, 24), "STAND-IN PROMPT>" + std::string(64, ' '));
+  EXPECT_EQ(shell.cell_attribute(24, 0), 0x07) << "the program's own colours";
+  for (int row = 0; row < 23; ++row) EXPECT_EQ(text_row(shell, row), std::string(80, ' '));
   EXPECT_EQ(run.shots.at("back").mode(), runtime::ScreenMode::graphics_640x350);
   EXPECT_TRUE(screen_shows(run.shots.at("back"), "Utilities"));
   EXPECT_TRUE(screen_shows(run.shots.at("menu"), "<R>ead")) << "a click opens the menu bar";
@@ -312,6 +315,23 @@ TEST_F(ToolsTest, TheShellRunsOnTheTextScreenUnderTheMessageAndTheRecordsStay) {
   EXPECT_EQ(store::records.record_count, 2);
   EXPECT_FALSE(store::records.modified);
   EXPECT_GE(run.attention_signals(), 3) << "about, and before and after the shell";
+}
+
+// libvterm wrote past its 16 parameters on longer sequences and took the program down with
+// the records in memory.
+TEST_F(ToolsTest, AProgramPrintingSequencesWithManyParametersLeavesTheProgramRunning) {
+  write_program("shell.sh",
+                "#!/bin/sh\n"
+                "printf '\\033[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17m'\n"
+                "printf '\\033[:::::::::::::::::'\n"
+                "printf '\\033[0mSURVIVED'\n"
+                "read answer\n");
+  EnvironmentVariable comspec("COMSPEC", (directory.path() / "shell.sh").string());
+  RunResult run =
+      run_kelmar(after_about("key Alt+O\nwait 10\nshot shell\nkey Enter\nwait 10\nkey Alt+Z\n"
+                             "shot size\n"));
+  EXPECT_TRUE(screen_shows(run.shots.at("shell"), "SURVIVED"));
+  EXPECT_TRUE(screen_shows(run.shots.at("size"), "Files in memory: 2 "));
 }
 
 TEST_F(ToolsTest, AnInterpreterThatCannotStartComesStraightBack) {
@@ -336,7 +356,7 @@ TEST_F(ToolsTest, BashAndShLeaveOnExitInEitherCaseOrCtrlDAndReadTheUsersStartUpF
       RunResult run = run_kelmar(
           after_about("key Alt+O\nwait 15\nshot shell\n" + leave + "\nwait 15\nshot back\n"));
       bool read = false;
-      for (int row = 0; row < 24; ++row) {
+      for (int row = 0; row < 25; ++row) {
         read =
             read || text_row(run.shots.at("shell"), row).find("USER RC READ") != std::string::npos;
       }

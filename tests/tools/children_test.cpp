@@ -1,0 +1,323 @@
+// What the program starts, run as its user runs it: nothing it started outlives it however it
+// ends, a child sees none of its descriptors, and a shell's endless output neither stops the
+// headless clock nor holds a run whose script is done.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/harness.h"
+#include "tests/support/records.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using testing_support::after_about;
+using testing_support::ScratchDirectory;
+
+// An environment variable set (or removed) while the object lives.
+class EnvironmentVariable {
+ public:
+  EnvironmentVariable(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~EnvironmentVariable() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  EnvironmentVariable(const EnvironmentVariable&) = delete;
+  EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Running, and not a zombie that only waits for a parent to reap it.
+bool running(int process_id) {
+  std::ifstream stat("/proc/" + std::to_string(process_id) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  std::size_t name_end = line.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] != 'Z';
+}
+
+// A signal takes a moment to end a process that is not our child.
+bool gone_soon(int process_id) {
+  for (int tries = 0; tries < 400 && running(process_id); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return !running(process_id);
+}
+
+// The number a script writes into a file, once it is there.
+int number_in(const ScratchDirectory& directory, const std::string& name,
+              std::chrono::seconds patience = std::chrono::seconds(20)) {
+  Clock::time_point deadline = Clock::now() + patience;
+  while (Clock::now() < deadline) {
+    std::string text = directory.read(name);
+    if (!text.empty() && text.back() == '\n') return std::atoi(text.c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
+// Processes a failing test leaves running go with it.
+class Leftovers {
+ public:
+  ~Leftovers() {
+    for (int process_id : processes_) {
+      if (process_id > 0 && running(process_id)) ::kill(process_id, SIGKILL);
+    }
+  }
+  void add(int process_id) { processes_.push_back(process_id); }
+
+ private:
+  std::vector<int> processes_;
+};
+
+void write_program(const ScratchDirectory& directory, const std::string& name,
+                   const std::string& text) {
+  directory.write(name, text);
+  fs::permissions(directory.path() / name, fs::perms(0755));
+}
+
+// The program itself, headless, in the directory, with the script; the run's environment with
+// `changes` ("NAME=value") over it.
+pid_t start_kelmar(const ScratchDirectory& directory, const std::string& script,
+                   const std::vector<std::string>& options = {},
+                   const std::vector<std::string>& changes = {}) {
+  directory.write("script.txt", script);
+  std::vector<std::string> words = {"kelmar", "--headless", "--script", "script.txt"};
+  words.insert(words.end(), options.begin(), options.end());
+  std::vector<std::string> environment = changes;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string text(*entry);
+    bool changed = false;
+    for (const std::string& change : changes) {
+      changed = changed || text.substr(0, text.find('=')) == change.substr(0, change.find('='));
+    }
+    if (!changed) environment.push_back(text);
+  }
+  std::vector<char*> word_pointers;
+  for (std::string& word : words) word_pointers.push_back(word.data());
+  word_pointers.push_back(nullptr);
+  std::vector<char*> environment_pointers;
+  for (std::string& entry : environment) environment_pointers.push_back(entry.data());
+  environment_pointers.push_back(nullptr);
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(directory.path().c_str()) != 0) ::_exit(126);
+    ::execve(KELMAR_PROGRAM, word_pointers.data(), environment_pointers.data());
+    ::_exit(127);
+  }
+  return child;
+}
+
+// How the program ended, or nothing when it was still running at the deadline (it is killed).
+std::optional<int> ended_within(pid_t child, std::chrono::seconds patience) {
+  Clock::time_point deadline = Clock::now() + patience;
+  int status = 0;
+  while (Clock::now() < deadline) {
+    if (::waitpid(child, &status, WNOHANG) == child) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  return std::nullopt;
+}
+
+// An interactive bash puts each job in a process group of its own, apart from the shell's.
+TEST(Children, EveryJobOfTheShellEndsWithTheRunEvenOnesThatIgnoreTheHangUp) {
+  if (!fs::exists("/bin/bash")) GTEST_SKIP() << "no /bin/bash to start jobs in";
+  ScratchDirectory directory;
+  directory.write("kelmar.idx", testing_support::numbered_index(2));
+  EnvironmentVariable comspec("COMSPEC", std::nullopt);
+  EnvironmentVariable shell("SHELL", "/bin/bash");
+  EnvironmentVariable home("HOME", directory.path().string());
+  // Read by the interactive shell itself (typing them all would take long), jobs and all.
+  directory.write("jobs",
+                  "(trap '' HUP TERM; exec sh -c 'echo $$ > trapped; exec sleep 301') &\n"
+                  "nohup sh -c 'echo $$ > nohup; exec sleep 302' > /dev/null 2>&1 &\n"
+                  "setsid sh -c 'echo $$ > own_session; exec sleep 303' &\n"
+                  "trap '' HUP TERM INT; sh -c 'echo $$ > foreground; exec sleep 304'\n");
+  std::string script = "key Alt+O\nwait 20\ntype . ./jobs\nkey Enter\nwait 20\n";
+  testing_support::RunResult run = testing_support::run_kelmar(after_about(script));
+  EXPECT_EQ(run.exit_status, 0);
+  Leftovers leftovers;
+  for (const char* name : {"trapped", "nohup", "own_session", "foreground"}) {
+    int process_id = number_in(directory, name, std::chrono::seconds(1));
+    leftovers.add(process_id);
+    ASSERT_GT(process_id, 0) << name << " never started";
+    EXPECT_TRUE(gone_soon(process_id)) << name;
+  }
+}
+
+// A printer command that never ends, and one it started that ignores the polite signals,
+// while the program is asked to end.
+TEST(Children, APrinterCommandEndsWithTheProgramEndedBySigtermOrSighup) {
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    ScratchDirectory directory;
+    directory.write("kelmar.idx", testing_support::numbered_index(3));
+    write_program(directory, "printer.sh",
+                  "#!/bin/sh\n"
+                  "trap '' HUP TERM\n"
+                  "sh -c 'echo $$ > sleeper; exec sleep 305' &\n"
+                  "cat > /dev/null\n"
+                  "echo $$ > printer\n"
+                  "wait\n");
+    pid_t kelmar =
+        start_kelmar(directory, "key Space\nkey Alt+P\nkey i\n", {"--printer", "|./printer.sh"});
+    Leftovers leftovers;
+    int printer = number_in(directory, "printer");
+    int sleeper = number_in(directory, "sleeper");
+    leftovers.add(printer);
+    leftovers.add(sleeper);
+    ASSERT_GT(printer, 0);
+    ASSERT_GT(sleeper, 0);
+    ::kill(kelmar, signal_number);
+    std::optional<int> status = ended_within(kelmar, std::chrono::seconds(20));
+    ASSERT_TRUE(status) << "the program did not end, signal " << signal_number;
+    EXPECT_TRUE(WIFEXITED(*status)) << "it ends its own way, signal " << signal_number;
+    EXPECT_TRUE(gone_soon(printer)) << signal_number;
+    EXPECT_TRUE(gone_soon(sleeper)) << signal_number;
+  }
+}
+
+// The file that makes EXIT known to the shell is nowhere once the program has gone, even when
+// it was killed outright.
+TEST(Children, TheShellsStartUpHelperIsGoneWhenTheProgramIsKilled) {
+  ScratchDirectory directory;
+  directory.write("kelmar.idx", testing_support::numbered_index(2));
+  pid_t kelmar =
+      start_kelmar(directory,
+                   "key Space\nkey Alt+O\nwait 20\n"
+                   "type echo \"$ENV\" > helper; echo $$ > shell\nkey Enter\nwait 400\n",
+                   {}, {"SHELL=/bin/sh", "COMSPEC=", "HOME=" + directory.path().string()});
+  Leftovers leftovers;
+  int shell = number_in(directory, "shell");
+  leftovers.add(shell);
+  std::string helper = directory.read("helper");
+  ASSERT_FALSE(helper.empty());
+  helper.pop_back();
+  ASSERT_FALSE(helper.empty()) << "ENV names the helper";
+  EXPECT_TRUE(fs::exists(helper)) << helper;
+  ::kill(kelmar, SIGKILL);
+  ASSERT_TRUE(ended_within(kelmar, std::chrono::seconds(10)));
+  EXPECT_TRUE(gone_soon(shell)) << "the shell hangs up with its terminal";
+  EXPECT_FALSE(fs::exists(helper)) << helper;
+}
+
+// The descriptors open in this process that were not opened close-on-exec: a child inherits
+// them from the test's own start, not from the program.
+std::set<int> inherited_descriptors() {
+  std::set<int> found;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    int descriptor = std::atoi(entry.path().filename().c_str());
+    int flags = ::fcntl(descriptor, F_GETFD);
+    if (flags >= 0 && (flags & FD_CLOEXEC) == 0) found.insert(descriptor);
+  }
+  return found;
+}
+
+// The lines of `ls -l /proc/self/fd` that are neither the standard three, nor inherited, nor
+// the directory ls itself reads.
+std::vector<std::string> foreign_descriptors(const std::string& listing,
+                                             const std::set<int>& inherited) {
+  static const std::regex entry(R"((\d+) -> (.*))");
+  std::vector<std::string> foreign;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (!std::regex_search(line, match, entry)) continue;
+    int descriptor = std::stoi(match[1]);
+    std::string target = match[2];
+    if (descriptor <= 2 || inherited.count(descriptor) != 0) continue;
+    if (std::regex_match(target, std::regex(R"(/proc/\d+/fd)"))) continue;
+    foreign.push_back(line);
+  }
+  return foreign;
+}
+
+TEST(Children, AChildSeesNoneOfTheProgramsDescriptors) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string printer;
+  };
+  const std::vector<Case> cases = {
+      {"the command interpreter", "key Alt+O\nwait 20\n", ""},
+      {"a printer command", "key Alt+P\nkey i\nwait 20\n", "|./lister.sh"},
+  };
+  for (const Case& test : cases) {
+    ScratchDirectory directory;
+    directory.write("kelmar.idx", testing_support::numbered_index(2));
+    write_program(directory, "lister.sh",
+                  "#!/bin/sh\nls -l /proc/self/fd > listing.tmp\nmv listing.tmp listing\n"
+                  "cat > /dev/null\n");
+    EnvironmentVariable comspec("COMSPEC", (directory.path() / "lister.sh").string());
+    std::set<int> inherited = inherited_descriptors();
+    testing_support::RunResult run =
+        testing_support::run_kelmar(after_about(test.script), [&](platform::Options& options) {
+          if (!test.printer.empty()) options.printer_target = test.printer;
+        });
+    std::string listing = directory.read("listing");
+    ASSERT_FALSE(listing.empty()) << test.name;
+    EXPECT_EQ(foreign_descriptors(listing, inherited), std::vector<std::string>{})
+        << test.name << ":\n"
+        << listing;
+  }
+}
+
+// `yes` writes without pause: the waits of the script still pass, the keys after them come,
+// and a script that is done while it runs ends the run.
+TEST(Children, AShellProgramThatWritesWithoutPauseNeitherStopsTimeNorHoldsTheRun) {
+  struct Case {
+    const char* name;
+    std::string script;
+    bool leaves_the_shell;
+  };
+  const std::vector<Case> cases = {
+      {"keys after the wait",
+       "wait 40\nkey Ctrl+C\nwait 10\ntype echo after > after\nkey Enter\nwait 10\n", true},
+      {"the script ends while it writes", "wait 5\n", false},
+  };
+  for (const Case& test : cases) {
+    ScratchDirectory directory;
+    directory.write("kelmar.idx", testing_support::numbered_index(2));
+    pid_t kelmar = start_kelmar(
+        directory, "key Space\nkey Alt+O\nwait 20\ntype yes\nkey Enter\n" + test.script, {},
+        {"SHELL=/bin/sh", "COMSPEC=", "HOME=" + directory.path().string()});
+    std::optional<int> status = ended_within(kelmar, std::chrono::seconds(60));
+    ASSERT_TRUE(status) << test.name << ": the run never ended";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << test.name;
+    if (test.leaves_the_shell) {
+      EXPECT_EQ(directory.read("after"), "after\n") << test.name;
+    }
+  }
+}
+
+}  // namespace
