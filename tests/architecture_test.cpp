@@ -48,10 +48,10 @@ std::vector<std::string> includes_of(const fs::path& file) {
 // A header of the platform layer, SDL, POSIX or the stream library that works on files.
 bool reaches_the_machine(const std::string& header) {
   static const std::set<std::string> system_headers = {
-      "unistd.h",  "fcntl.h",    "dirent.h", "pthread.h", "signal.h", "termios.h",
-      "pty.h",     "poll.h",     "dlfcn.h",  "spawn.h",   "pwd.h",    "grp.h",
-      "sched.h",   "semaphore.h", "fstream", "utmp.h",    "libgen.h", "glob.h",
-      "malloc.h",  "syslog.h",   "netdb.h",  "vterm.h"};
+      "unistd.h", "fcntl.h",     "dirent.h", "pthread.h", "signal.h", "termios.h",
+      "pty.h",    "poll.h",      "dlfcn.h",  "spawn.h",   "pwd.h",    "grp.h",
+      "sched.h",  "semaphore.h", "fstream",  "utmp.h",    "libgen.h", "glob.h",
+      "malloc.h", "syslog.h",    "netdb.h",  "vterm.h"};
   if (system_headers.count(header) != 0) return true;
   for (const char* prefix : {"platform/", "SDL", "sys/", "arpa/", "netinet/", "linux/"}) {
     if (header.rfind(prefix, 0) == 0) return true;
@@ -97,8 +97,32 @@ TEST(Architecture, EachRuntimeServiceHasOneImplementationFile) {
   for (const fs::path& header : sources_under(source_root / "app" / "runtime")) {
     fs::path implementation =
         source_root / "platform" / "services" / (header.stem().string() + ".cpp");
-    EXPECT_TRUE(fs::exists(implementation)) << header.filename().string() << " has no "
-                                            << fs::relative(implementation, source_root);
+    EXPECT_TRUE(fs::exists(implementation))
+        << header.filename().string() << " has no " << fs::relative(implementation, source_root);
+  }
+}
+
+// The loader into one block is the record store's alone: the rest of the program loads lines.
+TEST(Architecture, OnlyTheRecordStoresLoadingIncludesTheBlockLoader) {
+  const fs::path store_loading = source_root / "store" / "index_file.cpp";
+  for (const std::string& folder : program_folders) {
+    for (const fs::path& file : sources_under(source_root / folder)) {
+      if (file == store_loading) continue;
+      for (const std::string& header : includes_of(file)) {
+        EXPECT_NE(header, "app/runtime/block_load.h")
+            << fs::relative(file, source_root).string() << " includes it";
+      }
+    }
+  }
+}
+
+// The utilities are called by the dispatcher and never call back into it or into start-up.
+TEST(Architecture, TheUtilitiesIncludeNeitherTheDispatcherNorStartUp) {
+  for (const fs::path& file : sources_under(source_root / "tools")) {
+    for (const std::string& header : includes_of(file)) {
+      EXPECT_TRUE(header != "app/commands.h" && header != "app/startup.h")
+          << fs::relative(file, source_root).string() << " includes " << header;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -142,26 +143,44 @@ TEST(JournalCrash, AKilledRunIsRecoveredUpToItsLastJournaledChange) {
   }
   ASSERT_EQ(clean.stores.size(), session_changes + 1);
 
-  // The whole session in the real program, for the span the kills are spread over: from a
-  // little before its first change, once its start is done, to its end.
-  Clock::duration whole{};
-  Clock::duration first_change{};
-  {
+  // The session in the real program, for the span the kills are spread over: from a little
+  // before its first change, once its start is done, to a little after its last. The journal's
+  // size tells when each change lands; of three runs the middle span is taken, so that one run
+  // slowed by a loaded machine does not put every kill past the end.
+  struct Span {
+    Clock::duration first_change{};
+    Clock::duration last_change{};
+  };
+  auto time_session = [&] {
     StateDirectory state;
     fs::path journal = state.journals() /
                        platform::journal::journal_name((directory.path() / "kelmar.idx").string());
+    Span span;
+    std::uintmax_t journal_size = 0;
     Clock::time_point start = Clock::now();
     pid_t child = start_program(directory.path(), directory.path() / "session.txt");
     int status = 0;
     while (::waitpid(child, &status, WNOHANG) == 0) {
-      if (first_change == Clock::duration{} && fs::exists(journal))
-        first_change = Clock::now() - start;
+      std::error_code error;
+      std::uintmax_t size = fs::file_size(journal, error);
+      if (!error && size != journal_size) {
+        Clock::duration now = Clock::now() - start;
+        if (journal_size == 0) span.first_change = now;
+        span.last_change = now;
+        journal_size = size;
+      }
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
-    whole = Clock::now() - start;
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_EQ(changes_journaled(state, directory.path() / "kelmar.idx"), session_changes);
-  }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(changes_journaled(state, directory.path() / "kelmar.idx"), session_changes);
+    return span;
+  };
+  std::vector<Span> spans;
+  for (int run = 0; run < 3; ++run) spans.push_back(time_session());
+  std::sort(spans.begin(), spans.end(),
+            [](const Span& a, const Span& b) { return a.last_change < b.last_change; });
+  const Clock::duration first_change = spans[1].first_change;
+  const Clock::duration whole = spans[1].last_change + spans[1].last_change / 8;
 
   std::random_device seed_source;
   const unsigned seed = seed_source();

@@ -160,6 +160,7 @@ TEST_F(ViewTest, NextAndPreviousStepWithinTheRecordsWithoutABell) {
       {"P and p", "3", "key P\nwait 10\nkey p\n", "#1"},
       {"the Next button", "3", next, "#4"},
       {"the Previous button", "3", previous, "#2"},
+      {"a second click as the first is let go", "3", next + next, "#5"},
       {"Next on the last record", "40", "key n\n", "#40"},
       {"Previous on the first", "1", "key p\nwait 10\nkey p\n", "#1"},
       {"a click between the buttons", "3", "click 265 " + std::to_string(button_y) + "\n", "#3"},

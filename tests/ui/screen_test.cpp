@@ -73,9 +73,7 @@ TEST_F(ScreenHelpers, BevelFrameIsWhiteAboveAndLeftDarkGreyBelowAndRight) {
 }
 
 TEST_F(ScreenHelpers, AStatusBoxWithTwoEmptyLinesIsSixteenPixelsWide) {
-  ui::texts.status_line1 = "";
-  ui::texts.status_line2 = "";
-  ui::show_status(true);
+  ui::show_status({"", ""}, ui::Panel::drawn);
   EXPECT_EQ(pixel(311, 90), light_grey);
   EXPECT_EQ(pixel(312, 90), white);
   EXPECT_EQ(pixel(328, 90), dark_grey);
@@ -84,22 +82,20 @@ TEST_F(ScreenHelpers, AStatusBoxWithTwoEmptyLinesIsSixteenPixelsWide) {
 }
 
 TEST_F(ScreenHelpers, StatusBoxShowsItsLinesAndRedrawsTheSecondWithoutThePanel) {
-  ui::texts.status_line1 = "Searching ...";
-  ui::texts.status_line2 = " File #1   ";
-  ui::show_status(true);
+  ui::StatusLines lines{"Searching ...", " File #1   "};
+  ui::show_status(lines, ui::Panel::drawn);
   EXPECT_TRUE(screen_shows(screen(), "Searching ..."));
   EXPECT_TRUE(screen_shows(screen(), "  File #1"));
-  ui::texts.status_line2 = " File #2   ";
-  ui::show_status(false);
+  lines.status_line2 = " File #2   ";
+  ui::show_status(lines, ui::Panel::left_as_is);
   EXPECT_TRUE(screen_shows(screen(), "  File #2"));
   EXPECT_FALSE(screen_shows(screen(), "  File #1"));
 }
 
 TEST_F(ScreenHelpers, AStatusLineTooLongForTheScreenIsCutToItsStart) {
   // Reading a file of a 255-character name.
-  ui::texts.status_line1 = "Reading " + std::string(255, 'n') + " ...";
-  ui::texts.status_line2 = std::string(200, 'f');
-  ui::show_status(true);
+  ui::show_status({"Reading " + std::string(255, 'n') + " ...", std::string(200, 'f')},
+                  ui::Panel::drawn);
   std::optional<testing_support::Point> first = testing_support::find_text(screen(), "Reading n");
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(first->x, 12) << "77 characters centred";
@@ -126,6 +122,25 @@ TEST_F(PressFeedback, WaitsForTheButtonsAndRestoresThePicture) {
   EXPECT_GE(runtime::clock_ticks() - started, 5 + 3) << "held 5 ticks, then 3 more";
   EXPECT_EQ(pixel(10, 10), blue);
   EXPECT_EQ(pixel(50, 30), blue);
+}
+
+class PressFeedbackPressedAgain : public ScreenHelpers {
+ protected:
+  PressFeedbackPressedAgain()
+      : ScreenHelpers("press 300 300\nwait 5\npress 300 300 right\nwait 20\nrelease\n") {}
+};
+
+// The right button pressed as the left is held ends the feedback, and is still there to read.
+TEST_F(PressFeedbackPressedAgain, EndsAtANewPressAndLeavesIt) {
+  runtime::fill_rect(10, 10, 50, 30, blue);
+  while (runtime::mouse_state().buttons == 0) {
+  }
+  std::int64_t started = runtime::clock_ticks();
+  ui::press_feedback(10, 10, 50, 30);
+  EXPECT_LT(runtime::clock_ticks() - started, 5 + 20);
+  EXPECT_EQ(runtime::mouse_state().buttons & runtime::mouse_button::right,
+            runtime::mouse_button::right);
+  EXPECT_EQ(pixel(10, 10), blue);
 }
 
 TEST_F(ScreenHelpers, PushButtonCentresItsLabelAndUnderlinesTheMarkedLetter) {

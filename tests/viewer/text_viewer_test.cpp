@@ -110,9 +110,8 @@ ViewerRun run_viewer(const std::string& script, const std::vector<std::string>& 
       store::set_record_line(static_cast<std::int32_t>(slot), lines[slot]);
     }
     store::records.record_count = static_cast<std::int32_t>(lines.size());
-    viewer::settings = {"A title", "An information line"};
     run.before = platform::machine().screen;
-    viewer::run_text_viewer(1);
+    viewer::run_text_viewer(1, {"A title", "An information line"});
     run.count_after = store::records.record_count;
     run.finished = true;
     return 0;
