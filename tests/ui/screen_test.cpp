@@ -16,6 +16,8 @@
 namespace {
 
 using namespace runtime::colour;
+using testing_support::read_centred;
+using testing_support::read_text;
 using testing_support::screen_shows;
 
 constexpr int window_top = 20;  // output window 0 starts below the menu bar
@@ -84,11 +86,13 @@ TEST_F(ScreenHelpers, AStatusBoxWithTwoEmptyLinesIsSixteenPixelsWide) {
 TEST_F(ScreenHelpers, StatusBoxShowsItsLinesAndRedrawsTheSecondWithoutThePanel) {
   ui::StatusLines lines{"Searching ...", " File #1   "};
   ui::show_status(lines, ui::Panel::drawn);
-  EXPECT_TRUE(screen_shows(screen(), "Searching ..."));
-  EXPECT_TRUE(screen_shows(screen(), "  File #1"));
+  // Centred at y 92 and, after a blank, at y 114.
+  EXPECT_EQ(read_centred(screen(), window_top + 92, 13), "Searching ...");
+  EXPECT_EQ(read_centred(screen(), window_top + 114, 12), "  File #1   ");
   lines.status_line2 = " File #2   ";
   ui::show_status(lines, ui::Panel::left_as_is);
-  EXPECT_TRUE(screen_shows(screen(), "  File #2"));
+  EXPECT_EQ(read_centred(screen(), window_top + 92, 13), "Searching ...");
+  EXPECT_EQ(read_centred(screen(), window_top + 114, 12), "  File #2   ");
   EXPECT_FALSE(screen_shows(screen(), "  File #1"));
 }
 
@@ -174,9 +178,10 @@ TEST_F(AboutBox, ShowsTheCapacityInsideItsPanelAndClearsItselfAway) {
     box = shot;
   };
   ui::show_about();
-  EXPECT_TRUE(screen_shows(box, "Kelmar v3.3"));
-  EXPECT_TRUE(screen_shows(box, "[max. files: 5000]"));
-  EXPECT_TRUE(screen_shows(box, "K!"));
+  EXPECT_EQ(read_centred(box, window_top + 80, 11), "Kelmar v3.3");
+  EXPECT_EQ(read_centred(box, window_top + 100, 18, 8), "[max. files: 5000]");
+  // "OK!" at x 308 with the mark over its O, which then reads as no character.
+  EXPECT_EQ(read_text(box, 316, window_top + 190, 2), "K!");
   // Everything it draws stays within the panel and its bevel.
   for (int y = 0; y < 460; ++y) {
     for (int x = 0; x < 640; ++x) {
