@@ -36,7 +36,8 @@ void refuse_missing(std::string_view file_name) {
 }
 
 void refuse_not_runnable(std::string_view file_name, const std::string& reason) {
-  ui::refuse(settings.program_title + "||can't run " + runtime::to_upper(file_name) + "|" + reason);
+  ui::refuse(settings.program_title + "||can't run " + runtime::to_upper(file_name) + "|" +
+             ui::alert_literal(reason));
 }
 
 // Utilities moved from DOS may be AVAIL.EXE and the like.
