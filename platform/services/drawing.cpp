@@ -3,7 +3,8 @@
 
 #include "app/runtime/drawing.h"
 
-#include "platform/machine.h"
+#include "platform/services/current_machine.h"
+#include "platform/services/service_state.h"
 
 namespace runtime {
 namespace {
@@ -27,7 +28,7 @@ void pointer_changed(Machine& m) {
 
 void select_output_window_0() {
   Machine& m = machine();
-  m.windows.current = 0;
+  platform::services::window_table(m).current = 0;
   m.select_window({0, m.work_area()});
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/runtime/screen.h"
 
-#include "platform/machine.h"
+#include "platform/services/current_machine.h"
 #include "platform/windows/window_stack.h"
 
 namespace runtime {
@@ -60,7 +60,7 @@ void set_host_window_title(std::string_view title) {
 }
 
 void set_host_window_title_source(HostTitleSource source) {
-  machine().host_title_source = source;
+  machine().set_host_title_source(source);
 }
 
 }  // namespace runtime

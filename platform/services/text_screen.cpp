@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/graphics/screen_geometry.h"
-#include "platform/machine.h"
+#include "platform/services/current_machine.h"
 
 namespace runtime {
 

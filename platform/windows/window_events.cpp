@@ -7,6 +7,7 @@
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/modal_loop.h"
+#include "platform/services/service_state.h"
 #include "platform/windows/window_drawing.h"
 #include "platform/windows/window_stack.h"
 
@@ -175,11 +176,11 @@ void take_wheel(Machine& machine) {
                         machine.input.mouse_y)) {
     return;
   }
-  machine.windows.wheel_lines_due += wheel_lines_per_notch * notches;
+  services::window_table(machine).wheel_lines_due += wheel_lines_per_notch * notches;
 }
 
 std::optional<WindowEvent> wheel_line_due(Machine& machine) {
-  int& due = machine.windows.wheel_lines_due;
+  int& due = services::window_table(machine).wheel_lines_due;
   if (due == 0) return std::nullopt;
   if (due > 0) {
     --due;

@@ -18,6 +18,7 @@
 #include "output/printer_stream.h"
 #include "store/record_store.h"
 #include "tests/support/child_process.h"
+#include "tests/support/current_machine.h"
 #include "tests/support/harness.h"
 #include "tests/support/records.h"
 #include "tests/support/screen_text.h"

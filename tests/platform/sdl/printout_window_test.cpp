@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/runtime/printer.h"
-#include "platform/machine.h"
+#include "tests/support/current_machine.h"
 #include "platform/sdl/private/test_hooks.h"
 #include "platform/sdl/sdl_backend.h"
 
