@@ -80,6 +80,18 @@ struct EventHandlers {
   runtime::ButtonHandler on_button = nullptr;
 };
 
+// The text screen's cursor (from 1) and the attribute printed text takes.
+struct TextCursor {
+  int row = 1;
+  int column = 1;
+  int attribute = 7;
+};
+
+struct PointerState {
+  runtime::PointerShape shape = runtime::PointerShape::arrow;
+  bool visible = true;
+};
+
 struct SystemState {
   // What the program does when the system asks it to end (SIGTERM, SIGHUP), before the run
   // ends.
@@ -97,6 +109,12 @@ inline PrinterState& printer_state(Machine& machine);
 inline journal::JournalWriter& journal_writer(Machine& machine);  // the rescue journal
 inline EventHandlers& event_handlers(Machine& machine);           // of the event step
 inline SystemState& system_state(Machine& machine);
+inline TextCursor& text_cursor(Machine& machine);
+inline PointerState& pointer_state(Machine& machine);
+inline const PointerState& pointer_state(const Machine& machine);
+// The installed menu bar's entry list (see runtime::install_menu_bar).
+inline std::vector<std::string>& menu_entries(Machine& machine);
+inline const std::vector<std::string>& menu_entries(const Machine& machine);
 }  // namespace services
 
 class Machine {
@@ -110,14 +128,6 @@ class Machine {
   Framebuffer screen;
   InputState input;
   GraphicState graphics;
-  // The text screen's cursor (from 1) and the attribute printed text takes.
-  struct TextCursor {
-    int row = 1;
-    int column = 1;
-    int attribute = 7;
-  } text_cursor;
-  runtime::PointerShape pointer_shape = runtime::PointerShape::arrow;
-  bool pointer_visible = true;
 
   Backend& backend() { return *backend_; }
 
@@ -147,9 +157,6 @@ class Machine {
   ButtonPress read_mouse();
   // Forgets what is latched and pending of the mouse (after a press has been dealt with).
   void forget_presses();
-
-  // The installed menu bar's entry list (see runtime::install_menu_bar).
-  std::vector<std::string> menu_entries;
 
   // The host window's title: passed to the backend when it changes.
   void set_host_title(const std::string& title) {
@@ -200,6 +207,11 @@ class Machine {
   friend journal::JournalWriter& services::journal_writer(Machine&);
   friend EventHandlers& services::event_handlers(Machine&);
   friend SystemState& services::system_state(Machine&);
+  friend TextCursor& services::text_cursor(Machine&);
+  friend PointerState& services::pointer_state(Machine&);
+  friend const PointerState& services::pointer_state(const Machine&);
+  friend std::vector<std::string>& services::menu_entries(Machine&);
+  friend const std::vector<std::string>& services::menu_entries(const Machine&);
 
   void log_sound(const char* kind, int frequency_hz, int duration_ticks);
   void answer_requests();
@@ -216,6 +228,9 @@ class Machine {
   journal::JournalWriter journal_;
   EventHandlers handlers_;
   SystemState system_;
+  TextCursor text_cursor_;
+  PointerState pointer_;
+  std::vector<std::string> menu_entries_;
   std::int64_t wall_clock_start_us_ = 0;
   runtime::HostTitleSource host_title_source_ = nullptr;
 

@@ -21,7 +21,8 @@ int origin_y(const Machine& m) {
 }
 
 void pointer_changed(Machine& m) {
-  m.backend().pointer_changed(m.pointer_shape, m.pointer_visible);
+  m.backend().pointer_changed(platform::services::pointer_state(m).shape,
+                              platform::services::pointer_state(m).visible);
 }
 
 }  // namespace
@@ -117,19 +118,19 @@ void set_interface_colours(int slot, int first, int second) {
 
 void set_pointer_shape(PointerShape shape) {
   Machine& m = machine();
-  m.pointer_shape = shape;
+  platform::services::pointer_state(m).shape = shape;
   pointer_changed(m);
 }
 
 void hide_pointer() {
   Machine& m = machine();
-  m.pointer_visible = false;
+  platform::services::pointer_state(m).visible = false;
   pointer_changed(m);
 }
 
 void show_pointer() {
   Machine& m = machine();
-  m.pointer_visible = true;
+  platform::services::pointer_state(m).visible = true;
   pointer_changed(m);
 }
 

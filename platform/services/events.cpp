@@ -24,7 +24,7 @@ void choose_from_menus(Machine& m, int first_menu) {
 
 void install_menu_bar(const std::vector<std::string>& entries) {
   Machine& m = machine();
-  m.menu_entries = entries;
+  platform::services::menu_entries(m) = entries;
   platform::draw_menu_bar(m);
 }
 
@@ -37,7 +37,7 @@ void event_step() {
   const platform::EventHandlers& handlers = platform::services::event_handlers(m);
   platform::dialog::DialogInput input = platform::dialog::next_input(m);
   if (input.key) {
-    if (*input.key == key::f1 && !m.menu_entries.empty()) {
+    if (*input.key == key::f1 && !platform::services::menu_entries(m).empty()) {
       choose_from_menus(m, 0);
     } else if (handlers.on_key != nullptr) {
       handlers.on_key(*input.key);

@@ -58,8 +58,8 @@ class RunPatience final : public platform::printer::Patience {
     }
     last_look_ = now;
     platform::Machine& m = platform::machine();
-    if (!pointer_changed_ && m.pointer_shape != PointerShape::busy) {
-      pointer_before_ = m.pointer_shape;
+    if (!pointer_changed_ && platform::services::pointer_state(m).shape != PointerShape::busy) {
+      pointer_before_ = platform::services::pointer_state(m).shape;
       pointer_changed_ = true;
       set_pointer_shape(PointerShape::busy);
     }

@@ -3,6 +3,7 @@
 #include "app/runtime/screen.h"
 
 #include "platform/services/current_machine.h"
+#include "platform/services/service_state.h"
 #include "platform/windows/window_stack.h"
 
 namespace runtime {
@@ -37,7 +38,7 @@ void set_screen_mode(ScreenMode mode) {
   if (in_graphics_mode(m) && mode == ScreenMode::text_80x25) m.last_graphics_picture = m.screen;
   m.screen.set_mode(mode);
   platform::windows::forget_windows(m);
-  m.text_cursor = {};
+  platform::services::text_cursor(m) = {};
   reset_graphic_state(m);
   m.drawn();
 }

@@ -31,5 +31,20 @@ inline EventHandlers& event_handlers(Machine& machine) {
 inline SystemState& system_state(Machine& machine) {
   return machine.system_;
 }
+inline TextCursor& text_cursor(Machine& machine) {
+  return machine.text_cursor_;
+}
+inline PointerState& pointer_state(Machine& machine) {
+  return machine.pointer_;
+}
+inline const PointerState& pointer_state(const Machine& machine) {
+  return machine.pointer_;
+}
+inline std::vector<std::string>& menu_entries(Machine& machine) {
+  return machine.menu_entries_;
+}
+inline const std::vector<std::string>& menu_entries(const Machine& machine) {
+  return machine.menu_entries_;
+}
 
 }  // namespace platform::services

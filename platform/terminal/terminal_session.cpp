@@ -127,7 +127,8 @@ SessionEnd Session::run() {
                                        machine_.screen.cell_attribute(row, column) << 8));
       }
     }
-    state_.take_text_screen(cells, machine_.text_cursor.row - 1, machine_.text_cursor.column - 1);
+    state_.take_text_screen(cells, services::text_cursor(machine_).row - 1,
+                            services::text_cursor(machine_).column - 1);
   }
   view_.place_cursor();
   machine_.drawn();

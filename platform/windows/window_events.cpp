@@ -199,7 +199,7 @@ WindowEvent wait_event(Machine& machine) {
     if (std::optional<WindowEvent> line = wheel_line_due(machine)) return *line;
     const dialog::DialogInput input = dialog::next_input(machine);
     if (input.key) {
-      if (*input.key == runtime::key::f1 && !machine.menu_entries.empty()) {
+      if (*input.key == runtime::key::f1 && !services::menu_entries(machine).empty()) {
         run_menus(machine, 0);
         return {};
       }

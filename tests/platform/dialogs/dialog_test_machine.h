@@ -19,6 +19,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/script.h"  // the machine takes an optional script player
+#include "tests/support/current_machine.h"
 #include "tests/support/screen_text.h"
 
 namespace runtime {
@@ -137,7 +138,7 @@ class DialogTest : public ::testing::Test {
     set_slot(1, white, magenta);  // unlike the bar's, so that a mix-up shows
     set_slot(4, white, black);
     set_slot(8, yellow, red);
-    machine_->menu_entries = kelmar_menu_entries();
+    platform::services::menu_entries(*machine_) = kelmar_menu_entries();
   }
 
   Machine& machine() { return *machine_; }

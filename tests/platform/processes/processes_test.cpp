@@ -13,7 +13,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/services/service_state.h"
 #include "tests/support/current_machine.h"
 #include "tests/support/harness.h"
 
