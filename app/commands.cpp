@@ -7,9 +7,9 @@
 
 #include "app/runtime.h"
 #include "app/settings.h"
-#include "edit/modify.h"
-#include "browse/view.h"
 #include "browse/sort.h"
+#include "browse/view.h"
+#include "edit/modify.h"
 #include "edit/record_form.h"
 #include "output/find.h"
 #include "output/print.h"
@@ -24,19 +24,6 @@
 
 namespace app {
 namespace {
-
-// clang-format off
-constexpr std::array<std::string_view, 33> menu_definition = {
-    " File ",      "<_R>ead",        "<_W>rite",        "<_V>iew",          "<_P>rint",
-    "si<_Z>e",     "<_C>lear",       "~",               "<_Q>uit",          "",
-    " Data ",      "<_I>nput",       "<_M>odify",       "<_F>ind",          "<_S>ort",
-    "",            " Utilities ",    "Free <_B>ytes",   "Re<_N>ame File",   "<_E>rase File",
-    "<_K>opy File", "crea<_T>e folder", "de<_L>ete folder", "<_D>irectory",   "",
-    "   Help ",    "<_A>bout",       "D<_O>S",          "<_H>elp",          "~",
-    "e<_X>it",     "",               "***"};
-// clang-format on
-
-constexpr int menu_entry_slots = 61;
 
 enum class Guard {
   none,
@@ -160,17 +147,6 @@ const Command* find_command(std::int32_t choice) {
 }
 
 }  // namespace
-
-void build_menu() {
-  std::vector<std::string> entries(menu_entry_slots);
-  std::size_t i = 0;
-  for (std::string_view item : menu_definition) {
-    if (item == "***") break;
-    entries[i++] = item;
-  }
-  entries[i] = "";
-  runtime::install_menu_bar(entries);
-}
 
 void register_handlers() {
   runtime::set_event_handlers(on_menu, on_key, on_button);

@@ -1,12 +1,11 @@
 #pragma once
-// The menu bar and the command dispatcher: every command reaches the program through here.
+// The command dispatcher: every command reaches the program through here (the menu bar it
+// answers is built in app/program_screen.h).
 
 #include <cstdint>
 
 namespace app {
 
-// Fills the menu entry list from the menu definition and installs the menu bar.
-void build_menu();
 // Registers on_menu, on_key and on_button with the event step.
 void register_handlers();
 

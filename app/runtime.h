@@ -2,7 +2,8 @@
 // The run-time services: the one interface between Kelmar's own code and the machine.
 // Everything the program needs from the screen, the keyboard, the mouse, the clock, the
 // speaker, the file system and other programs crosses here, one header a service under
-// app/runtime/; the implementations live in platform/services/, one file a header.
+// app/runtime/; the implementations live in platform/services/, one file a header. The one
+// header not gathered here, app/runtime/block_load.h, is for the record store's loading alone.
 
 #include "app/runtime/clock.h"
 #include "app/runtime/dialogs.h"

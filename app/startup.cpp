@@ -2,6 +2,7 @@
 
 #include "app/commands.h"
 #include "app/host_title.h"
+#include "app/program_screen.h"
 #include "app/runtime.h"
 #include "app/settings.h"
 #include "edit/line_editor.h"
@@ -13,8 +14,6 @@
 
 namespace app {
 namespace {
-
-using namespace runtime::colour;
 
 constexpr int config_channel = 2;
 
@@ -41,7 +40,6 @@ void save_palette() {
 
 void set_up_shared_variables() {
   save_palette();
-  set_interface_colour_slots();
   settings.start_directory = start_directory_of(runtime::current_directory());
   settings.browse_path = settings.start_directory;
   store::create_store(runtime::free_memory_bytes());
@@ -80,16 +78,6 @@ int shutdown() {
 
 }  // namespace
 
-void set_interface_colour_slots() {
-  runtime::set_interface_colours(0, yellow, blue);
-  runtime::set_interface_colours(1, yellow, blue);
-  runtime::set_interface_colours(3, dark_grey, light_blue);
-  runtime::set_interface_colours(4, white, black);
-  runtime::set_interface_colours(5, yellow, red);
-  runtime::set_interface_colours(6, black, dark_grey);
-  runtime::set_interface_colours(8, yellow, red);
-}
-
 std::string start_directory_of(std::string_view current_directory) {
   std::string directory(current_directory);
   if (directory.empty() || directory.back() != '/') directory += '/';
@@ -104,12 +92,9 @@ std::string tools_directory_from(std::string_view field, std::string_view start_
 int run_kelmar() {
   reset_settings();
   if (!adapter_and_mouse_accepted()) return shutdown();
-  runtime::set_screen_mode(runtime::ScreenMode::graphics_640x480);
+  build_program_screen(runtime::ScreenMode::graphics_640x480);
   set_up_shared_variables();
   read_configuration();
-  build_menu();
-  runtime::select_output_window_0();
-  runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
   if (runtime::file_exists(runtime::file_ignoring_case(settings.index_file_name))) {
     store::startup_load();
   }

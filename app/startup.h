@@ -9,10 +9,6 @@ namespace app {
 // Returns the exit code.
 int run_kelmar();
 
-// The interface colour slots of the menu bar, menus, popups, alerts and windows, as start-up
-// sets them; set again when the program comes back from another program.
-void set_interface_colour_slots();
-
 // The tools directory named by the first field of the configuration file; the start
 // directory when the field is empty.
 std::string tools_directory_from(std::string_view field, std::string_view start_directory);

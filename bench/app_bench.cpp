@@ -70,16 +70,15 @@ void status_redraw(benchmark::State& state, Display display) {
   if (!backend) return;
   platform::Machine machine(options_for(display), std::move(backend));
   runtime::set_screen_mode(runtime::ScreenMode::graphics_640x480);
-  ui::texts.status_line1 = "Searching ...";
-  ui::texts.status_line2 = " File #    ";
-  ui::show_status(true);
+  ui::StatusLines lines{"Searching ...", " File #    "};
+  ui::show_status(lines, ui::Panel::drawn);
   int file_number = 0;
   for (auto _ : state) {
     // What the search loops do: a new number in the second line, then the lines drawn again.
     file_number = (file_number + 1) % 10000;
     std::string digits = std::to_string(file_number) + "    ";
-    ui::texts.status_line2.replace(7, 4, digits, 0, 4);
-    ui::show_status(false);
+    lines.status_line2.replace(7, 4, digits, 0, 4);
+    ui::show_status(lines, ui::Panel::left_as_is);
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -19,9 +19,7 @@ constexpr std::array<store::Field, 3> sort_fields = {store::recipe_field, store:
 void drop_and_order(store::Field field, store::SortOrder order) {
   store::records.modified = true;
   runtime::set_pointer_shape(runtime::PointerShape::busy);
-  ui::texts.status_line1 = "SORTing ... ";
-  ui::texts.status_line2 = " Data in memory!";
-  ui::show_status(true);
+  ui::show_status({"SORTing ... ", " Data in memory!"}, ui::Panel::drawn);
   auto key_offset = static_cast<std::size_t>(field.first_column - 1);
   store::sort_store(key_offset, order);
   store::journal_sort(key_offset, order);

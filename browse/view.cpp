@@ -7,7 +7,6 @@
 
 #include "app/runtime.h"
 #include "app/settings.h"
-#include "edit/line_editor.h"
 #include "edit/numeric_entry.h"
 #include "edit/prompt_box.h"
 #include "edit/record_form.h"
@@ -39,25 +38,25 @@ std::string count_text() {
 
 void view_index() {
   const std::string_view name = store::file_name_part(store::records.current_file_name);
-  viewer::settings.viewer_title = std::string(name) + " (" + count_text() + " files)" + "    " +
-                                  runtime::date_text() + "    " + runtime::time_text();
-  viewer::settings.viewer_info_line = std::string(11, ' ') + "Recipe" + std::string(16, ' ') +
-                                      "Category" + std::string(9, ' ') + "Source" +
-                                      std::string(16, ' ') + "Pg #";
-  viewer::run_text_viewer(viewer_window);
+  viewer::ViewerTexts texts;
+  texts.viewer_title = std::string(name) + " (" + count_text() + " files)" + "    " +
+                       runtime::date_text() + "    " + runtime::time_text();
+  texts.viewer_info_line = std::string(11, ' ') + "Recipe" + std::string(16, ' ') + "Category" +
+                           std::string(9, ' ') + "Source" + std::string(16, ' ') + "Pg #";
+  viewer::run_text_viewer(viewer_window, texts);
   runtime::select_output_window_0();
   ui::reset_work_area();
 }
 
 std::int32_t starting_number() {
-  ui::texts.status_line1 = app::settings.program_title + " - VIEW";
-  ui::texts.status_line2 = "[between 1 & " + count_text() + "]";
-  ui::texts.prompt_line3.clear();
-  edit::editor.edit_prefix = "Enter starting file #";
-  edit::editor.edit_text = "1";
-  edit::editor.max_len = static_cast<std::int32_t>(count_text().size());
-  edit::editor.char_filter = edit::filter_digits;
-  std::string typed = edit::prompt_input();
+  std::string typed = edit::prompt_input({
+      .status_line1 = app::settings.program_title + " - VIEW",
+      .status_line2 = "[between 1 & " + count_text() + "]",
+      .edit_prefix = "Enter starting file #",
+      .max_len = static_cast<std::int32_t>(count_text().size()),
+      .char_filter = edit::filter_digits,
+      .edit_text = "1",
+  });
   ui::reset_work_area();
   return edit::check_number(typed, 1, store::records.record_count);
 }
@@ -110,10 +109,11 @@ std::int32_t number_after(CardAction action, std::int32_t file_number) {
   }
 }
 
-// Keys typed while the buttons are let go are thrown away.
+// Keys typed while the buttons are let go are thrown away; a new press is kept for the next card.
 void wait_until_let_go() {
-  while (runtime::mouse_state().buttons != 0 || !runtime::read_key().empty()) {
-  }
+  do {
+    runtime::wait_for_buttons_released();
+  } while (!runtime::read_key().empty());
 }
 
 }  // namespace
@@ -143,8 +143,9 @@ void show_record_card(std::int32_t file_number) {
 std::int32_t await_card_action(std::int32_t file_number) {
   CardAction action = CardAction::none;
   while (action == CardAction::none) {
-    action = clicked_action(runtime::mouse_state());
-    if (action == CardAction::none) action = key_action(runtime::read_key());
+    const runtime::KeyOrClick input = runtime::wait_for_key_or_click();
+    action = clicked_action(input.mouse);
+    if (action == CardAction::none) action = key_action(input.key);
   }
   const edit::FormButton& button = button_of(action);
   ui::press_feedback(button.left, edit::form_button_top, button.right, edit::form_button_bottom);

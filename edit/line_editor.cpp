@@ -1,5 +1,7 @@
 #include "edit/line_editor.h"
 
+#include <utility>
+
 #include "app/runtime.h"
 #include "ui/screen.h"
 
@@ -20,108 +22,139 @@ constexpr char down_key = 'P';
 constexpr char end_key = 'O';
 constexpr char delete_key = 'S';
 
-std::int32_t text_length() {
-  return static_cast<std::int32_t>(editor.edit_text.size());
-}
+// One call of edit_line: the field as it is being edited, and the cursor in it.
+class LineEdit {
+ public:
+  explicit LineEdit(const LineField& given) : field_(given) {}
 
-int cell_x(std::int32_t position) {
-  return editor.edit_x + 8 * (static_cast<int>(editor.edit_prefix.size()) + position - 1);
-}
-
-void draw_line() {
-  std::string line = editor.edit_prefix + editor.edit_text;
-  if (text_length() < editor.max_len) line.append(editor.max_len - text_length(), fill_mark);
-  // The cursor may stand in the cell after a full field: that cell is cleared too.
-  line += ' ';
-  runtime::draw_text(editor.edit_x, editor.edit_y, line);
-  // Exclusive-or keeps the mark visible whatever the text colour, and the character under it
-  // readable.
-  runtime::set_draw_mode(runtime::DrawMode::exclusive_or);
-  runtime::draw_text(cell_x(editor.cursor_pos), editor.edit_y,
-                     std::string_view(&editor.cursor_char, 1));
-  runtime::set_draw_mode(runtime::DrawMode::replace);
-}
-
-std::size_t cursor_index() {
-  return static_cast<std::size_t>(editor.cursor_pos - 1);
-}
-
-// Carries out one of edit_keys; false when the key is refused.
-bool extended_action(char scan_code) {
-  std::int32_t end = text_length() + 1;
-  switch (scan_code) {
-    case left_key:
-      if (editor.cursor_pos == 1) return false;
-      --editor.cursor_pos;
-      return true;
-    case right_key:
-      if (editor.cursor_pos > editor.max_len || editor.cursor_pos > text_length()) return false;
-      ++editor.cursor_pos;
-      return true;
-    case insert_key:
-      editor.insert_mode = !editor.insert_mode;
-      editor.cursor_char = editor.insert_mode ? insert_cursor : overwrite_cursor;
-      return true;
-    case home_key:
-    case up_key:
-      if (editor.cursor_pos == 1) return false;
-      editor.cursor_pos = 1;
-      return true;
-    case down_key:
-    case end_key:
-      if (editor.cursor_pos == end) return false;
-      editor.cursor_pos = end;
-      return true;
-    case delete_key:
-      if (editor.cursor_pos > text_length()) return false;
-      editor.edit_text.erase(cursor_index(), 1);
-      return true;
-    default:
-      return false;
-  }
-}
-
-void extended_key(char scan_code) {
-  if (edit_keys.find(scan_code) == std::string_view::npos) {
+  EditedLine run() {
+    runtime::set_draw_mode(runtime::DrawMode::replace);
+    cursor_pos_ = text_length() + 1;
     ui::sound_attention();
-  } else if (!extended_action(scan_code)) {
-    runtime::bell();
+    draw_line();
+    for (;;) {
+      // A click does nothing here, and stays for whatever reads the mouse next.
+      std::string key = runtime::wait_for_key_or_click(runtime::Clicks::left_alone).key;
+      if (key.size() == 1 && key[0] == enter_key) break;
+      if (key.size() == 2 && key[0] == '\0') {
+        extended_key(key[1]);
+      } else if (key[0] == backspace_key) {
+        backspace();
+      } else if (key[0] == escape_key) {
+        field_.edit_text.clear();
+        cursor_pos_ = 1;
+      } else {
+        typed_character(key[0]);
+      }
+      draw_line();
+    }
+    runtime::draw_text(cell_x(cursor_pos_), field_.edit_y, " ");
+    return {std::move(field_.edit_text), cursor_pos_};
   }
-}
 
-void backspace() {
-  if (editor.cursor_pos == 1) {
-    runtime::bell();
-    return;
-  }
-  --editor.cursor_pos;
-  editor.edit_text.erase(cursor_index(), 1);
-}
+ private:
+  std::int32_t text_length() { return static_cast<std::int32_t>(field_.edit_text.size()); }
 
-bool accepted(char character) {
-  if (editor.char_filter == filter_any) return true;
-  return character >= '0' && character <= '9';
-}
+  int cell_x(std::int32_t position) {
+    return field_.edit_x + 8 * (static_cast<int>(field_.edit_prefix.size()) + position - 1);
+  }
 
-void typed_character(char character) {
-  bool dropped = !accepted(character);
-  // A character the filter refuses rings once for the filter and once for not being stored.
-  if (dropped) runtime::bell();
-  if (dropped || editor.cursor_pos > editor.max_len) {
-    runtime::bell();
-    return;
+  void draw_line() {
+    std::string line = field_.edit_prefix + field_.edit_text;
+    if (text_length() < field_.max_len) line.append(field_.max_len - text_length(), fill_mark);
+    // The cursor may stand in the cell after a full field: that cell is cleared too.
+    line += ' ';
+    runtime::draw_text(field_.edit_x, field_.edit_y, line);
+    // Exclusive-or keeps the mark visible whatever the text colour, and the character under it
+    // readable.
+    runtime::set_draw_mode(runtime::DrawMode::exclusive_or);
+    runtime::draw_text(cell_x(cursor_pos_), field_.edit_y,
+                       std::string_view(&editor.cursor_char, 1));
+    runtime::set_draw_mode(runtime::DrawMode::replace);
   }
-  if (editor.cursor_pos == text_length() + 1) {
-    editor.edit_text += character;
-  } else if (editor.insert_mode) {
-    // With a full text the last character falls off.
-    editor.edit_text.insert(cursor_index(), 1, character);
-    if (text_length() > editor.max_len) editor.edit_text.pop_back();
-  } else {
-    editor.edit_text[cursor_index()] = character;
+
+  std::size_t cursor_index() { return static_cast<std::size_t>(cursor_pos_ - 1); }
+
+  // Carries out one of edit_keys; false when the key is refused.
+  bool extended_action(char scan_code) {
+    std::int32_t end = text_length() + 1;
+    switch (scan_code) {
+      case left_key:
+        if (cursor_pos_ == 1) return false;
+        --cursor_pos_;
+        return true;
+      case right_key:
+        if (cursor_pos_ > field_.max_len || cursor_pos_ > text_length()) return false;
+        ++cursor_pos_;
+        return true;
+      case insert_key:
+        editor.insert_mode = !editor.insert_mode;
+        editor.cursor_char = editor.insert_mode ? insert_cursor : overwrite_cursor;
+        return true;
+      case home_key:
+      case up_key:
+        if (cursor_pos_ == 1) return false;
+        cursor_pos_ = 1;
+        return true;
+      case down_key:
+      case end_key:
+        if (cursor_pos_ == end) return false;
+        cursor_pos_ = end;
+        return true;
+      case delete_key:
+        if (cursor_pos_ > text_length()) return false;
+        field_.edit_text.erase(cursor_index(), 1);
+        return true;
+      default:
+        return false;
+    }
   }
-  ++editor.cursor_pos;
-}
+
+  void extended_key(char scan_code) {
+    if (edit_keys.find(scan_code) == std::string_view::npos) {
+      ui::sound_attention();
+    } else if (!extended_action(scan_code)) {
+      runtime::bell();
+    }
+  }
+
+  void backspace() {
+    if (cursor_pos_ == 1) {
+      runtime::bell();
+      return;
+    }
+    --cursor_pos_;
+    field_.edit_text.erase(cursor_index(), 1);
+  }
+
+  bool accepted(char character) {
+    if (field_.char_filter == filter_any) return true;
+    return character >= '0' && character <= '9';
+  }
+
+  void typed_character(char character) {
+    bool dropped = !accepted(character);
+    // A character the filter refuses rings once for the filter and once for not being stored.
+    if (dropped) runtime::bell();
+    if (dropped || cursor_pos_ > field_.max_len) {
+      runtime::bell();
+      return;
+    }
+    if (cursor_pos_ == text_length() + 1) {
+      field_.edit_text += character;
+    } else if (editor.insert_mode) {
+      // With a full text the last character falls off.
+      field_.edit_text.insert(cursor_index(), 1, character);
+      if (text_length() > field_.max_len) field_.edit_text.pop_back();
+    } else {
+      field_.edit_text[cursor_index()] = character;
+    }
+    ++cursor_pos_;
+  }
+
+  LineField field_;
+  std::int32_t cursor_pos_ = 1;
+};
 
 }  // namespace
 
@@ -131,31 +164,12 @@ void reset_editor_settings() {
   editor = EditorSettings{};
 }
 
-std::string edit_line() {
-  runtime::set_draw_mode(runtime::DrawMode::replace);
-  editor.cursor_pos = text_length() + 1;
-  ui::sound_attention();
-  draw_line();
-  for (;;) {
-    // The key reader gives the processor away when no key is waiting, so this loop does not
-    // need a pause of its own.
-    std::string key = runtime::read_key();
-    if (key.empty()) continue;
-    if (key.size() == 1 && key[0] == enter_key) break;
-    if (key.size() == 2 && key[0] == '\0') {
-      extended_key(key[1]);
-    } else if (key[0] == backspace_key) {
-      backspace();
-    } else if (key[0] == escape_key) {
-      editor.edit_text.clear();
-      editor.cursor_pos = 1;
-    } else {
-      typed_character(key[0]);
-    }
-    draw_line();
-  }
-  runtime::draw_text(cell_x(editor.cursor_pos), editor.edit_y, " ");
-  return editor.edit_text;
+std::string edit_line(const LineField& field) {
+  return edit_line_with_cursor(field).edit_text;
+}
+
+EditedLine edit_line_with_cursor(const LineField& field) {
+  return LineEdit(field).run();
 }
 
 }  // namespace edit

@@ -46,13 +46,11 @@ std::string field_shown(const std::string& line, const store::Field& field) {
 
 // The line editor on the field's text, at its place in the form.
 std::string edited(const std::string& line, const FormField& form_field) {
-  editor.edit_prefix.clear();
-  editor.edit_x = form_value_x;
-  editor.edit_y = form_field.line.y;
-  editor.max_len = form_field.line.field.width;
-  editor.char_filter = form_field.filter;
-  editor.edit_text = field_shown(line, form_field.line.field);
-  return edit_line();
+  return edit_line({.edit_x = form_value_x,
+                    .edit_y = form_field.line.y,
+                    .max_len = form_field.line.field.width,
+                    .char_filter = form_field.filter,
+                    .edit_text = field_shown(line, form_field.line.field)});
 }
 
 // The edited text over the field's columns; a field given back as it was leaves the line as it
@@ -103,8 +101,8 @@ bool another_match_wanted() {
 // Every record whose field holds the text, in store order, until the user says No.
 Walk walk_records(const SearchField& field, const std::string& text, std::int32_t& matches) {
   ui::reset_work_area();
-  show_walk_status("Checking ...");
-  WalkStatus status;
+  WalkStatus status("Checking ...");
+  show_walk_status(status);
   for (std::int32_t slot = next_match(field, text, 0, status); slot < store::records.record_count;
        slot = next_match(field, text, slot + 1, status)) {
     ++matches;
@@ -112,7 +110,7 @@ Walk walk_records(const SearchField& field, const std::string& text, std::int32_
     runtime::set_pointer_shape(PointerShape::pointing_hand);
     edit_record(slot);
     if (!another_match_wanted()) return Walk::left;
-    ui::show_status(true);
+    status.show_box();
   }
   return Walk::finished;
 }

@@ -17,26 +17,32 @@ std::string_view cut_to_box(const std::string& line) {
   return std::string_view(line).substr(0, ui::widest_box_line);
 }
 
+// The panel's width in characters: the widest of the lines and the field.
+int box_width(const Prompt& prompt) {
+  return std::max({static_cast<int>(prompt.edit_prefix.size()) + prompt.max_len,
+                   static_cast<int>(cut_to_box(prompt.status_line1).size()),
+                   static_cast<int>(cut_to_box(prompt.status_line2).size()),
+                   static_cast<int>(cut_to_box(prompt.prompt_line3).size())});
+}
+
 }  // namespace
 
-std::string prompt_input() {
-  const std::string_view line1 = cut_to_box(ui::texts.status_line1);
-  const std::string_view line2 = cut_to_box(ui::texts.status_line2);
-  const std::string_view line3 = cut_to_box(ui::texts.prompt_line3);
-  int w = std::max({static_cast<int>(editor.edit_prefix.size()) + editor.max_len,
-                    static_cast<int>(line1.size()), static_cast<int>(line2.size()),
-                    static_cast<int>(line3.size())});
+LineField prompt_field(const Prompt& prompt) {
+  // The field begins 8 pixels inside the panel's left edge.
+  return {prompt.edit_prefix, 320 - 4 * box_width(prompt), 190,
+          prompt.max_len,     prompt.char_filter,          prompt.edit_text};
+}
+
+std::string prompt_input(const Prompt& prompt) {
+  const int w = box_width(prompt);
   ui::raised_panel(312 - 4 * w, 110, 328 + 4 * w, 196, light_grey);
   runtime::set_text_colours(red, light_grey);
-  ui::centre_text(130, line1);
+  ui::centre_text(130, cut_to_box(prompt.status_line1));
   runtime::set_text_colour(black);
-  ui::centre_text(150, line2);
-  ui::centre_text(170, line3);
+  ui::centre_text(150, cut_to_box(prompt.status_line2));
+  ui::centre_text(170, cut_to_box(prompt.prompt_line3));
   runtime::set_text_colour(blue);
-  // The field begins 8 pixels inside the panel's left edge.
-  editor.edit_x = 320 - 4 * w;
-  editor.edit_y = 190;
-  return edit_line();
+  return edit_line(prompt_field(prompt));
 }
 
 }  // namespace edit

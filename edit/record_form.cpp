@@ -25,11 +25,10 @@ enum class Entry { accepted, abandoned };
 
 // The typed text of one field, "" when the user gave none.
 std::string typed_field(const FormLine& line, CharFilter filter) {
-  editor.edit_text.clear();
-  editor.edit_y = line.y;
-  editor.max_len = line.field.width;
-  editor.char_filter = filter;
-  return edit_line();
+  return edit_line({.edit_x = form_value_x,
+                    .edit_y = line.y,
+                    .max_len = line.field.width,
+                    .char_filter = filter});
 }
 
 // The page right-aligned in its columns: page 7 is two blanks and the 7.
@@ -44,8 +43,6 @@ Entry type_fields(std::int32_t slot) {
   std::string line(store::record_length, ' ');
   store::set_record_line(slot, line);
   runtime::set_text_colour(black);
-  editor.edit_prefix.clear();
-  editor.edit_x = form_value_x;
   for (const FormLine* text_line : {&recipe_line, &category_line, &source_line}) {
     std::string text = typed_field(*text_line, filter_any);
     if (text.empty()) return Entry::abandoned;
@@ -66,8 +63,7 @@ Answer ask_whether_data_is_ok() {
   ui::raised_panel(160, form_button_top, 480, form_button_bottom, light_grey);
   runtime::set_text_colour(white);
   ui::centre_text(form_button_label_y, "Is this data OK? <Y/N>");
-  std::string key;
-  while (key.empty()) key = runtime::read_key();
+  const std::string key = runtime::wait_for_key_or_click(runtime::Clicks::left_alone).key;
   return runtime::to_upper(key) == "N" ? Answer::again : Answer::keep;
 }
 

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "app/runtime.h"
-#include "edit/line_editor.h"
 #include "edit/prompt_box.h"
 #include "store/record_match.h"
 #include "ui/screen.h"
@@ -29,15 +28,14 @@ std::optional<SearchField> choose_search_field() {
 }
 
 std::string ask_search_text(std::string_view title_line, const SearchField& field) {
-  std::string width = std::to_string(field.field.width);
-  ui::texts.status_line1 = title_line;
-  ui::texts.status_line2 = "(will find each match in order)";
-  ui::texts.prompt_line3 = "[max. " + width + " CHR$]";
-  editor.edit_prefix = "Enter " + std::string(field.name) + ": ";
-  editor.edit_text.clear();
-  editor.max_len = field.field.width;
-  editor.char_filter = filter_any;
-  return runtime::to_lower(prompt_input());
+  return runtime::to_lower(prompt_input({
+      .status_line1 = std::string(title_line),
+      .status_line2 = "(will find each match in order)",
+      .prompt_line3 = "[max. " + std::to_string(field.field.width) + " CHR$]",
+      .edit_prefix = "Enter " + std::string(field.name) + ": ",
+      .max_len = field.field.width,
+      .char_filter = filter_any,
+  }));
 }
 
 std::string file_number_status(std::int32_t slot) {
@@ -46,13 +44,20 @@ std::string file_number_status(std::int32_t slot) {
   return " File #" + number;
 }
 
-void show_file_number(std::int32_t slot) {
-  ui::show_status_line2(file_number_status(slot));
+void show_file_number(ui::StatusLines& shown, std::int32_t slot) {
+  ui::show_status_line2(shown, file_number_status(slot));
+}
+
+WalkStatus::WalkStatus(std::string_view first_line)
+    : lines_{std::string(first_line), " File #    "} {}
+
+void WalkStatus::show_box() const {
+  ui::show_status(lines_, ui::Panel::drawn);
 }
 
 void WalkStatus::show(std::int32_t slot) {
   if (slot >= group_start_ && slot < next_change_) return;
-  show_file_number(slot);
+  show_file_number(lines_, slot);
   // The file numbers that share the first four digits of this one.
   const std::int64_t number = std::int64_t{slot} + 1;
   std::int64_t place = 1;
@@ -61,10 +66,8 @@ void WalkStatus::show(std::int32_t slot) {
   next_change_ = group_start_ + place;
 }
 
-void show_walk_status(std::string_view first_line) {
-  ui::texts.status_line1 = first_line;
-  ui::texts.status_line2 = " File #    ";
-  ui::show_status(true);
+void show_walk_status(const WalkStatus& status) {
+  status.show_box();
   runtime::set_pointer_shape(runtime::PointerShape::busy);
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "store/record_store.h"
+#include "ui/screen.h"
 
 namespace edit {
 
@@ -26,27 +27,35 @@ std::string ask_search_text(std::string_view title_line, const SearchField& fiel
 // " File #" and the file number of the slot, blank-filled or cut to four characters.
 std::string file_number_status(std::int32_t slot);
 
-// Puts the slot's file number into the status box as its second line, drawing the two lines
-// again without the panel. The box is taken to show status_line2 already (the caller draws it
-// again after covering it), so an unchanged text is not drawn again: from file number 10000
-// on only the first four digits show, and a walk would redraw the same text ten times.
-void show_file_number(std::int32_t slot);
+// Puts the slot's file number into the status box as its second line, drawing only what
+// changes. The box is taken to show `shown` already (the caller draws it again after covering
+// it), so an unchanged text is not drawn again: from file number 10000 on only the first four
+// digits show, and a walk would redraw the same text ten times.
+void show_file_number(ui::StatusLines& shown, std::int32_t slot);
 
-// The file number of every record of a walk from slot 0 up, drawn only at the slots where the
-// text shown changes: every slot up to file number 9999, then every 10th, every 100th, ...
-// Saves working out a text that would not be drawn for the records in between.
+// The status box of a walk, `first_line` over the file number of the slot being looked at,
+// which is drawn only at the slots where the text shown changes: every slot up to file number
+// 9999, then every 10th, every 100th, ... Saves working out a text that would not be drawn for
+// the records in between.
 class WalkStatus {
  public:
+  // The box `first_line` over " File #    ", not drawn yet.
+  explicit WalkStatus(std::string_view first_line);
+
+  // The box drawn whole, panel and lines, as it stands.
+  void show_box() const;
   void show(std::int32_t slot);
+  const ui::StatusLines& lines() const { return lines_; }
 
  private:
+  ui::StatusLines lines_;
   // The slots whose text is the one shown: from group_start_ up to next_change_, excluded.
   std::int64_t group_start_ = 0;
   std::int64_t next_change_ = 0;
 };
 
-// The status box of a walk: `first_line` over " File #    ", the pointer busy.
-void show_walk_status(std::string_view first_line);
+// The status box of a walk drawn whole, the pointer busy.
+void show_walk_status(const WalkStatus& status);
 
 // The first slot from `slot` on whose field holds the text, each slot passed shown in the
 // status box; the record count when none does.

@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/runtime.h"
+#include "app/runtime/block_load.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
@@ -104,19 +106,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testing_support::CollectedLines line_sink;
     testing_support::CollectedBlockLines block_sink;
     bool into_block = input_takes_block;
-    testing_support::CollectedLines& sink = into_block ? block_sink : line_sink;
-    runtime::LineLoad load = runtime::load_lines(channel, max_lines, sink);
+    runtime::LineLoad load = into_block
+                                 ? runtime::load_lines_into_block(channel, max_lines, block_sink)
+                                 : runtime::load_lines(channel, max_lines, line_sink);
+    const std::vector<std::string>& lines = into_block ? block_sink.lines : line_sink.lines;
+    std::int64_t expected_bytes = into_block ? block_sink.expected_bytes : line_sink.expected_bytes;
     if (into_block && block_sink.blocks_taken > 0) {
       fuzz::require(block_sink.pieces_inside_block, "every piece lies in the block");
       fuzz::require(block_sink.block_size == block_sink.bytes_needed(),
                     "the block keeps what the lines need");
     }
     fuzz::require(load.status.ok(), "the scratch file reads");
-    fuzz::require(sink.expected_bytes == static_cast<std::int64_t>(rest.size()),
+    fuzz::require(expected_bytes == static_cast<std::int64_t>(rest.size()),
                   "the sink expects the bytes the fields left");
-    fuzz::require(sink.lines == testing_support::plain_lines(rest, max_lines),
+    fuzz::require(lines == testing_support::plain_lines(rest, max_lines),
                   "the lines are those of the plain rules on what the fields left");
-    fuzz::require(load.count == static_cast<std::int64_t>(sink.lines.size()),
+    fuzz::require(load.count == static_cast<std::int64_t>(lines.size()),
                   "the count is the lines stored");
   } else {
     // Every field to the end of the file, and one past it, which comes out empty.

@@ -69,9 +69,9 @@ bool print_match(std::int32_t slot, int print_mode) {
 // last record or Cancel. Returns the number of matches.
 std::int32_t walk_records(const edit::SearchField& field, const std::string& text,
                           const FindOutput& output) {
-  edit::show_walk_status("Searching ...");
+  edit::WalkStatus status("Searching ...");
+  edit::show_walk_status(status);
   std::int32_t matches = 0;
-  edit::WalkStatus status;
   for (std::int32_t slot = edit::next_match(field, text, 0, status);
        slot < store::records.record_count; slot = edit::next_match(field, text, slot + 1, status)) {
     ++matches;
@@ -94,7 +94,7 @@ std::int32_t walk_records(const edit::SearchField& field, const std::string& tex
     }
     runtime::set_pointer_shape(PointerShape::busy);
     ui::reset_work_area();
-    ui::show_status(true);
+    status.show_box();
     // Cancel ends the search after this record.
     if (!go_on) break;
   }
@@ -165,13 +165,14 @@ void show_find_card(std::int32_t slot) {
 
 FindAction await_find_action() {
   for (;;) {
-    runtime::MouseState mouse = runtime::mouse_state();
+    const runtime::KeyOrClick input = runtime::wait_for_key_or_click();
+    const runtime::MouseState& mouse = input.mouse;
     if (clicked(mouse, next_area)) break;
     if (clicked(mouse, cancel_area) || mouse.buttons == runtime::mouse_button::right) {
       show_feedback(cancel_area);
       return FindAction::cancel;
     }
-    std::string key = runtime::to_upper(runtime::read_key());
+    std::string key = runtime::to_upper(input.key);
     if (key == "N") break;
     if (key == "C") {
       show_feedback(cancel_area);

@@ -3,6 +3,7 @@
 #   install-packages.sh run    building and running Kelmar (./run.sh)
 #   install-packages.sh test   that, and the tests, benchmarks and package checks (./test.sh)
 #   install-packages.sh fuzz   that, and clang with its libFuzzer (./test.sh with CI set)
+#   install-packages.sh lint   building, and clang-tidy and clang-format
 set -euo pipefail
 
 run_packages=(g++ cmake ninja-build pkgconf libsdl2-dev console-setup-linux libpng-dev
@@ -11,14 +12,16 @@ run_packages=(g++ cmake ninja-build pkgconf libsdl2-dev console-setup-linux libp
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev poppler-utils strace jq python3
   dpkg-dev file lintian desktop-file-utils appstream man-db)
 fuzz_packages=(clang libclang-rt-14-dev)
+lint_packages=(clang-tidy clang-format)
 
 task="${1:-}"
 case "$task" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
   fuzz) packages=("${run_packages[@]}" "${test_packages[@]}" "${fuzz_packages[@]}") ;;
+  lint) packages=("${run_packages[@]}" "${lint_packages[@]}") ;;
   *)
-    echo "usage: $0 run|test|fuzz" >&2
+    echo "usage: $0 run|test|fuzz|lint" >&2
     exit 2
     ;;
 esac

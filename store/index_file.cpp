@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/runtime.h"
+#include "app/runtime/block_load.h"
 #include "app/settings.h"
 #include "store/index_file_parts.h"
 #include "store/journal.h"
@@ -45,7 +46,7 @@ std::string shown_name(std::string_view name) {
 
 // Fills the slots from 0 with the lines of the file, as the loader hands them over: when the
 // file's size is known, in the block the file was read into, which the slots then keep.
-class StoreFiller : public runtime::LineSink {
+class StoreFiller : public runtime::BlockSink {
  public:
   // Room for as many slots as the file could fill, within the slots there are: the list is
   // then made once, not grown and copied again and again.
@@ -60,7 +61,6 @@ class StoreFiller : public runtime::LineSink {
     ++next_slot_;
   }
 
-  bool takes_blocks() const override { return true; }
   void add_pieces(const runtime::LinePiece* pieces, std::size_t count) override {
     for (std::size_t index = 0; index < count; ++index) {
       if (next_slot_ < slot_count()) {
@@ -86,7 +86,7 @@ class StoreFiller : public runtime::LineSink {
   }
   void take_block(runtime::LoadedBlock block) override {
     if (block.size == 0) {
-      LineSink::take_block(block);
+      BlockSink::take_block(block);
       return;
     }
     records.slots.adopt_block(block.bytes, block.size, block.release);
@@ -157,9 +157,7 @@ bool drop_of_the_rest_agreed(const std::string& path) {
 }
 
 void show_status_box(std::string line1, std::string line2) {
-  ui::texts.status_line1 = std::move(line1);
-  ui::texts.status_line2 = std::move(line2);
-  ui::show_status(true);
+  ui::show_status({std::move(line1), std::move(line2)}, ui::Panel::drawn);
 }
 
 void end_command() {
@@ -207,7 +205,7 @@ FileStatus load_index(const std::string& path) {
   StoreFiller filler;
   std::int64_t slot_count = static_cast<std::int64_t>(records.record_capacity) + 1;
   // One line more than the slots take, kept nowhere: it says whether the file goes on.
-  runtime::LineLoad load = runtime::load_lines(index_channel, slot_count + 1, filler);
+  runtime::LineLoad load = runtime::load_lines_into_block(index_channel, slot_count + 1, filler);
   runtime::close_file(index_channel);
   if (!load.status.ok()) return load.status;
   records.record_count = static_cast<std::int32_t>(std::min(load.count, slot_count));

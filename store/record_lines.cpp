@@ -8,8 +8,8 @@
 namespace store {
 namespace {
 
-constexpr std::size_t smallest_block = 64 * 1024;
-constexpr std::size_t largest_block = 16 * 1024 * 1024;
+constexpr std::size_t smallest_block = std::size_t{64} * 1024;
+constexpr std::size_t largest_block = std::size_t{16} * 1024 * 1024;
 
 // Lines of up to 131,071 characters, 2,048 blocks, 64 GB in a block.
 constexpr int length_bits = 17;

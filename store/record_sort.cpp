@@ -383,7 +383,7 @@ void RecordLines::sort(std::size_t count, std::size_t key_offset, SortOrder orde
     for (std::size_t slot = from; slot < to; ++slot) ordered[slot] = spans_[entries[slot].slot];
   });
   in_pieces(count, [&](std::size_t from, std::size_t to) {
-    std::copy(ordered.get() + from, ordered.get() + to, spans_.begin() + from);
+    std::copy(ordered.get() + from, ordered.get() + to, spans_.data() + from);
   });
 }
 

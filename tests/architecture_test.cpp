@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -36,15 +38,49 @@ std::vector<fs::path> sources_under(const fs::path& folder) {
   return found;
 }
 
+// The line with the blanks at its start taken off, if it then begins with `word`, with the
+// blanks after the word taken off too.
+std::optional<std::string_view> after_word(std::string_view line, std::string_view word) {
+  auto skip_blanks = [](std::string_view& text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())) != 0) {
+      text.remove_prefix(1);
+    }
+  };
+  skip_blanks(line);
+  if (!line.starts_with(word)) return std::nullopt;
+  line.remove_prefix(word.size());
+  skip_blanks(line);
+  return line;
+}
+
+// The header an include line names between <> or "", if the line is one.
+std::optional<std::string> included_header(std::string_view line) {
+  std::optional<std::string_view> hash = after_word(line, "#");
+  if (!hash) return std::nullopt;
+  std::optional<std::string_view> rest = after_word(*hash, "include");
+  if (!rest || rest->empty() || (rest->front() != '<' && rest->front() != '"')) {
+    return std::nullopt;
+  }
+  rest->remove_prefix(1);
+  const std::size_t end = rest->find_first_of(">\"");
+  if (end == 0 || end == std::string_view::npos) return std::nullopt;
+  return std::string(rest->substr(0, end));
+}
+
 std::vector<std::string> includes_of(const fs::path& file) {
-  static const std::regex include_line(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
   std::vector<std::string> found;
   std::ifstream in(file);
   for (std::string line; std::getline(in, line);) {
-    std::smatch match;
-    if (std::regex_search(line, match, include_line)) found.push_back(match[1].str());
+    if (std::optional<std::string> header = included_header(line)) found.push_back(*header);
   }
   return found;
+}
+
+// A line that begins "namespace runtime {" (blanks allowed before the brace).
+bool opens_runtime(std::string_view line) {
+  if (!line.starts_with("namespace runtime")) return false;
+  std::optional<std::string_view> rest = after_word(line.substr(9), "runtime");
+  return rest && rest->starts_with('{');
 }
 
 // A header of the platform layer, SDL, POSIX or the stream library that works on files.
@@ -78,12 +114,11 @@ TEST(Architecture, TheProgramsCodeIncludesNoPlatformSdlPosixOrFileStreamHeader) 
 }
 
 TEST(Architecture, EachRuntimeServiceHasOneImplementationFile) {
-  const std::regex opens_runtime(R"(^namespace runtime\s*\{)");
   for (const fs::path& file : sources_under(source_root / "platform")) {
     std::ifstream in(file);
     bool defines_runtime = false;
     for (std::string line; std::getline(in, line);) {
-      if (std::regex_search(line, opens_runtime)) defines_runtime = true;
+      if (opens_runtime(line)) defines_runtime = true;
     }
     if (!defines_runtime) continue;
     const fs::path relative = fs::relative(file, source_root);
@@ -101,6 +136,30 @@ TEST(Architecture, EachRuntimeServiceHasOneImplementationFile) {
         source_root / "platform" / "services" / (header.stem().string() + ".cpp");
     EXPECT_TRUE(fs::exists(implementation))
         << header.filename().string() << " has no " << fs::relative(implementation, source_root);
+  }
+}
+
+// The loader into one block is the record store's alone: the rest of the program loads lines.
+TEST(Architecture, OnlyTheRecordStoresLoadingIncludesTheBlockLoader) {
+  const fs::path store_loading = source_root / "store" / "index_file.cpp";
+  for (const std::string& folder : program_folders) {
+    for (const fs::path& file : sources_under(source_root / folder)) {
+      if (file == store_loading) continue;
+      for (const std::string& header : includes_of(file)) {
+        EXPECT_NE(header, "app/runtime/block_load.h")
+            << fs::relative(file, source_root).string() << " includes it";
+      }
+    }
+  }
+}
+
+// The utilities are called by the dispatcher and never call back into it or into start-up.
+TEST(Architecture, TheUtilitiesIncludeNeitherTheDispatcherNorStartUp) {
+  for (const fs::path& file : sources_under(source_root / "tools")) {
+    for (const std::string& header : includes_of(file)) {
+      EXPECT_TRUE(header != "app/commands.h" && header != "app/startup.h")
+          << fs::relative(file, source_root).string() << " includes " << header;
+    }
   }
 }
 

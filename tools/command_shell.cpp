@@ -1,9 +1,7 @@
 #include "tools/command_shell.h"
 
-#include "app/commands.h"
+#include "app/program_screen.h"
 #include "app/runtime.h"
-#include "app/settings.h"
-#include "app/startup.h"
 #include "ui/screen.h"
 
 namespace tools {
@@ -18,13 +16,7 @@ void run_shell() {
   runtime::run_command_interpreter();
   // Deliberately the 640 x 350 mode, not the 640 x 480 one of start-up: the program goes on
   // in the smaller screen, and the viewer and the boxes fit themselves to it.
-  runtime::set_screen_mode(runtime::ScreenMode::graphics_640x350);
-  app::set_interface_colour_slots();
-  app::build_menu();
-  runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
-  runtime::select_output_window_0();
-  app::settings.work_area = runtime::work_area();
-  ui::reset_work_area();
+  app::restore_program_screen(runtime::ScreenMode::graphics_640x350);
   ui::sound_attention();
 }
 

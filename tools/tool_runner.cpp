@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "app/commands.h"
+#include "app/program_screen.h"
 #include "app/runtime.h"
 #include "app/settings.h"
-#include "app/startup.h"
 #include "store/index_file.h"
 #include "store/journal.h"
 #include "store/record_store.h"
@@ -42,19 +41,6 @@ void refuse_not_runnable(std::string_view file_name, const std::string& reason) 
       "_Cancel");
 }
 
-// The screen, the menu bar and the handlers as start-up leaves them.
-void restore_program_screen() {
-  runtime::hide_pointer();
-  runtime::set_screen_mode(runtime::ScreenMode::graphics_640x480);
-  runtime::show_pointer();
-  app::set_interface_colour_slots();
-  settings.work_area = runtime::work_area();
-  ui::reset_work_area();
-  app::build_menu();
-  app::register_handlers();
-  runtime::select_output_window_0();
-}
-
 // Utilities moved from DOS may be AVAIL.EXE and the like.
 std::string utility_path(std::string_view file_name) {
   std::string path = runtime::file_ignoring_case(settings.tools_directory + std::string(file_name));
@@ -85,7 +71,7 @@ void run_utility(std::string_view file_name) {
   std::int32_t count_before = store::records.record_count;
   store::records.slots.clear();
   runtime::ProgramEnd end = runtime::run_program(path);
-  restore_program_screen();
+  app::restore_program_screen(runtime::ScreenMode::graphics_640x480);
   store::empty_store();
   if (count_before != 0) store::reload_default_index();
   if (!end.started) refuse_not_runnable(file_name, end.reason);

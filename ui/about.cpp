@@ -37,8 +37,7 @@ void push_button(std::string_view label, int x1, int y1, int x2, int y2, int fac
 
 void wait_any_input() {
   sound_attention();
-  while (runtime::read_key().empty() && runtime::mouse_state().buttons == 0) {
-  }
+  runtime::wait_for_key_or_click();
 }
 
 void show_about() {

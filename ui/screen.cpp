@@ -8,8 +8,6 @@ namespace ui {
 
 using namespace runtime::colour;
 
-ScreenTexts texts;
-
 void sound_attention() {
   for (int i = 0; i < 3; ++i) runtime::tone(3000, 0);
 }
@@ -48,11 +46,11 @@ void button_panel(int x1, int y1, int x2, int y2, int face) {
   runtime::fill_rect(x1 + 3, y1 + 3, x2 - 3, y2 - 3, face);
 }
 
-void show_status(bool draw_panel) {
-  std::string_view first = std::string_view(texts.status_line1).substr(0, widest_box_line);
-  std::string_view second = std::string_view(texts.status_line2).substr(0, widest_box_line);
+void show_status(const StatusLines& lines, Panel panel) {
+  std::string_view first = std::string_view(lines.status_line1).substr(0, widest_box_line);
+  std::string_view second = std::string_view(lines.status_line2).substr(0, widest_box_line);
   int w = static_cast<int>(std::max(first.size(), second.size()));
-  if (draw_panel) raised_panel(312 - 4 * w, 70, 328 + 4 * w, 120, light_grey);
+  if (panel == Panel::drawn) raised_panel(312 - 4 * w, 70, 328 + 4 * w, 120, light_grey);
   runtime::set_text_colours(black, light_grey);
   centre_text(92, first);
   runtime::set_text_colour(red);
@@ -63,11 +61,11 @@ void show_status(bool draw_panel) {
   centre_text(114, shown);
 }
 
-void show_status_line2(std::string text) {
-  std::string& shown = texts.status_line2;
+void show_status_line2(StatusLines& lines, std::string text) {
+  std::string& shown = lines.status_line2;
   if (text.size() != shown.size() || text.size() > widest_box_line) {
     shown = std::move(text);
-    show_status(false);
+    show_status(lines, Panel::left_as_is);
     return;
   }
   // Graphic text paints whole cells of a fixed width, so the characters that stay need not be
@@ -89,8 +87,7 @@ void show_status_line2(std::string text) {
 void press_feedback(int x1, int y1, int x2, int y2) {
   runtime::set_draw_mode(runtime::DrawMode::exclusive_or);
   runtime::fill_rect(x1, y1, x2, y2, white);
-  while (runtime::mouse_state().buttons != 0) {
-  }
+  runtime::wait_for_buttons_released();
   runtime::pause(3);
   runtime::fill_rect(x1, y1, x2, y2, white);
   runtime::set_draw_mode(runtime::DrawMode::replace);

@@ -68,9 +68,7 @@ Loaded load_help_text(const std::string& path) {
   store::records.modified = false;
   store::empty_store();
   runtime::set_pointer_shape(runtime::PointerShape::busy);
-  ui::texts.status_line1 = "READing ... ";
-  ui::texts.status_line2 = " " + app::settings.help_file_name;
-  ui::show_status(true);
+  ui::show_status({"READing ... ", " " + app::settings.help_file_name}, ui::Panel::drawn);
   runtime::FileStatus status = store::load_index(path);
   runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
   ui::reset_work_area();
@@ -80,10 +78,10 @@ Loaded load_help_text(const std::string& path) {
 }
 
 void show_help_text() {
-  viewer::settings.viewer_title = app::settings.help_file_name + std::string(16, ' ') +
-                                  runtime::date_text() + "    " + runtime::time_text();
-  viewer::settings.viewer_info_line.clear();
-  run_text_viewer(viewer_window);
+  viewer::ViewerTexts texts;
+  texts.viewer_title = app::settings.help_file_name + std::string(16, ' ') + runtime::date_text() +
+                       "    " + runtime::time_text();
+  run_text_viewer(viewer_window, texts);
   runtime::select_output_window_0();
 }
 

@@ -6,8 +6,6 @@
 
 namespace viewer {
 
-ViewerSettings settings;
-
 namespace {
 
 using runtime::Slider;
@@ -17,6 +15,7 @@ using namespace runtime::colour;
 
 struct Viewer {
   int window = 1;
+  const ViewerTexts* texts = nullptr;
   ViewerState state;
   runtime::Rect recorded_geometry;
   runtime::Rect minimised_geometry;
@@ -31,14 +30,14 @@ void open_shown(const Viewer& viewer, runtime::Rect frame) {
   elements.close_box = true;
   elements.minimise_box = true;
   elements.full_box = true;
-  elements.information_line = !settings.viewer_info_line.empty();
+  elements.information_line = !viewer.texts->viewer_info_line.empty();
   elements.vertical_scroll_bar = true;
   elements.horizontal_scroll_bar = true;
   elements.size_box = true;
   runtime::open_window(viewer.window, frame, elements);
-  runtime::set_window_title(viewer.window, settings.viewer_title);
+  runtime::set_window_title(viewer.window, viewer.texts->viewer_title);
   if (elements.information_line) {
-    runtime::set_window_information(viewer.window, settings.viewer_info_line);
+    runtime::set_window_information(viewer.window, viewer.texts->viewer_info_line);
   }
 }
 
@@ -240,9 +239,10 @@ void scroll_window(ViewerState& state, ScrollAction action, int position) {
   set_slider_positions(state);
 }
 
-void run_text_viewer(int window) {
+void run_text_viewer(int window, const ViewerTexts& texts) {
   Viewer viewer;
   viewer.window = window;
+  viewer.texts = &texts;
   viewer.state.line_count = store::records.record_count;
   open_shown(viewer, app::settings.work_area);
   set_slider_positions(viewer.state);

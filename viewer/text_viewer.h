@@ -9,18 +9,17 @@
 
 namespace viewer {
 
-// Set by the callers before run_text_viewer.
-struct ViewerSettings {
+// What the window shows around the lines.
+struct ViewerTexts {
   std::string viewer_title;
   std::string viewer_info_line;  // "" leaves the window without an information line
 };
-extern ViewerSettings settings;
 
 // Opens the window on the work area of output window 0, shows record slots 0 to n - 1 one a
 // line, and returns when the user has closed it (Esc, Alt+F4, the close box or the right
 // button). The store and the modified flag are left as they were; the caller restores the
 // screen around the window.
-void run_text_viewer(int window);
+void run_text_viewer(int window, const ViewerTexts& texts);
 
 // Fills the current window's work area with black and writes the lines of the state's first
 // line on, as many as its height shows, each cut at its width. No text is copied: every line

@@ -1,7 +1,7 @@
 #pragma once
-// Files: numbered channels on files or devices, the line loader, and directories.
+// Files: numbered channels on files or devices, the line loader, and directories. The loader
+// that reads a whole file into one block for the record store is in app/runtime/block_load.h.
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -72,20 +72,6 @@ std::string read_field(int channel);
 FileStatus write_text(int channel, std::string_view text);
 FileStatus write_line(int channel, std::string_view text);
 
-// A line (or a piece of one) where it stands in a block that the loader read a file into.
-struct LinePiece {
-  std::uint64_t offset = 0;
-  std::uint32_t length = 0;
-};
-
-// A block of memory holding the bytes of a file as they were read, page-aligned; whoever holds
-// it gives it back with release(bytes, size).
-struct LoadedBlock {
-  char* bytes = nullptr;
-  std::size_t size = 0;
-  void (*release)(char* bytes, std::size_t size) = nullptr;
-};
-
 // Where the line loader puts the lines it reads.
 class LineSink {
  public:
@@ -94,31 +80,6 @@ class LineSink {
   // so that the sink can make room for the lines once instead of again and again.
   virtual void expect_bytes(std::int64_t size_bytes) { static_cast<void>(size_bytes); }
   virtual void add_line(std::string_view line) = 0;
-
-  // A sink that takes blocks is spared the copy of every line: the loader reads the file
-  // straight into one block and hands over the place of each line in it, in order, in
-  // batches (add_pieces), and then the block itself (take_block), which the pieces given
-  // before it lie in. Without a known size the loader uses add_line as ever.
-  virtual bool takes_blocks() const { return false; }
-  virtual void add_pieces(const LinePiece* pieces, std::size_t count) {
-    static_cast<void>(pieces);
-    static_cast<void>(count);
-  }
-  virtual void take_block(LoadedBlock block) {
-    if (block.release != nullptr) block.release(block.bytes, block.size);
-  }
-
-  // A sink that takes blocks may also take the places of the lines from several threads at
-  // once, each thread splitting its own part of the block: make_slots(count) comes first, then
-  // place_pieces for runs of slots below count that never overlap, from any thread and in any
-  // order, and take_block last. Without it the pieces come through add_pieces, in order.
-  virtual bool takes_pieces_in_parallel() const { return false; }
-  virtual void make_slots(std::size_t count) { static_cast<void>(count); }
-  virtual void place_pieces(std::size_t first_slot, const LinePiece* pieces, std::size_t count) {
-    static_cast<void>(first_slot);
-    static_cast<void>(pieces);
-    static_cast<void>(count);
-  }
 };
 
 struct LineLoad {

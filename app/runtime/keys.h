@@ -80,6 +80,28 @@ struct MouseState {
 // still reads as held once, so that no click is missed.
 MouseState mouse_state();
 
+// What ended a wait for a key or a click: the key as read_key gives it, or ("" for the key) the
+// mouse as mouse_state gave it, a button held or clicked.
+struct KeyOrClick {
+  std::string key;
+  MouseState mouse;
+};
+
+enum class Clicks {
+  taken,       // a button held or clicked ends the wait, and is read as mouse_state reads it
+  left_alone,  // only a key ends the wait; the buttons stay unread for the next reader
+};
+
+// Waits for a key or a click. Each round asks the key reader, then (clicks taken) the mouse;
+// a read that finds nothing gives the processor to the system for a moment, so neither this
+// wait nor a caller's loop around it spins a core.
+KeyOrClick wait_for_key_or_click(Clicks clicks = Clicks::taken);
+
+// Waits until no button is held, giving the processor away as it waits. A press that comes
+// meanwhile ends the wait and is left unread for the next read of the mouse and of events, so
+// that a quick second click is never lost.
+void wait_for_buttons_released();
+
 // Waits until the buttons given are let go. A press that comes meanwhile ends the wait and is
 // left for the next read of events, so that the start of a drag is never taken for the end of
 // the last click.

@@ -29,7 +29,7 @@ struct Menu {
   int title_left_px = 0;
   int title_width_px = 0;
   std::vector<dialog::MenuItem> entries;
-  std::vector<int> indices;  // of the entries in machine.menu_entries
+  std::vector<int> indices;  // of the installed menu bar's entries
 };
 
 // For each menu a title, its entries and ""; a second "" (or the end of the list) ends the bar.
@@ -102,7 +102,7 @@ class MenuSession : public dialog::Dialog {
     open(first_menu);
   }
 
-  // The index in machine.menu_entries of the entry chosen; -1 for none.
+  // The index in the installed entries of the one chosen; -1 for none.
   int chosen() const { return chosen_; }
 
   Rect area() const override { return bounding_box(title_area(menu()), pulldown_.area); }

@@ -18,28 +18,21 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files/channel_basics.h"
 #include "platform/files/file_service.h"
 #include "platform/files/line_splitter.h"
 
 namespace platform::files {
 namespace {
 
-using runtime::FileStatus;
+using runtime::BlockSink;
 using runtime::LineLoad;
 using runtime::LinePiece;
-using runtime::LineSink;
 using runtime::LoadedBlock;
 
 FileService& service() {
   return file_service();
 }
-
-FileStatus status_of(int error_number) {
-  if (error_number == 0) return {};
-  return {error_number, error_text(error_number)};
-}
-
-constexpr std::size_t read_block_bytes = 256 * 1024;
 
 class PageAlignedBuffer {
  public:
@@ -190,7 +183,7 @@ void count_pieces(const char* block, ReadPart& part) {
 }
 
 // The pieces of the lines that end in the part, into their slots, none at or past max_slots.
-void fill_slots(const char* block, ReadPart& part, std::uint64_t max_slots, LineSink& sink) {
+void fill_slots(const char* block, ReadPart& part, std::uint64_t max_slots, BlockSink& sink) {
   constexpr std::size_t batch_size = 4096;
   LinePiece batch[batch_size];
   std::size_t batched = 0;
@@ -263,7 +256,7 @@ std::vector<ReadPart*> pointers_to(std::vector<ReadPart>& parts) {
 // search for line ends go on on every core. A part that comes short (a file cut meanwhile) or
 // fails ends what is taken: the lines ending before its end are stored.
 LineLoad load_in_parallel(Channel& channel, std::int64_t max_lines, char* block, std::size_t size,
-                          LineSink& sink, std::size_t& stored_end) {
+                          BlockSink& sink, std::size_t& stored_end) {
   std::vector<ReadPart> parts = parts_of(size);
   std::vector<ReadPart*> all = pointers_to(parts);
   const int handle = channel.handle;
@@ -310,7 +303,7 @@ LineLoad load_in_parallel(Channel& channel, std::int64_t max_lines, char* block,
 
 }  // namespace
 
-LineLoad load_into_block(Channel& channel, std::int64_t max_lines, LineSink& sink) {
+LineLoad load_into_block(Channel& channel, std::int64_t max_lines, BlockSink& sink) {
   LineLoad load;
   std::int64_t unread = std::max<std::int64_t>(0, channel.size_bytes - channel.bytes_read);
   sink.expect_bytes(unread);

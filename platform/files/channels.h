@@ -1,6 +1,7 @@
 #pragma once
 // The numbered file channels (1 to 9) of a run, on the file service: the contract of each call
-// is that of its runtime function in app/runtime/files.h.
+// is that of its runtime function in app/runtime/files.h (app/runtime/block_load.h for the
+// loader into one block).
 
 #include <array>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/runtime/block_load.h"
 #include "app/runtime/files.h"
 
 namespace platform::files {
@@ -54,6 +56,8 @@ class ChannelTable {
   runtime::FileStatus write_text(int channel, std::string_view text);
   runtime::FileStatus write_line(int channel, std::string_view text);
   runtime::LineLoad load_lines(int channel, std::int64_t max_lines, runtime::LineSink& sink);
+  runtime::LineLoad load_lines_into_block(int channel, std::int64_t max_lines,
+                                          runtime::BlockSink& sink);
 
   // Closes every open channel without putting any output in place, as when a run ends in the
   // middle of a command: the files that output would have replaced stay as they were, and no
@@ -75,7 +79,5 @@ class ChannelTable {
 bool file_exists(std::string_view path);
 runtime::FileStatus delete_file(std::string_view path);
 runtime::FileStatus rename_file(std::string_view from, std::string_view to);
-std::string file_ignoring_case(std::string_view path);
-runtime::FileStatus delete_case_variants(std::string_view path, std::string_view spared);
 
 }  // namespace platform::files

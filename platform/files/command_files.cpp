@@ -9,6 +9,7 @@
 #include <string>
 
 #include "interchange/files.h"
+#include "platform/files/any_case_names.h"
 #include "platform/files/channels.h"
 #include "platform/files/file_service.h"
 

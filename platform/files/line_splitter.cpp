@@ -48,7 +48,7 @@ bool LineSplitter::store_line(std::string_view line, runtime::LineSink& sink) {
   return !full();
 }
 
-void BlockSplitter::scan(const char* block, std::size_t size, runtime::LineSink& sink) {
+void BlockSplitter::scan(const char* block, std::size_t size, runtime::BlockSink& sink) {
   while (!full() && scanned_ < size) {
     const void* found = std::memchr(block + scanned_, '\n', size - scanned_);
     if (found == nullptr) {
@@ -65,14 +65,14 @@ void BlockSplitter::scan(const char* block, std::size_t size, runtime::LineSink&
   flush(sink);
 }
 
-void BlockSplitter::end_line_beyond_block(std::size_t size, runtime::LineSink& sink) {
+void BlockSplitter::end_line_beyond_block(std::size_t size, runtime::BlockSink& sink) {
   store_line(line_start_, size, sink);
   line_start_ = size;
   scanned_ = size;
   flush(sink);
 }
 
-void BlockSplitter::store_line(std::size_t start, std::size_t end, runtime::LineSink& sink) {
+void BlockSplitter::store_line(std::size_t start, std::size_t end, runtime::BlockSink& sink) {
   do {
     std::size_t length = std::min(end - start, max_piece_length);
     if (batched_ == batch_size) flush(sink);
@@ -84,7 +84,7 @@ void BlockSplitter::store_line(std::size_t start, std::size_t end, runtime::Line
   } while (start < end && !full());
 }
 
-void BlockSplitter::flush(runtime::LineSink& sink) {
+void BlockSplitter::flush(runtime::BlockSink& sink) {
   if (batched_ > 0) sink.add_pieces(batch_, batched_);
   batched_ = 0;
 }

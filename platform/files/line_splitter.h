@@ -12,7 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/runtime.h"
+#include "app/runtime/block_load.h"
+#include "app/runtime/files.h"
 
 namespace platform::files {
 
@@ -47,10 +48,10 @@ class BlockSplitter {
 
   // Looks at the bytes that came since the last call (the block now holds `size` bytes) and
   // hands the pieces of every line they complete to the sink, in batches.
-  void scan(const char* block, std::size_t size, runtime::LineSink& sink);
+  void scan(const char* block, std::size_t size, runtime::BlockSink& sink);
   // The bytes from line_start() on are a line whose LF lies beyond the block, and so far
   // beyond that the slots left take only its first part: that part is stored.
-  void end_line_beyond_block(std::size_t size, runtime::LineSink& sink);
+  void end_line_beyond_block(std::size_t size, runtime::BlockSink& sink);
 
   std::int64_t count() const { return count_; }
   bool full() const { return count_ >= max_lines_; }
@@ -60,8 +61,8 @@ class BlockSplitter {
   std::size_t stored_end() const { return stored_end_; }
 
  private:
-  void store_line(std::size_t start, std::size_t end, runtime::LineSink& sink);
-  void flush(runtime::LineSink& sink);
+  void store_line(std::size_t start, std::size_t end, runtime::BlockSink& sink);
+  void flush(runtime::BlockSink& sink);
 
   static constexpr std::size_t batch_size = 4096;
   std::int64_t max_lines_;

@@ -33,15 +33,24 @@ FT_Library freetype() {
   return library;
 }
 
+// The font configuration, read at the first printout and given back at exit. It is the
+// program's own rather than fontconfig's shared one, which nothing would free.
+FcConfig* font_configuration() {
+  static const std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> configuration(
+      FcInitLoadConfigAndFonts(), &FcConfigDestroy);
+  return configuration.get();
+}
+
 std::string font_file(const char* style) {
-  if (FcInit() == FcFalse) return "";
+  FcConfig* configuration = font_configuration();
+  if (configuration == nullptr) return "";
   std::string name = std::string(font_family) + ":style=" + style;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
   if (pattern == nullptr) return "";
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(configuration, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = FcFontMatch(configuration, pattern, &result);
   FcPatternDestroy(pattern);
   std::string file;
   FcChar8* family = nullptr;

@@ -3,6 +3,8 @@
 
 #include "app/runtime/files.h"
 
+#include "platform/files/any_case_names.h"
+#include "platform/files/channels.h"
 #include "platform/files/file_service.h"
 #include "platform/services/current_machine.h"
 #include "platform/services/service_state.h"

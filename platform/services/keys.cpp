@@ -21,9 +21,42 @@ MouseState mouse_state() {
   return {state.x - area.left, state.y - area.top, state.buttons};
 }
 
-void wait_for_release(int buttons) {
+namespace {
+
+// Looks for input while any of the buttons is held and no press has come beyond the first
+// `presses_known` still queued.
+void wait_while_held(platform::Machine& m, int buttons, std::size_t presses_known) {
+  while ((m.input.buttons_held & buttons) != 0 && m.input.presses.size() <= presses_known) {
+    m.look_for_input();
+  }
+}
+
+}  // namespace
+
+KeyOrClick wait_for_key_or_click(Clicks clicks) {
+  for (;;) {
+    KeyOrClick input;
+    input.key = read_key();
+    if (!input.key.empty()) return input;
+    if (clicks == Clicks::taken) {
+      input.mouse = mouse_state();
+      if (input.mouse.buttons != 0) return input;
+    }
+  }
+}
+
+void wait_for_buttons_released() {
+  // The presses queued now are those of the buttons being let go, or older; the latch of any
+  // press is left as it is, so that the next read of the mouse still sees a press it has not.
+  // It looks at least once, so that a release that has come in is seen.
   platform::Machine& m = platform::machine();
-  while ((m.input.buttons_held & buttons) != 0 && m.input.presses.empty()) m.look_for_input();
+  const std::size_t presses_known = m.input.presses.size();
+  m.look_for_input();
+  wait_while_held(m, mouse_button::left | mouse_button::right, presses_known);
+}
+
+void wait_for_release(int buttons) {
+  wait_while_held(platform::machine(), buttons, 0);
 }
 
 }  // namespace runtime

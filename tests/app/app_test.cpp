@@ -40,9 +40,26 @@ TEST_F(ProgramTest, AboutBoxShowsTheCapacityAndClosesOnAnyKey) {
   EXPECT_FALSE(app::settings.quit) << "a run that ran out of script did not quit";
 }
 
+bool same_picture(const platform::Framebuffer& first, const platform::Framebuffer& second) {
+  if (first.width() != second.width() || first.height() != second.height()) return false;
+  for (int y = 0; y < first.height(); ++y) {
+    for (int x = 0; x < first.width(); ++x) {
+      if (first.at(x, y) != second.at(x, y)) return false;
+    }
+  }
+  return true;
+}
+
 TEST_F(ProgramTest, AboutBoxClosesOnAClickAnywhere) {
-  RunResult run = run_kelmar("click 5 470\nshot closed\n", memory_for_5000);
-  EXPECT_FALSE(screen_shows(run.shots.at("closed"), "[max. files: 5000]"));
+  // Far from the OK button, over the status line.
+  RunResult by_click = run_kelmar(
+      "shot about\nclick 5 470\nshot closed\nkey Alt+Z\nshot size\nkey Enter\n", memory_for_5000);
+  RunResult by_key = run_kelmar("key x\nshot closed\n", memory_for_5000);
+  EXPECT_TRUE(screen_shows(by_click.shots.at("about"), "[max. files: 5000]"));
+  EXPECT_TRUE(same_picture(by_click.shots.at("closed"), by_key.shots.at("closed")))
+      << "the click leaves the screen that a key leaves";
+  EXPECT_TRUE(screen_shows(by_click.shots.at("size"), "No data in memory!"))
+      << "the program takes commands after the click";
 }
 
 TEST_F(ProgramTest, SizeShowsTheCountAndTheRoomLeft) {

@@ -16,8 +16,11 @@
 namespace {
 
 using testing_support::after_about;
+using testing_support::area_shows;
 using testing_support::demo_file;
+using testing_support::read_centred;
 using testing_support::read_text;
+using testing_support::row_shows;
 using testing_support::run_kelmar;
 using testing_support::RunResult;
 using testing_support::ScratchDirectory;
@@ -58,6 +61,20 @@ int count_colour(const platform::Framebuffer& screen, runtime::Rect area, int co
 const std::string info_line = std::string(11, ' ') + "Recipe" + std::string(16, ' ') + "Category" +
                               std::string(9, ' ') + "Source" + std::string(16, ' ') + "Pg #";
 
+// The index window as View opens it: over the whole work area, with every window element.
+platform::windows::WindowLayout index_window() {
+  const runtime::WindowElements elements{true, true, true, true, true, true, true, true};
+  return platform::windows::lay_out_window({0, 20, 640, 460}, elements, 16);
+}
+
+bool title_shows(const platform::Framebuffer& screen, std::string_view text) {
+  return area_shows(screen, index_window().title_text, text);
+}
+
+bool information_line_shows(const platform::Framebuffer& screen, std::string_view text) {
+  return area_shows(screen, index_window().information_line, text);
+}
+
 using ViewTest = testing_support::DemoCollectionTest;
 
 TEST_F(ViewTest, TheQuestionOffersIndexFileAndCancel) {
@@ -77,8 +94,8 @@ TEST_F(ViewTest, IndexListsTheRecordsUnderTheirTitleAndInformationLine) {
                              "key Alt+Z\nshot size\nkey Enter\n"));
   const platform::Framebuffer& index = run.shots.at("index");
   // No file was chosen in the file selector since start-up: the name part is empty.
-  EXPECT_TRUE(screen_shows(index, " (40 files)    "));
-  EXPECT_TRUE(screen_shows(index, info_line.substr(11)));
+  EXPECT_TRUE(title_shows(index, " (40 files)    "));
+  EXPECT_TRUE(information_line_shows(index, info_line.substr(11)));
   // The 16-pixel cells stand 14 pixels apart: a line reads back whole where the line above it
   // has no descenders reaching into its cells, as the first and the third do.
   EXPECT_TRUE(screen_shows(index, std::string(store::record_line(0))));
@@ -93,13 +110,17 @@ TEST_F(ViewTest, TheIndexTitleNamesTheFileLastRead) {
   RunResult run = run_kelmar(after_about(
       "key Alt+C\nkey y\nkey Alt+R\ntype other.idx\nkey Enter\nkey Alt+V\nkey i\nshot index\n"
       "key Esc\n"));
-  EXPECT_TRUE(screen_shows(run.shots.at("index"), "other.idx (3 files)    "));
+  EXPECT_TRUE(title_shows(run.shots.at("index"), "other.idx (3 files)    "));
 }
 
 TEST_F(ViewTest, TheRightButtonClosesTheIndexAndTheProgramGoesOn) {
-  RunResult run = run_kelmar(after_about("key Alt+V\nkey i\nrclick 300 300\nwait 2\nshot after\n"));
+  RunResult run =
+      run_kelmar(after_about("key Alt+V\nkey i\nshot index\nrclick 300 300\nwait 2\n"
+                             "shot after\nkey Alt+Z\nshot size\nkey Enter\n"));
+  EXPECT_TRUE(title_shows(run.shots.at("index"), " (40 files)    "));
   EXPECT_FALSE(screen_shows(run.shots.at("after"), " (40 files)    "));
   EXPECT_FALSE(screen_shows(run.shots.at("after"), "Quit anyways?"));
+  EXPECT_TRUE(screen_shows(run.shots.at("size"), "Files in memory: 40 "));
   EXPECT_EQ(store::records.record_count, 40);
 }
 
@@ -108,9 +129,9 @@ TEST_F(ViewTest, FileModeAsksForTheStartingNumberWithOnePreset) {
       run_kelmar(after_about("key Alt+V\nkey f\nshot prompt\nkey Enter\nshot card\n"
                              "key c\n"));
   const platform::Framebuffer& prompt = run.shots.at("prompt");
-  EXPECT_TRUE(screen_shows(prompt, "Kelmar v3.3 - VIEW"));
-  EXPECT_TRUE(screen_shows(prompt, "[between 1 & 40]"));
-  EXPECT_TRUE(screen_shows(prompt, "Enter starting file #1"));
+  EXPECT_EQ(read_centred(prompt, screen_y(130), 18), "Kelmar v3.3 - VIEW");
+  EXPECT_EQ(read_centred(prompt, screen_y(150), 16), "[between 1 & 40]");
+  EXPECT_TRUE(row_shows(prompt, screen_y(190), "Enter starting file #1")) << "the editor's row";
   const Card card = card_on(run.shots.at("card"));
   EXPECT_EQ(card.number, "#1");
   EXPECT_EQ(card.recipe, "Apple and walnut crumble");
@@ -122,7 +143,7 @@ TEST_F(ViewTest, TheCardShowsTheRecordItsButtonsAndTheirLetters) {
       run_kelmar(after_about("key Alt+V\nkey f\nkey Backspace\ntype 5\nkey Enter\nshot card\n"
                              "key c\n"));
   const platform::Framebuffer& card = run.shots.at("card");
-  EXPECT_TRUE(screen_shows(card, "VIEW"));
+  EXPECT_EQ(read_centred(card, screen_y(110), 4), "VIEW") << "the card's title";
   EXPECT_EQ(card_on(card).number, "#5");
   EXPECT_EQ(read_text(card, 248, screen_y(130), 28),
             std::string(store::record_line(4).substr(0, 28)));
@@ -160,6 +181,7 @@ TEST_F(ViewTest, NextAndPreviousStepWithinTheRecordsWithoutABell) {
       {"P and p", "3", "key P\nwait 10\nkey p\n", "#1"},
       {"the Next button", "3", next, "#4"},
       {"the Previous button", "3", previous, "#2"},
+      {"a second click as the first is let go", "3", next + next, "#5"},
       {"Next on the last record", "40", "key n\n", "#40"},
       {"Previous on the first", "1", "key p\nwait 10\nkey p\n", "#1"},
       {"a click between the buttons", "3", "click 265 " + std::to_string(button_y) + "\n", "#3"},
@@ -191,7 +213,7 @@ TEST_F(ViewTest, CancelTheCKeyAndTheRightButtonEndView) {
 
 TEST_F(ViewTest, EscInTheQuestionLeadsToTheStartingNumber) {
   RunResult run = run_kelmar(after_about("key Alt+V\nkey Esc\nshot prompt\nkey Enter\nkey c\n"));
-  EXPECT_TRUE(screen_shows(run.shots.at("prompt"), "Enter starting file #1"));
+  EXPECT_TRUE(row_shows(run.shots.at("prompt"), screen_y(190), "Enter starting file #1"));
 }
 
 TEST_F(ViewTest, AStartingNumberOutOfRangeEndsView) {
@@ -222,7 +244,7 @@ TEST_F(ViewTest, WithNineRecordsTheStartingNumberHasOneDigit) {
       run_kelmar(after_about("key Alt+V\nkey f\ntype 5\nshot prompt\nkey Enter\n"
                              "shot card\nkey c\n"));
   EXPECT_EQ(run.bells(), 1) << "the field is full with its preset 1";
-  EXPECT_TRUE(screen_shows(run.shots.at("prompt"), "[between 1 & 9]"));
+  EXPECT_EQ(read_centred(run.shots.at("prompt"), screen_y(150), 15), "[between 1 & 9]");
   EXPECT_EQ(card_on(run.shots.at("card")).number, "#1");
 }
 
@@ -264,8 +286,8 @@ TEST_F(ViewTest, ATourOfTheDemoCollection) {
   const auto slot = [](int index, int column = 0) {
     return std::string(store::record_line(index).substr(static_cast<std::size_t>(column), 28));
   };
-  EXPECT_TRUE(screen_shows(run.shots.at("index"), " (40 files)    "));
-  EXPECT_TRUE(screen_shows(run.shots.at("index"), info_line.substr(11)));
+  EXPECT_TRUE(title_shows(run.shots.at("index"), " (40 files)    "));
+  EXPECT_TRUE(information_line_shows(run.shots.at("index"), info_line.substr(11)));
   EXPECT_EQ(top_row("index"), slot(0));
   EXPECT_EQ(top_row("page"), slot(18));
   EXPECT_EQ(top_row("end"), slot(39));
@@ -274,7 +296,7 @@ TEST_F(ViewTest, ATourOfTheDemoCollection) {
   EXPECT_EQ(top_row("slider"), slot(39, 1)) << "the slider dragged to its end";
   EXPECT_FALSE(screen_shows(run.shots.at("small"), info_line.substr(11)));
   EXPECT_EQ(top_row("restored"), slot(39, 1));
-  EXPECT_TRUE(screen_shows(run.shots.at("restored"), info_line.substr(11)));
+  EXPECT_TRUE(information_line_shows(run.shots.at("restored"), info_line.substr(11)));
   EXPECT_EQ(top_row("full"), slot(39, 1));
   EXPECT_FALSE(screen_shows(run.shots.at("closed"), " (40 files)    "));
 

@@ -14,11 +14,16 @@
 
 namespace {
 
+using testing_support::read_centred;
 using testing_support::read_text;
 using testing_support::run_kelmar;
 using testing_support::RunResult;
 using testing_support::ScratchDirectory;
 using testing_support::screen_shows;
+using testing_support::shows_stacked;
+
+// An alert box sets its message lines 2 pixels further apart than its characters are high.
+constexpr int alert_pitch_px = 18;
 
 using testing_support::record_line;
 
@@ -58,7 +63,7 @@ TEST_F(InputTest, ARecordTypedInAndAcceptedIsAppended) {
   EXPECT_TRUE(store::records.modified);
 
   const platform::Framebuffer& form = run.shots.at("form");
-  EXPECT_TRUE(screen_shows(form, "DATA ENTRY"));
+  EXPECT_EQ(read_centred(form, 130, 10), "DATA ENTRY") << "the title, centred at y 110";
   EXPECT_EQ(read_text(form, 168, 116, 2), "#1");
   EXPECT_EQ(read_text(form, 168, 150, 19), "  Recipe: Apple Pie");
   EXPECT_EQ(read_text(form, 168, 170, 17), "Category: Dessert");
@@ -67,7 +72,8 @@ TEST_F(InputTest, ARecordTypedInAndAcceptedIsAppended) {
   // The cursor lies over the fill mark after the 5: the cell is neither the mark nor blank.
   EXPECT_EQ(read_text(form, 256, 210, 2), "?\xF9");
 
-  EXPECT_TRUE(screen_shows(run.shots.at("question"), "Is this data OK? <Y/N>"));
+  EXPECT_EQ(read_centred(run.shots.at("question"), 20 + 214, 22), "Is this data OK? <Y/N>")
+      << "under the form, centred at y 214";
   EXPECT_TRUE(screen_shows(run.shots.at("size"), "Files in memory: 1 "));
   EXPECT_TRUE(screen_shows(run.shots.at("quit"), "Quit anyways?"));
 }
@@ -219,8 +225,9 @@ TEST_F(InputTest, AFullStoreRefusesInputAndChangesNothing) {
         c.keys, [&](platform::Options& options) { options.memory_bytes = c.memory_bytes; });
     const platform::Framebuffer& refusal = run.shots.at("refusal");
     EXPECT_TRUE(screen_shows(refusal, "Kelmar v3.3")) << c.name;
-    EXPECT_TRUE(screen_shows(refusal, "Memory is full:")) << c.name;
-    EXPECT_TRUE(screen_shows(refusal, "no room for another record!")) << c.name;
+    EXPECT_TRUE(
+        shows_stacked(refusal, {"Memory is full:", "no room for another record!"}, alert_pitch_px))
+        << c.name;
     EXPECT_TRUE(screen_shows(refusal, "Cancel")) << c.name;
     EXPECT_FALSE(screen_shows(refusal, "DATA ENTRY")) << c.name;
     EXPECT_EQ(run.bells(), 1) << c.name;

@@ -39,19 +39,17 @@ struct Field {
 struct Outcome {
   HeadlessRun run;
   std::string result;
+  std::int32_t cursor_pos = 0;
 };
 
 // Edits a field with the keys given, then Enter.
 Outcome edit_field(const Field& field, const std::string& keys) {
   Outcome outcome;
   outcome.run = run_headless(keys + "\nkey Enter\n", [&] {
-    editor.edit_text = field.initial;
-    editor.max_len = field.max_len;
-    editor.char_filter = field.char_filter;
-    editor.edit_prefix = field.prefix;
-    editor.edit_x = field_x;
-    editor.edit_y = field_y;
-    outcome.result = edit::edit_line();
+    edit::EditedLine edited = edit::edit_line_with_cursor(
+        {field.prefix, field_x, field_y, field.max_len, field.char_filter, field.initial});
+    outcome.result = edited.edit_text;
+    outcome.cursor_pos = edited.cursor_pos;
   });
   return outcome;
 }
@@ -128,8 +126,7 @@ TEST(LineEditor, KeyTable) {
     Outcome outcome = edit_field(c.field, c.keys);
     ASSERT_TRUE(outcome.run.finished) << c.name << ": Enter did not end the run";
     EXPECT_EQ(outcome.result, c.text) << c.name;
-    EXPECT_EQ(editor.edit_text, c.text) << c.name;
-    EXPECT_EQ(editor.cursor_pos, c.cursor_pos) << c.name;
+    EXPECT_EQ(outcome.cursor_pos, c.cursor_pos) << c.name;
     EXPECT_EQ(outcome.run.bells(), c.bells) << c.name;
     EXPECT_EQ(outcome.run.attention_signals(), c.attention_signals) << c.name;
   }
@@ -138,14 +135,22 @@ TEST(LineEditor, KeyTable) {
 TEST(LineEditor, OverwriteOutlivesTheCallThatChoseIt) {
   std::string second;
   run_headless("key Ins\nkey Enter\nkey Home\ntype X\nkey Enter\n", [&] {
-    editor.max_len = 5;
-    edit::edit_line();
-    editor.edit_text = "abc";
-    second = edit::edit_line();
+    edit::edit_line({.max_len = 5});
+    second = edit::edit_line({.max_len = 5, .edit_text = "abc"});
   });
   EXPECT_EQ(second, "Xbc");
   EXPECT_FALSE(editor.insert_mode);
   EXPECT_EQ(editor.cursor_char, edit::overwrite_cursor);
+}
+
+// The editor does nothing with a click: it is left for what reads the mouse after it.
+TEST(LineEditor, LeavesAClickUnread) {
+  int buttons = 0;
+  run_headless("type a\nclick 300 300\ntype b\nkey Enter\n", [&] {
+    EXPECT_EQ(edit::edit_line({.max_len = 5}), "ab");
+    buttons = runtime::mouse_state().buttons;
+  });
+  EXPECT_EQ(buttons, runtime::mouse_button::left);
 }
 
 TEST(LineEditor, TheLineShowsThePrefixTheTextAndFillMarks) {
@@ -174,11 +179,7 @@ TEST(LineEditor, TheCursorIsSeenWhateverTheTextColour) {
   for (int foreground : {black, light_grey, white, dark_grey}) {
     HeadlessRun run = run_headless("shot cursor\nkey Enter\n", [&] {
       runtime::set_text_colours(foreground, light_grey);
-      editor.max_len = 5;
-      editor.edit_x = field_x;
-      editor.edit_y = field_y;
-      editor.edit_text = "abc";
-      edit::edit_line();
+      edit::edit_line({.edit_x = field_x, .edit_y = field_y, .max_len = 5, .edit_text = "abc"});
     });
     // Positions 4 and 5 are both fill marks; the cursor lies on 4.
     EXPECT_GT(differing_pixels(run.shots.at("cursor"), 4, 5), 0) << "foreground " << foreground;

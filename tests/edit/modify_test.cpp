@@ -14,13 +14,22 @@
 
 namespace {
 
+using testing_support::find_text;
 using testing_support::index_bytes;
+using testing_support::Point;
+using testing_support::read_centred;
 using testing_support::read_text;
 using testing_support::record_line;
+using testing_support::row_shows;
 using testing_support::run_kelmar;
 using testing_support::RunResult;
 using testing_support::ScratchDirectory;
 using testing_support::screen_shows;
+
+// Screen y of an output-window y.
+int screen_y(int window_y) {
+  return window_y + 20;
+}
 
 const std::vector<std::string> pies = {
     record_line("Apple Pie", "Dessert", "Baking Book", "12"),
@@ -54,7 +63,9 @@ TEST_F(ModifyTest, EachMatchIsEditedOrMarkedDeletedInStoreOrder) {
                              delete_record + "shot after_delete\nkey y\n" + keep_fields +
                              "key y\nshot summary\nkey Enter\nshot end\n");
   const platform::Framebuffer& first = run.shots.at("first");
-  EXPECT_TRUE(screen_shows(first, "Kelmar v3.3 - MODIFY"));
+  // Read as a match rather than back: the bold hyphen is also the bold box-drawing line.
+  EXPECT_EQ(find_text(first, "Kelmar v3.3 - MODIFY"), (Point{320 - 4 * 20, screen_y(110)}))
+      << "the form's title, centred";
   EXPECT_EQ(read_text(first, 168, 116, 2), "#1");
   EXPECT_EQ(read_text(first, 248, 150, 10), "Apple Pie ");
   EXPECT_EQ(read_text(first, 248, 170, 7), "Dessert");
@@ -69,8 +80,9 @@ TEST_F(ModifyTest, EachMatchIsEditedOrMarkedDeletedInStoreOrder) {
   const platform::Framebuffer& summary = run.shots.at("summary");
   EXPECT_TRUE(screen_shows(summary, "Kelmar v3.3 - MODIFY"));
   EXPECT_TRUE(screen_shows(summary, "3 matches found!"));
-  EXPECT_TRUE(screen_shows(summary, "Checking ...")) << "the status box under the alert";
-  EXPECT_TRUE(screen_shows(summary, " File #4   "));
+  EXPECT_EQ(read_centred(summary, screen_y(92), 12), "Checking ...")
+      << "the status box under the alert";
+  EXPECT_EQ(read_centred(summary, screen_y(114), 12), "  File #4   ");
   EXPECT_FALSE(screen_shows(run.shots.at("end"), "Checking ..."));
 
   EXPECT_EQ(store::records.record_count, 4);
@@ -152,10 +164,10 @@ TEST_F(ModifyTest, TheFieldAndTheTextAreAskedForAndEitherMayBeRefused) {
   RunResult asked = run_kelmar("key Space\nkey Alt+M\nshot popup\nkey s\nshot prompt\n");
   EXPECT_TRUE(screen_shows(asked.shots.at("popup"), "Search for"));
   const platform::Framebuffer& prompt = asked.shots.at("prompt");
-  EXPECT_TRUE(screen_shows(prompt, "Kelmar v3.3 - MODIFY"));
-  EXPECT_TRUE(screen_shows(prompt, "(will find each match in order)"));
-  EXPECT_TRUE(screen_shows(prompt, "[max. 25 CHR$]"));
-  EXPECT_TRUE(screen_shows(prompt, "Enter Source: "));
+  EXPECT_EQ(read_centred(prompt, screen_y(130), 20), "Kelmar v3.3 - MODIFY");
+  EXPECT_EQ(read_centred(prompt, screen_y(150), 31), "(will find each match in order)");
+  EXPECT_EQ(read_centred(prompt, screen_y(170), 14), "[max. 25 CHR$]");
+  EXPECT_TRUE(row_shows(prompt, screen_y(190), "Enter Source: ")) << "the editor's row";
 
   for (const char* keys : {"key Esc\n", "key r\nkey Enter\n"}) {
     RunResult run = run_kelmar(std::string("key Space\nkey Alt+M\n") + keys + "shot after\n");
@@ -223,7 +235,7 @@ TEST_F(ModifyTest, AFileNumberOfFiveDigitsShowsItsFirstFour) {
   directory.write("kelmar.idx", testing_support::numbered_index(10002));
   RunResult run = run_kelmar("key Space\nkey Alt+M\nkey c\ntype nothing\nkey Enter\nshot none\n",
                              [](platform::Options& options) { options.memory_bytes = 20000 * 75; });
-  EXPECT_TRUE(screen_shows(run.shots.at("none"), " File #1000 "));
+  EXPECT_EQ(read_centred(run.shots.at("none"), screen_y(114), 12), "  File #1000");
   EXPECT_FALSE(screen_shows(run.shots.at("none"), " File #10002"));
 }
 

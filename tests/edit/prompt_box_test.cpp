@@ -33,6 +33,10 @@ struct PromptCase {
   int width;  // in characters
 };
 
+edit::Prompt prompt_of(const PromptCase& c) {
+  return {c.line1, c.line2, c.line3, c.prefix, c.max_len, edit::filter_digits};
+}
+
 TEST(PromptInput, ThePanelFitsTheWidestLineOrTheField) {
   const PromptCase cases[] = {
       {"the field is widest", "Kelmar v3.3 - FIND", "(shows each match)", "[max. 28 CHR$]",
@@ -43,13 +47,8 @@ TEST(PromptInput, ThePanelFitsTheWidestLineOrTheField) {
   };
   for (const PromptCase& c : cases) {
     std::string result;
-    HeadlessRun run = run_headless("type 42\nshot prompt\nkey Enter\n", [&] {
-      ui::texts = {c.line1, c.line2, c.line3};
-      editor.edit_prefix = c.prefix;
-      editor.max_len = c.max_len;
-      editor.char_filter = edit::filter_digits;
-      result = edit::prompt_input();
-    });
+    HeadlessRun run = run_headless("type 42\nshot prompt\nkey Enter\n",
+                                   [&] { result = edit::prompt_input(prompt_of(c)); });
     const platform::Framebuffer& shot = run.shots.at("prompt");
     int left = 312 - 4 * c.width;
     int right = 328 + 4 * c.width;
@@ -59,8 +58,9 @@ TEST(PromptInput, ThePanelFitsTheWidestLineOrTheField) {
     EXPECT_EQ(shot.at(right + 1, middle), runtime::colour::dark_grey) << c.name;
     EXPECT_NE(shot.at(right + 2, middle), runtime::colour::dark_grey) << c.name;
 
-    EXPECT_EQ(editor.edit_x, left + 8) << c.name;
-    EXPECT_EQ(editor.edit_y, 190) << c.name;
+    const edit::LineField field = edit::prompt_field(prompt_of(c));
+    EXPECT_EQ(field.edit_x, left + 8) << c.name;
+    EXPECT_EQ(field.edit_y, 190) << c.name;
     EXPECT_EQ(read_text(shot, left + 8, screen_y(190), static_cast<int>(c.prefix.size()) + 2),
               c.prefix + "42")
         << c.name;
@@ -79,12 +79,8 @@ TEST(PromptInput, ThePanelFitsTheWidestLineOrTheField) {
 // A title naming a file of 255 characters: the panel stays on the screen, the lines cut to it.
 TEST(PromptInput, LinesTooLongForTheScreenShowTheirFirst77Characters) {
   const std::string name(255, 'n');
-  HeadlessRun run = run_headless("shot prompt\nkey Enter\n", [&] {
-    ui::texts = {"Write " + name, "(" + name + ")", "short"};
-    editor.edit_prefix = "File: ";
-    editor.max_len = 8;
-    edit::prompt_input();
-  });
+  const edit::Prompt prompt{"Write " + name, "(" + name + ")", "short", "File: ", 8};
+  HeadlessRun run = run_headless("shot prompt\nkey Enter\n", [&] { edit::prompt_input(prompt); });
   const platform::Framebuffer& shot = run.shots.at("prompt");
   const int middle = screen_y(150);
   EXPECT_EQ(shot.at(4, middle), runtime::colour::white);
@@ -94,15 +90,13 @@ TEST(PromptInput, LinesTooLongForTheScreenShowTheirFirst77Characters) {
   EXPECT_EQ(read_text(shot, 12, screen_y(130), 78), "Write " + name.substr(0, 71) + " ");
   EXPECT_EQ(read_text(shot, 12, screen_y(150), 78), "(" + name.substr(0, 76) + " ");
   EXPECT_EQ(read_text(shot, 300, screen_y(170), 5), "short");
-  EXPECT_EQ(editor.edit_x, 12);
+  EXPECT_EQ(edit::prompt_field(prompt).edit_x, 12);
 }
 
 TEST(PromptInput, GivesNothingWhenTheUserTypesNothing) {
   std::string result = "unset";
   run_headless("type 12\nkey Esc\nkey Enter\n", [&] {
-    ui::texts = {"one", "two", "three"};
-    editor.max_len = 4;
-    result = edit::prompt_input();
+    result = edit::prompt_input({"one", "two", "three", "", 4});
   });
   EXPECT_EQ(result, "");
 }

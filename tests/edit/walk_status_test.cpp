@@ -21,14 +21,12 @@ TEST(ModifyAndFindWalkStatus, ShowsEveryFileNumberCutToFourDigits) {
   constexpr std::int32_t last_slot = 120'000;
   int wrong = 0;
   run_headless("", [&] {
-    ui::texts.status_line1 = "Searching ...";
-    ui::texts.status_line2 = " File #    ";
-    ui::show_status(true);
-    edit::WalkStatus status;
+    edit::WalkStatus status("Searching ...");
+    status.show_box();
     for (std::int32_t slot = 0; slot <= last_slot; ++slot) {
       status.show(slot);
       const std::string expected = edit::file_number_status(slot);
-      if (ui::texts.status_line2 != expected) ++wrong;
+      if (status.lines().status_line2 != expected) ++wrong;
       // The second line, with the blank put before it, centred: 12 cells from x 272.
       const bool checked = slot < 12 || slot % 9973 == 0 || slot == 9999 || slot == 99'999 ||
                            slot == 100'000 || slot == last_slot;
@@ -54,23 +52,22 @@ bool same_pixels(const platform::Framebuffer& one, const platform::Framebuffer& 
 // whole: drawing its two lines again over it changes no pixel.
 TEST(ModifyAndFindWalkStatus, TheNumberDrawnInPartsIsTheBoxDrawnWhole) {
   run_headless("", [&] {
-    ui::texts.status_line1 = "Searching ...";
-    ui::texts.status_line2 = " File #    ";
-    ui::show_status(true);
-    edit::WalkStatus status;
+    edit::WalkStatus status("Searching ...");
+    status.show_box();
     for (std::int32_t slot = 0; slot <= 123'456; ++slot) {
       status.show(slot);
       const bool checked = slot < 12 || slot == 98 || slot == 99 || slot == 998 || slot == 999 ||
                            slot == 9'999 || slot == 10'009 || slot == 123'456;
       if (!checked) continue;
       platform::Framebuffer drawn_in_parts = platform::machine().screen;
-      ui::show_status(false);
+      ui::show_status(status.lines(), ui::Panel::left_as_is);
       EXPECT_TRUE(same_pixels(drawn_in_parts, platform::machine().screen)) << "slot " << slot;
     }
     // A text of another length is drawn whole.
-    ui::show_status_line2(" File #12");
+    ui::StatusLines lines = status.lines();
+    ui::show_status_line2(lines, " File #12");
     platform::Framebuffer shorter = platform::machine().screen;
-    ui::show_status(false);
+    ui::show_status(lines, ui::Panel::left_as_is);
     EXPECT_TRUE(same_pixels(shorter, platform::machine().screen));
   });
 }

@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -68,6 +71,23 @@ class SlowPrinterTest : public ::testing::Test {
 };
 
 // Whether a process with exactly these words still runs.
+// The parent of process `pid`, or 0 when it is gone.
+pid_t parent_of(pid_t pid) {
+  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "rb");
+  if (file == nullptr) return 0;
+  char buffer[512];
+  std::size_t got = std::fread(buffer, 1, sizeof buffer - 1, file);
+  std::fclose(file);
+  buffer[got] = '\0';
+  const char* after_name = std::strrchr(buffer, ')');
+  int parent = 0;
+  if (after_name == nullptr || std::sscanf(after_name + 1, " %*c %d", &parent) != 1) return 0;
+  return parent;
+}
+
+// Whether a process below this one runs with exactly these words. Only our own descendants
+// count (the program makes itself their subreaper, so orphans stay below us): another test
+// run on the machine may run the same command.
 bool process_runs(const std::vector<std::string>& words) {
   std::string wanted;
   for (const std::string& word : words) wanted += word + '\0';
@@ -77,7 +97,11 @@ bool process_runs(const std::vector<std::string>& words) {
     char buffer[256];
     std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
     std::fclose(file);
-    if (std::string(buffer, got) == wanted) return true;
+    if (std::string(buffer, got) != wanted) continue;
+    pid_t pid = static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
+    for (pid_t up = parent_of(pid); up > 1; up = parent_of(up)) {
+      if (up == ::getpid()) return true;
+    }
   }
   return false;
 }

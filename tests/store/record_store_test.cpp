@@ -90,13 +90,18 @@ TEST(RecordLines, KeepEveryLineAsGivenWhateverItsLengthAndOrder) {
 TEST(RecordLines, AReservedLoadMakesItsRoomOnce) {
   store::RecordLines lines;
   lines.reserve(1000, 1000 * 75);
-  std::string line(75, 'x');
-  const char* first = nullptr;
+  const std::size_t reserved = lines.bytes_held();
+  // The slot list and the characters; a block of the default size would hold 873 lines.
+  EXPECT_GE(reserved, 1000 * (75 + 8));
   for (std::size_t slot = 0; slot < 1000; ++slot) {
-    lines.assign(slot, line);
-    if (slot == 0) first = lines.line(0).data();
+    lines.assign(slot,
+                 std::string(74, static_cast<char>('a' + slot % 26)) + std::to_string(slot % 10));
   }
-  EXPECT_EQ(lines.line(999).data(), first + 999 * 75) << "all in the one reserved block";
+  EXPECT_EQ(lines.bytes_held(), reserved) << "the load took no memory beyond the reserve";
+  EXPECT_EQ(lines.line(0), std::string(74, 'a') + "0");
+  EXPECT_EQ(lines.line(999), std::string(74, 'l') + "9");
+  lines.assign(1000, "one more");
+  EXPECT_GT(lines.bytes_held(), reserved) << "a line past the reserve makes room of its own";
 }
 
 }  // namespace

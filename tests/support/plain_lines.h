@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/runtime/block_load.h"
 #include "platform/files/line_splitter.h"
 
 namespace testing_support {
@@ -33,15 +34,18 @@ inline std::vector<std::string> plain_lines(std::string_view bytes, std::int64_t
   return lines;
 }
 
-struct CollectedLines : runtime::LineSink {
+template <typename Sink>
+struct Collecting : Sink {
   std::vector<std::string> lines;
   std::int64_t expected_bytes = -1;
   void expect_bytes(std::int64_t size_bytes) override { expected_bytes = size_bytes; }
   void add_line(std::string_view line) override { lines.emplace_back(line); }
 };
 
+using CollectedLines = Collecting<runtime::LineSink>;
+
 // The same, taking the loader's block: the lines are read out of it once it comes.
-struct CollectedBlockLines : CollectedLines {
+struct CollectedBlockLines : Collecting<runtime::BlockSink> {
   std::vector<runtime::LinePiece> pieces;
   std::size_t block_size = 0;
   bool pieces_inside_block = true;
@@ -56,7 +60,6 @@ struct CollectedBlockLines : CollectedLines {
     return needed;
   }
 
-  bool takes_blocks() const override { return true; }
   void add_pieces(const runtime::LinePiece* given, std::size_t count) override {
     pieces.insert(pieces.end(), given, given + count);
   }
@@ -80,7 +83,7 @@ struct CollectedBlockLines : CollectedLines {
       }
       lines.emplace_back(block.bytes + piece.offset, piece.length);
     }
-    LineSink::take_block(block);
+    BlockSink::take_block(block);
   }
 };
 

@@ -214,6 +214,67 @@ std::optional<Point> find_text(const platform::Framebuffer& screen, std::string_
   return std::nullopt;
 }
 
+namespace {
+
+// Whether the text's cells stand with their top row at `top`, starting at one of the x from
+// `first_x` to `last_x`.
+bool shown_on_row(const platform::Framebuffer& screen, int top, int first_x, int last_x,
+                  std::string_view text, int height) {
+  if (text.find_first_not_of(' ') == std::string_view::npos) return false;
+  if (top < 0 || top + height > screen.height()) return false;
+  const int length = static_cast<int>(text.size());
+  last_x = std::min(last_x, screen.width() - length * cell_width_px);
+  for (int x = std::max(first_x, 0); x <= last_x; ++x) {
+    bool shown = true;
+    for (int cell = 0; cell < length && shown; ++cell) {
+      shown = cell_shows_character(screen, x + cell * cell_width_px, top, height,
+                                   static_cast<std::uint8_t>(text[cell]));
+    }
+    if (shown) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool row_shows(const platform::Framebuffer& screen, int y_bottom, std::string_view text,
+               int height_px) {
+  const int height = valid_height(height_px);
+  return shown_on_row(screen, y_bottom - height + 1, 0, screen.width(), text, height);
+}
+
+bool area_shows(const platform::Framebuffer& screen, runtime::Rect area, std::string_view text,
+                int height_px) {
+  const int height = valid_height(height_px);
+  const int last_x = area.left + area.width - static_cast<int>(text.size()) * cell_width_px;
+  for (int top = area.top; top + height <= area.top + area.height; ++top) {
+    if (shown_on_row(screen, top, area.left, last_x, text, height)) return true;
+  }
+  return false;
+}
+
+bool shows_stacked(const platform::Framebuffer& screen, const std::vector<std::string>& lines,
+                   int pitch_px, int height_px) {
+  if (lines.empty()) return false;
+  const std::optional<Point> first = find_text(screen, lines.front(), height_px);
+  if (!first) return false;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const int y_bottom = first->y + static_cast<int>(i) * pitch_px;
+    const int count = static_cast<int>(lines[i].size());
+    if (y_bottom >= screen.height() ||
+        read_text(screen, first->x, y_bottom, count, height_px) != lines[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string read_centred(const platform::Framebuffer& screen, int y_bottom, std::size_t length,
+                         int height_px) {
+  const int count = static_cast<int>(length);
+  return read_text(screen, 320 - 4 * count, y_bottom, count, height_px);
+}
+
 bool screen_shows(const platform::Framebuffer& screen, std::string_view text) {
   const int own_height = screen.mode() == runtime::ScreenMode::graphics_640x350 ? 14 : 16;
   return find_text(screen, text, own_height).has_value() || find_text(screen, text, 8).has_value();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/graphics/framebuffer.h"
 
@@ -30,6 +31,27 @@ std::string read_text(const platform::Framebuffer& screen, int x, int y_bottom, 
 // alone is never found.
 std::optional<Point> find_text(const platform::Framebuffer& screen, std::string_view text,
                                int height_px = 16);
+
+// Whether the text stands on the row of cells whose bottom row is y_bottom, at any x. A text of
+// blanks alone is never found.
+bool row_shows(const platform::Framebuffer& screen, int y_bottom, std::string_view text,
+               int height_px = 16);
+
+// Whether the text stands whole inside the area (a title bar, an information line), at any
+// place. A text of blanks alone is never found.
+bool area_shows(const platform::Framebuffer& screen, runtime::Rect area, std::string_view text,
+                int height_px = 16);
+
+// Whether the lines stand one under the other from one x, each `pitch_px` below the one
+// before, as the message lines of an alert box do: the first is found anywhere, the others
+// are read at their places. Every line must be shown, blanks and all.
+bool shows_stacked(const platform::Framebuffer& screen, const std::vector<std::string>& lines,
+                   int pitch_px, int height_px = 16);
+
+// The `length` cells that a text of that length centred on the screen covers (from
+// x = 320 - 4 * length), with y_bottom the bottom row of the cells.
+std::string read_centred(const platform::Framebuffer& screen, int y_bottom, std::size_t length,
+                         int height_px = 16);
 
 // Whether the text is anywhere on the screen in the mode's own character height (16, or 14 in
 // the 640 x 350 mode) or in the 8-pixel one.

@@ -16,6 +16,8 @@
 namespace {
 
 using namespace runtime::colour;
+using testing_support::read_centred;
+using testing_support::read_text;
 using testing_support::screen_shows;
 
 constexpr int window_top = 20;  // output window 0 starts below the menu bar
@@ -73,9 +75,7 @@ TEST_F(ScreenHelpers, BevelFrameIsWhiteAboveAndLeftDarkGreyBelowAndRight) {
 }
 
 TEST_F(ScreenHelpers, AStatusBoxWithTwoEmptyLinesIsSixteenPixelsWide) {
-  ui::texts.status_line1 = "";
-  ui::texts.status_line2 = "";
-  ui::show_status(true);
+  ui::show_status({"", ""}, ui::Panel::drawn);
   EXPECT_EQ(pixel(311, 90), light_grey);
   EXPECT_EQ(pixel(312, 90), white);
   EXPECT_EQ(pixel(328, 90), dark_grey);
@@ -84,22 +84,22 @@ TEST_F(ScreenHelpers, AStatusBoxWithTwoEmptyLinesIsSixteenPixelsWide) {
 }
 
 TEST_F(ScreenHelpers, StatusBoxShowsItsLinesAndRedrawsTheSecondWithoutThePanel) {
-  ui::texts.status_line1 = "Searching ...";
-  ui::texts.status_line2 = " File #1   ";
-  ui::show_status(true);
-  EXPECT_TRUE(screen_shows(screen(), "Searching ..."));
-  EXPECT_TRUE(screen_shows(screen(), "  File #1"));
-  ui::texts.status_line2 = " File #2   ";
-  ui::show_status(false);
-  EXPECT_TRUE(screen_shows(screen(), "  File #2"));
+  ui::StatusLines lines{"Searching ...", " File #1   "};
+  ui::show_status(lines, ui::Panel::drawn);
+  // Centred at y 92 and, after a blank, at y 114.
+  EXPECT_EQ(read_centred(screen(), window_top + 92, 13), "Searching ...");
+  EXPECT_EQ(read_centred(screen(), window_top + 114, 12), "  File #1   ");
+  lines.status_line2 = " File #2   ";
+  ui::show_status(lines, ui::Panel::left_as_is);
+  EXPECT_EQ(read_centred(screen(), window_top + 92, 13), "Searching ...");
+  EXPECT_EQ(read_centred(screen(), window_top + 114, 12), "  File #2   ");
   EXPECT_FALSE(screen_shows(screen(), "  File #1"));
 }
 
 TEST_F(ScreenHelpers, AStatusLineTooLongForTheScreenIsCutToItsStart) {
   // Reading a file of a 255-character name.
-  ui::texts.status_line1 = "Reading " + std::string(255, 'n') + " ...";
-  ui::texts.status_line2 = std::string(200, 'f');
-  ui::show_status(true);
+  ui::show_status({"Reading " + std::string(255, 'n') + " ...", std::string(200, 'f')},
+                  ui::Panel::drawn);
   std::optional<testing_support::Point> first = testing_support::find_text(screen(), "Reading n");
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(first->x, 12) << "77 characters centred";
@@ -126,6 +126,25 @@ TEST_F(PressFeedback, WaitsForTheButtonsAndRestoresThePicture) {
   EXPECT_GE(runtime::clock_ticks() - started, 5 + 3) << "held 5 ticks, then 3 more";
   EXPECT_EQ(pixel(10, 10), blue);
   EXPECT_EQ(pixel(50, 30), blue);
+}
+
+class PressFeedbackPressedAgain : public ScreenHelpers {
+ protected:
+  PressFeedbackPressedAgain()
+      : ScreenHelpers("press 300 300\nwait 5\npress 300 300 right\nwait 20\nrelease\n") {}
+};
+
+// The right button pressed as the left is held ends the feedback, and is still there to read.
+TEST_F(PressFeedbackPressedAgain, EndsAtANewPressAndLeavesIt) {
+  runtime::fill_rect(10, 10, 50, 30, blue);
+  while (runtime::mouse_state().buttons == 0) {
+  }
+  std::int64_t started = runtime::clock_ticks();
+  ui::press_feedback(10, 10, 50, 30);
+  EXPECT_LT(runtime::clock_ticks() - started, 5 + 20);
+  EXPECT_EQ(runtime::mouse_state().buttons & runtime::mouse_button::right,
+            runtime::mouse_button::right);
+  EXPECT_EQ(pixel(10, 10), blue);
 }
 
 TEST_F(ScreenHelpers, PushButtonCentresItsLabelAndUnderlinesTheMarkedLetter) {
@@ -159,9 +178,10 @@ TEST_F(AboutBox, ShowsTheCapacityInsideItsPanelAndClearsItselfAway) {
     box = shot;
   };
   ui::show_about();
-  EXPECT_TRUE(screen_shows(box, "Kelmar v3.3"));
-  EXPECT_TRUE(screen_shows(box, "[max. files: 5000]"));
-  EXPECT_TRUE(screen_shows(box, "K!"));
+  EXPECT_EQ(read_centred(box, window_top + 80, 11), "Kelmar v3.3");
+  EXPECT_EQ(read_centred(box, window_top + 100, 18, 8), "[max. files: 5000]");
+  // "OK!" at x 308 with the mark over its O, which then reads as no character.
+  EXPECT_EQ(read_text(box, 316, window_top + 190, 2), "K!");
   // Everything it draws stays within the panel and its bevel.
   for (int y = 0; y < 460; ++y) {
     for (int x = 0; x < 640; ++x) {

@@ -62,29 +62,28 @@ TEST(Chname, RenamesAnyNameAsTyped) {
 }
 
 TEST(Chname, NeverReplacesAFileAndSaysWhyItCannotRename) {
+  struct Refusal {
+    const char* old_name;
+    const char* new_name;  // nullptr: the question is not asked
+    const char* reason;
+  };
+  const Refusal refusals[] = {
+      {"old", "taken", "That name is already taken."},
+      {"missing", nullptr, "No such file or folder."},
+      {"", nullptr, "Nothing renamed."},
+  };
   ScratchDirectory scratch;
   scratch.write("old", "old contents");
   scratch.write("taken", "taken contents");
-  {
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(std::string("old name \"") + refusal.old_name + "\"");
     Session session("chname.exe");
-    session.answer("Old name: ", "old");
-    session.answer("New name: ", "taken");
-    EXPECT_TRUE(session.expect("That name is already taken."));
+    session.answer("Old name: ", refusal.old_name);
+    if (refusal.new_name != nullptr) session.answer("New name: ", refusal.new_name);
+    EXPECT_TRUE(session.expect(refusal.reason));
     session.finish();
-  }
-  EXPECT_EQ(scratch.read("old"), "old contents");
-  EXPECT_EQ(scratch.read("taken"), "taken contents");
-  {
-    Session session("chname.exe");
-    session.answer("Old name: ", "missing");
-    EXPECT_TRUE(session.expect("No such file or folder."));
-    session.finish();
-  }
-  {
-    Session session("chname.exe");
-    session.answer("Old name: ", "");
-    EXPECT_TRUE(session.expect("Nothing renamed."));
-    session.finish();
+    EXPECT_EQ(scratch.read("old"), "old contents");
+    EXPECT_EQ(scratch.read("taken"), "taken contents");
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "platform/windows/window_layout.h"
 #include "store/record_store.h"
 #include "tests/platform/files/faulty_file_service.h"
 #include "tests/support/demo_collection.h"
@@ -23,6 +24,10 @@ using testing_support::run_kelmar;
 using testing_support::RunResult;
 using testing_support::ScratchDirectory;
 using testing_support::screen_shows;
+using testing_support::shows_stacked;
+
+// An alert box sets its message lines 2 pixels further apart than its characters are high.
+constexpr int alert_pitch_px = 18;
 
 // The real file system, except that opening or reading the help file fails.
 class HelpFileFaults : public platform::files::PosixFileService {
@@ -57,6 +62,15 @@ const char* const input_one_record =
     "key Alt+I\ntype Apple pie\nkey Enter\ntype Baking\nkey Enter\n"
     "type Our Book\nkey Enter\ntype 5\nkey Enter\nkey y\n";
 
+// Whether the help window's title bar shows the text: the window over the whole work area,
+// with no information line.
+bool title_shows(const platform::Framebuffer& screen, std::string_view text) {
+  const runtime::WindowElements elements{true, true, true, true, false, true, true, true};
+  const runtime::Rect title =
+      platform::windows::lay_out_window({0, 20, 640, 460}, elements, 16).title_text;
+  return testing_support::area_shows(screen, title, text);
+}
+
 using HelpTest = testing_support::DemoCollectionTest;
 
 TEST_F(HelpTest, ShowsTheHelpFileAndGivesTheRecordsBack) {
@@ -65,7 +79,7 @@ TEST_F(HelpTest, ShowsTheHelpFileAndGivesTheRecordsBack) {
                              "shot after\nkey Alt+Z\nshot size\nkey Enter\n"));
   const platform::Framebuffer& help = run.shots.at("help");
   EXPECT_TRUE(screen_shows(help, "KELMAR v3.3  -  HELP"));
-  EXPECT_TRUE(screen_shows(help, "kelmar.doc" + std::string(16, ' ')))
+  EXPECT_TRUE(title_shows(help, "kelmar.doc" + std::string(16, ' ')))
       << "the title: the file name, 16 blanks, the date and the time";
   EXPECT_FALSE(screen_shows(help, "Apple and walnut crumble"));
   EXPECT_TRUE(screen_shows(run.shots.at("end"), "==========="));
@@ -81,8 +95,7 @@ TEST_F(HelpTest, WithoutTheHelpFileAnAlertSaysWhereItMustBe) {
   RunResult run = run_kelmar(after_about("key Alt+H\nshot alert\nkey Enter\nshot after\n"));
   const platform::Framebuffer& alert = run.shots.at("alert");
   EXPECT_TRUE(screen_shows(alert, "Kelmar v3.3 - Help"));
-  EXPECT_TRUE(screen_shows(alert, "KELMAR.DOC must be"));
-  EXPECT_TRUE(screen_shows(alert, "in same directory!"));
+  EXPECT_TRUE(shows_stacked(alert, {"KELMAR.DOC must be", "in same directory!"}, alert_pitch_px));
   EXPECT_EQ(run.bells(), 1);
   EXPECT_FALSE(screen_shows(run.shots.at("after"), "KELMAR.DOC must be"));
   EXPECT_EQ(store::records.record_count, 40) << "nothing else happens";
@@ -147,7 +160,7 @@ TEST_F(HelpTest, AHelpFileMovedFromDosIsFoundInAnyCase) {
     if (*test.shown == '\0') {
       EXPECT_TRUE(screen_shows(help, "KELMAR.DOC must be"));
     } else {
-      EXPECT_TRUE(screen_shows(help, "kelmar.doc" + std::string(16, ' '))) << "the viewer's title";
+      EXPECT_TRUE(title_shows(help, "kelmar.doc" + std::string(16, ' '))) << "the viewer's title";
       EXPECT_TRUE(screen_shows(help, test.shown));
     }
     EXPECT_EQ(store::records.record_count, 40);
@@ -175,9 +188,9 @@ TEST_F(HelpTest, UnsavedChangesAreAskedAbout) {
   RunResult kept =
       run_kelmar(after_about(std::string(input_one_record) + "key Alt+H\nshot question\nkey n\n"));
   const platform::Framebuffer& question = kept.shots.at("question");
-  EXPECT_TRUE(screen_shows(question, "You have modified your index"));
-  EXPECT_TRUE(screen_shows(question, "file; data will be lost."));
-  EXPECT_TRUE(screen_shows(question, "Continue anyways?"));
+  EXPECT_TRUE(shows_stacked(
+      question, {"You have modified your index", "file; data will be lost.", "Continue anyways?"},
+      alert_pitch_px));
   EXPECT_EQ(store::records.record_count, 41) << "No changes nothing";
   EXPECT_TRUE(store::records.modified);
 
@@ -233,8 +246,8 @@ TEST_F(HelpTest, AHelpFileThatCannotBeOpenedIsReportedAndTheStoreStays) {
   testing_support::InstalledFileService installed(refused);
   RunResult run =
       run_kelmar(after_about(std::string(input_one_record) + "key Alt+H\nshot error\nkey Enter\n"));
-  EXPECT_TRUE(screen_shows(run.shots.at("error"), "Error #13"));
-  EXPECT_TRUE(screen_shows(run.shots.at("error"), "Permission denied"));
+  EXPECT_TRUE(
+      shows_stacked(run.shots.at("error"), {"Error #13", "Permission denied"}, alert_pitch_px));
   EXPECT_EQ(store::records.record_count, 41) << "the records as they were, the new one kept";
   EXPECT_TRUE(store::records.modified);
 }
@@ -243,8 +256,8 @@ TEST_F(HelpTest, AReadThatFailsIsReportedAndTheStoreIsGivenBack) {
   HelpFileFaults failing(HelpFileFaults::Fault::read, EIO);
   testing_support::InstalledFileService installed(failing);
   RunResult run = run_kelmar(after_about("key Alt+H\nshot error\nkey Enter\nshot after\n"));
-  EXPECT_TRUE(screen_shows(run.shots.at("error"), "Error #5"));
-  EXPECT_TRUE(screen_shows(run.shots.at("error"), "Input/output error"));
+  EXPECT_TRUE(
+      shows_stacked(run.shots.at("error"), {"Error #5", "Input/output error"}, alert_pitch_px));
   EXPECT_FALSE(screen_shows(run.shots.at("after"), "kelmar.doc")) << "no viewer";
   EXPECT_EQ(store::records.record_count, 40);
   EXPECT_EQ(store::record_line(0).substr(0, 24), "Apple and walnut crumble");

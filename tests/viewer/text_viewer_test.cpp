@@ -21,6 +21,7 @@
 
 namespace {
 
+using testing_support::area_shows;
 using testing_support::Point;
 using testing_support::read_text;
 using testing_support::RunResult;
@@ -110,9 +111,8 @@ ViewerRun run_viewer(const std::string& script, const std::vector<std::string>& 
       store::set_record_line(static_cast<std::int32_t>(slot), lines[slot]);
     }
     store::records.record_count = static_cast<std::int32_t>(lines.size());
-    viewer::settings = {"A title", "An information line"};
     run.before = platform::machine().screen;
-    viewer::run_text_viewer(1);
+    viewer::run_text_viewer(1, {"A title", "An information line"});
     run.count_after = store::records.record_count;
     run.finished = true;
     return 0;
@@ -163,8 +163,8 @@ TEST(TextViewer, TheWindowShowsItsTextsAndLinesCutAtItsWidth) {
   lines[0] = std::string(300, 'x');
   ViewerRun run = run_viewer("wait 2\nshot view\nkey Esc\n", lines);
   const platform::Framebuffer& view = run.shots.at("view");
-  EXPECT_TRUE(screen_shows(view, "A title"));
-  EXPECT_TRUE(screen_shows(view, "An information line"));
+  EXPECT_TRUE(area_shows(view, layout_of(work_area_frame).title_text, "A title"));
+  EXPECT_TRUE(area_shows(view, layout_of(work_area_frame).information_line, "An information line"));
   const runtime::Rect area = layout_of(work_area_frame).work_area;
   const int chars = area.width / 8 - 1;
   EXPECT_EQ(shown(view, 0, chars), std::string(chars, 'x'));

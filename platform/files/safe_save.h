@@ -1,0 +1,22 @@
+#pragma once
+// The safe save of an output channel: a new file beside the one it replaces, put in its place
+// (and the old one kept as a backup where asked) only once it is whole. Every call returns 0 or
+// the errno value of the failure.
+
+#include <string>
+
+#include "platform/files/channels.h"
+
+namespace platform::files {
+
+// Readies an output channel onto `path`: onto a new file beside a regular one, or straight
+// onto a device; with a backup_path, the file it replaces is to be kept under that name.
+int open_output(Channel& channel, const std::string& path, const std::string& backup_path,
+                OutputTarget accepted);
+// Hands the bytes written so far to the file; the channel's first failure from then on.
+int flush(Channel& channel);
+// Closes an output channel, putting its new file in place; on failure the new file is gone and
+// the old files are as they were.
+int close_output(Channel& channel);
+
+}  // namespace platform::files
