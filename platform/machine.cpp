@@ -181,7 +181,7 @@ runtime::Rect Machine::work_area() const {
 }
 
 void Machine::select_window(const DrawingWindow& window) {
-  graphics.window = window;
+  graphics_.window = window;
   screen.set_clip(window.work_area);
 }
 

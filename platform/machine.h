@@ -109,6 +109,8 @@ inline PrinterState& printer_state(Machine& machine);
 inline journal::JournalWriter& journal_writer(Machine& machine);  // the rescue journal
 inline EventHandlers& event_handlers(Machine& machine);           // of the event step
 inline SystemState& system_state(Machine& machine);
+inline GraphicState& graphic_state(Machine& machine);  // the drawing state
+inline const GraphicState& graphic_state(const Machine& machine);
 inline TextCursor& text_cursor(Machine& machine);
 inline PointerState& pointer_state(Machine& machine);
 inline const PointerState& pointer_state(const Machine& machine);
@@ -127,7 +129,6 @@ class Machine {
   Options options;
   Framebuffer screen;
   InputState input;
-  GraphicState graphics;
 
   Backend& backend() { return *backend_; }
 
@@ -207,6 +208,8 @@ class Machine {
   friend journal::JournalWriter& services::journal_writer(Machine&);
   friend EventHandlers& services::event_handlers(Machine&);
   friend SystemState& services::system_state(Machine&);
+  friend GraphicState& services::graphic_state(Machine&);
+  friend const GraphicState& services::graphic_state(const Machine&);
   friend TextCursor& services::text_cursor(Machine&);
   friend PointerState& services::pointer_state(Machine&);
   friend const PointerState& services::pointer_state(const Machine&);
@@ -228,6 +231,7 @@ class Machine {
   journal::JournalWriter journal_;
   EventHandlers handlers_;
   SystemState system_;
+  GraphicState graphics_;
   TextCursor text_cursor_;
   PointerState pointer_;
   std::vector<std::string> menu_entries_;
@@ -246,12 +250,5 @@ class Machine {
   int next_shot_number_ = 1;
   bool ending_ = false;
 };
-
-// Runs the program on a machine made from the options: a window, or headless. Catches the end
-// of a headless run, writes the screenshot, and returns the exit status.
-int run_program(const Options& options, const std::function<int()>& program);
-
-// The entry point of the executable: parses the command line and runs.
-int run_main(int argc, char** argv, const std::function<int()>& program);
 
 }  // namespace platform

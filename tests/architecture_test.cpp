@@ -193,10 +193,10 @@ TEST(Architecture, OnlyTheServicesReachTheMachineOfTheRunAndTheirState) {
   const std::vector<Door> doors = {
       {"platform/services/current_machine.h",
        {"platform/services/", "platform/machine.cpp", "tests/support/current_machine.h"}},
-      // The window, process and menu bar code carries out its service.
+      // The windows, the terminal and the dialogs carry out their services.
       {"platform/services/service_state.h",
-       {"platform/services/", "platform/windows/", "platform/terminal/",
-        "platform/dialogs/menu_bar.cpp", "tests/support/current_machine.h"}},
+       {"platform/services/", "platform/windows/", "platform/terminal/", "platform/dialogs/",
+        "tests/support/current_machine.h"}},
   };
   for (const char* folder : {"app", "platform", "tests", "bench", "fuzz", "tools"}) {
     for (const fs::path& file : sources_under(source_root / folder)) {

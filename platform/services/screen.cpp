@@ -19,15 +19,16 @@ bool in_graphics_mode(const Machine& m) {
 // A new mode starts with a fresh drawing state on output window 0; the interface colour slots
 // are the program's settings and stay.
 void reset_graphic_state(Machine& m) {
+  platform::GraphicState& graphics = platform::services::graphic_state(m);
   platform::GraphicState fresh;
-  for (int slot = 0; slot < 9; ++slot) fresh.slots[slot] = m.graphics.slots[slot];
+  for (int slot = 0; slot < 9; ++slot) fresh.slots[slot] = graphics.slots[slot];
   fresh.text.height_px = platform::geometry_of(m.screen.mode()).char_height_px;
-  m.graphics = fresh;
+  graphics = fresh;
   platform::DrawingWindow output_window_0{0, m.work_area()};
   if (in_graphics_mode(m)) {
     m.select_window(output_window_0);
   } else {
-    m.graphics.window = output_window_0;
+    graphics.window = output_window_0;
   }
 }
 

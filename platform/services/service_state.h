@@ -31,6 +31,12 @@ inline EventHandlers& event_handlers(Machine& machine) {
 inline SystemState& system_state(Machine& machine) {
   return machine.system_;
 }
+inline GraphicState& graphic_state(Machine& machine) {
+  return machine.graphics_;
+}
+inline const GraphicState& graphic_state(const Machine& machine) {
+  return machine.graphics_;
+}
 inline TextCursor& text_cursor(Machine& machine) {
   return machine.text_cursor_;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/runtime.h"
+#include "platform/run.h"
 #include "tests/support/child_process.h"
 #include "tests/support/current_machine.h"
 #include "tests/support/harness.h"

@@ -145,7 +145,7 @@ class DialogTest : public ::testing::Test {
   Framebuffer& screen() { return machine_->screen; }
 
   void set_slot(int slot, int first, int second) {
-    machine_->graphics.slots[slot] = {first, second};
+    platform::services::graphic_state(*machine_).slots[slot] = {first, second};
   }
 
   // A mode with tiles of every colour below the bar.
