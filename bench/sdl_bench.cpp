@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/graphics/framebuffer.h"
-#include "platform/machine.h"
+#include "platform/backend.h"
 #include "platform/sdl/private/test_hooks.h"
 #include "platform/sdl/sdl_backend.h"
 
