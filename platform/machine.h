@@ -1,19 +1,16 @@
 #pragma once
-// The machine the program runs on: the screen, the input waiting to be read, the drawing
-// state, the file channels, the child programs, the clock, and the backend (a window or a
-// headless run) that shows the picture and brings input in. One Machine exists while the
+// The machine the program runs on: the screen, the input waiting to be read, the clock, the
+// backend (a window or a headless run) that shows the picture and brings input in, and what
+// each service keeps for the run (the drawing state, the file channels, the child programs),
+// which only that service reaches. One Machine exists while the
 // program runs, and everything that lives for one run is its own: when the run ends, however
 // it ends, it closes what is still open and ends the children still running, so that one run
 // never leaks into the next.
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
