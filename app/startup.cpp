@@ -95,10 +95,15 @@ int run_kelmar() {
   build_program_screen(runtime::ScreenMode::graphics_640x480);
   set_up_shared_variables();
   read_configuration();
+  // One name for the load and its journal: the journal looks for no file but its own.
+  const std::string index_path = store::default_index_path();
   if (runtime::file_exists(runtime::file_ignoring_case(settings.index_file_name))) {
-    store::startup_load();
+    store::startup_load(index_path);
+  } else {
+    // A file made after this look is not the one the journal begins from: kept aside later.
+    store::note_loaded_file(index_path, -1, 0);
   }
-  store::begin_journal(store::default_index_path(), store::Recovery::ask);
+  store::begin_journal(index_path, store::Recovery::ask);
   ui::reset_work_area();
   register_handlers();
   runtime::set_end_request_handler(end_on_request);

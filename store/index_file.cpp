@@ -200,6 +200,7 @@ std::string backup_name(std::string_view path) {
 }
 
 FileStatus load_index(const std::string& path) {
+  note_loaded_file({}, -1, 0);
   FileStatus status = runtime::open_file(index_channel, path, FileMode::input);
   if (!status.ok()) return status;
   StoreFiller filler;
@@ -208,6 +209,7 @@ FileStatus load_index(const std::string& path) {
   runtime::LineLoad load = runtime::load_lines_into_block(index_channel, slot_count + 1, filler);
   runtime::close_file(index_channel);
   if (!load.status.ok()) return load.status;
+  note_loaded_file(path, load.file_size_bytes, load.file_modified_ns);
   records.record_count = static_cast<std::int32_t>(std::min(load.count, slot_count));
   records.cut_file.clear();
   if (load.count > slot_count) {
@@ -275,11 +277,11 @@ void read_index() {
   end_command();
 }
 
-void startup_load() {
+void startup_load(const std::string& path) {
   ui::reset_work_area();
   show_status_box("READing ... ", " " + settings.index_file_name);
   runtime::set_pointer_shape(runtime::PointerShape::busy);
-  FileStatus status = load_index(default_index_path());
+  FileStatus status = load_index(path);
   runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
   if (!status.ok()) {
     // The error part of the protected block: report, and let start-up go on.

@@ -21,6 +21,11 @@ constexpr int rescue_channel = 9;
 constexpr int rescue_copies_kept = 20;
 constexpr std::size_t longest_alert_line = 60;
 
+struct LoadedIndex {
+  std::string path;
+  runtime::LoadedFile file;
+} loaded_index;
+
 struct JournalNotes {
   bool warned = false;
   std::string pending_warning;
@@ -182,16 +187,36 @@ void offer_recovery(const std::string& index_path, const runtime::JournalLeftove
 }
 
 // A journal of the file as it was before it changed: its records, made on an empty store,
-// kept as a rescue copy, and the user told where.
-void keep_aside(const std::string& index_path, const runtime::JournalLeftover& leftover) {
+// kept as a rescue copy, and the user told where. After a Write, a journal whose records the
+// file written holds every one of is saved: it goes without a word.
+void keep_aside(const std::string& index_path, const runtime::JournalLeftover& leftover,
+                Recovery recovery) {
   RecordLines current = std::exchange(records.slots, RecordLines());
   const std::int32_t current_count = std::exchange(records.record_count, 0);
   apply_changes(leftover.changes);
+  std::vector<std::string_view> written;
+  if (recovery == Recovery::keep_aside) {
+    for (std::int32_t slot = 0; slot < current_count; ++slot) {
+      written.push_back(current.line(static_cast<std::size_t>(slot)));
+    }
+    std::sort(written.begin(), written.end());
+  }
+  std::vector<bool> taken(written.size());
   std::int32_t kept = 0;
+  std::int32_t unwritten = 0;
   for (std::int32_t slot = 0; slot < records.record_count; ++slot) {
     std::string_view line = record_line(slot);
-    if (!line.empty() && line.front() != deleted_mark) ++kept;
+    if (line.empty() || line.front() == deleted_mark) continue;
+    ++kept;
+    auto found = std::lower_bound(written.begin(), written.end(), line);
+    while (found != written.end() && *found == line && taken[found - written.begin()]) ++found;
+    if (found != written.end() && *found == line) {
+      taken[found - written.begin()] = true;
+    } else {
+      ++unwritten;
+    }
   }
+  if (recovery == Recovery::keep_aside && unwritten == 0) kept = 0;
   std::string path;
   runtime::FileStatus status =
       kept == 0 ? runtime::FileStatus{} : write_rescue_copy(index_path, Lines::typed_only, path);
@@ -225,10 +250,18 @@ runtime::FileStatus append(const JournalChange& change) {
 
 void reset_journal_notes() {
   notes = JournalNotes{};
+  loaded_index = LoadedIndex{};
+}
+
+void note_loaded_file(const std::string& path, std::int64_t size_bytes, std::int64_t modified_ns) {
+  loaded_index = {path, {size_bytes, modified_ns}};
 }
 
 void begin_journal(const std::string& index_path, Recovery recovery) {
-  runtime::JournalLeftover leftover = runtime::journal_open(index_path);
+  LoadedIndex loaded = std::exchange(loaded_index, {});
+  bool known = recovery == Recovery::ask && !loaded.path.empty() && loaded.path == index_path;
+  runtime::JournalLeftover leftover =
+      runtime::journal_open(index_path, known ? &loaded.file : nullptr);
   switch (leftover.found) {
     case runtime::JournalFound::none:
       note_failure(runtime::journal_start({}));
@@ -238,10 +271,10 @@ void begin_journal(const std::string& index_path, Recovery recovery) {
         offer_recovery(index_path, leftover);
         return;
       }
-      keep_aside(index_path, leftover);
+      keep_aside(index_path, leftover, recovery);
       return;
     case runtime::JournalFound::file_changed:
-      keep_aside(index_path, leftover);
+      keep_aside(index_path, leftover, recovery);
       return;
     case runtime::JournalFound::unreadable:
       runtime::bell();
@@ -295,6 +328,19 @@ bool rescue_unsaved_records() {
   std::string path;
   runtime::FileStatus status = write_rescue_copy(records.current_file_name, Lines::all, path);
   return status.ok();
+}
+
+void give_up_unsaved_records() {
+  // With no records there is nothing to copy, and no reload follows to begin a new journal.
+  bool copied = records.modified && records.record_count > 0 &&
+                records.slots.size() >= static_cast<std::size_t>(records.record_count);
+  if (!copied) return;
+  if (rescue_unsaved_records()) {
+    end_journal();
+  } else {
+    // Without the copy the changes stay in their journal, which the reload offers back.
+    runtime::journal_let_go();
+  }
 }
 
 void show_journal_warning() {

@@ -9,8 +9,9 @@
 
 namespace runtime {
 
-JournalLeftover journal_open(std::string_view index_path) {
-  return platform::services::journal_writer(platform::machine()).open(std::string(index_path));
+JournalLeftover journal_open(std::string_view index_path, const LoadedFile* loaded) {
+  return platform::services::journal_writer(platform::machine())
+      .open(std::string(index_path), loaded);
 }
 
 FileStatus journal_start(std::span<const JournalChange> carried) {
@@ -23,6 +24,10 @@ FileStatus journal_append(const JournalChange& change) {
 
 void journal_close_saved() {
   platform::services::journal_writer(platform::machine()).close_saved();
+}
+
+void journal_let_go() {
+  platform::services::journal_writer(platform::machine()).let_go_unsaved();
 }
 
 FileStatus rescue_file_path(std::string_view index_name, std::string& path) {
