@@ -10,6 +10,7 @@
 #include "store/journal.h"
 #include "store/record_store.h"
 #include "ui/about.h"
+#include "ui/alerts.h"
 #include "ui/screen.h"
 
 namespace app {
@@ -20,14 +21,14 @@ constexpr int config_channel = 2;
 // Whether start-up got as far as the shared variables, which shutdown then puts back.
 bool adapter_and_mouse_accepted() {
   if (runtime::display_adapter_class() != 3) {
-    runtime::bell();
-    runtime::alert(3, settings.program_title + "|| requires at least EGA! ", 1, "_Cancel");
+    ui::refuse(settings.program_title + "|| requires at least EGA! ");
     return false;
   }
   if (!runtime::mouse_installed()) {
     runtime::bell();
-    int answer = runtime::alert(2, settings.program_title + "|| works best with a mouse! ", 2,
-                                "_Cont|_Abort");
+    int answer =
+        runtime::alert(runtime::Icon::question,
+                       settings.program_title + "|| works best with a mouse! ", 2, "_Cont|_Abort");
     if (answer == 2) return false;
   }
   return true;

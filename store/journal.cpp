@@ -8,6 +8,7 @@
 #include "app/runtime.h"
 #include "app/settings.h"
 #include "store/record_store.h"
+#include "ui/alerts.h"
 #include "ui/screen.h"
 
 namespace store {
@@ -31,26 +32,16 @@ struct JournalNotes {
   std::string pending_warning;
 } notes;
 
-// Text as an alert shows it character for character.
-std::string literal(std::string_view text) {
-  std::string shown;
-  for (char character : text) {
-    if (character == '|' || character == '_' || character == '\\') shown += '\\';
-    shown += character;
-  }
-  return shown;
-}
-
 // A long text (a path, a reason) as alert lines, broken after a "/" or a blank where it can.
 std::string alert_lines(std::string_view text) {
   std::string lines;
   while (text.size() > longest_alert_line) {
     std::size_t cut = text.find_last_of("/ ", longest_alert_line - 1);
     cut = cut == std::string_view::npos || cut == 0 ? longest_alert_line : cut + 1;
-    lines += literal(text.substr(0, cut)) + "|";
+    lines += ui::alert_literal(text.substr(0, cut)) + "|";
     text.remove_prefix(cut);
   }
-  return lines + literal(text);
+  return lines + ui::alert_literal(text);
 }
 
 void note_failure(const runtime::FileStatus& status) {
@@ -119,7 +110,7 @@ runtime::FileStatus write_rescue_copy(std::string_view index_path, Lines lines, 
 
 void show_rescue_failure(const runtime::FileStatus& status) {
   runtime::bell();
-  runtime::alert(3,
+  runtime::alert(runtime::Icon::stop,
                  settings.program_title + "||No rescue copy could be written:|" +
                      alert_lines(status.error_text),
                  1, "_OK!");
@@ -151,7 +142,7 @@ bool recovery_wanted(const runtime::JournalLeftover& leftover, std::int32_t chan
             " changes could be recovered.|";
   }
   ui::sound_attention();
-  return runtime::alert(2, text + "Recover them?", 1, "_Yes|_No") == 1;
+  return runtime::alert(runtime::Icon::question, text + "Recover them?", 1, "_Yes|_No") == 1;
 }
 
 // The journal's changes made on a copy of the store as loaded; Yes keeps the copy, No keeps
@@ -229,9 +220,9 @@ void keep_aside(const std::string& index_path, const runtime::JournalLeftover& l
   }
   if (kept > 0) {
     runtime::bell();
-    runtime::alert(1,
+    runtime::alert(runtime::Icon::information,
                    settings.program_title + "||" + changes_from(leftover) + "|were made to " +
-                       literal(runtime::to_upper(index_name_of(index_path))) +
+                       ui::alert_literal(runtime::to_upper(index_name_of(index_path))) +
                        " as it was before it changed.|" + std::to_string(kept) +
                        (kept == 1 ? " record was" : " records were") + " kept in|" +
                        alert_lines(path),
@@ -278,9 +269,9 @@ void begin_journal(const std::string& index_path, Recovery recovery) {
       return;
     case runtime::JournalFound::unreadable:
       runtime::bell();
-      runtime::alert(3,
+      runtime::alert(runtime::Icon::stop,
                      settings.program_title + "||The journal of " +
-                         literal(runtime::to_upper(index_name_of(index_path))) +
+                         ui::alert_literal(runtime::to_upper(index_name_of(index_path))) +
                          " could not be read;|it was kept as|" + alert_lines(leftover.moved_to),
                      1, "_OK!");
       note_failure(runtime::journal_start({}));
@@ -348,7 +339,8 @@ void show_journal_warning() {
   std::string reason = std::exchange(notes.pending_warning, {});
   runtime::bell();
   runtime::alert(
-      3, settings.program_title + "||Changes are not being journaled:|" + alert_lines(reason), 1,
+      runtime::Icon::stop,
+      settings.program_title + "||Changes are not being journaled:|" + alert_lines(reason), 1,
       "_OK!");
 }
 
