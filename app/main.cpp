@@ -1,6 +1,6 @@
 #include "app/startup.h"
 #include "interchange/subcommands.h"
-#include "platform/machine.h"
+#include "platform/run.h"
 
 int main(int argc, char** argv) {
   // The subcommands work on index files alone: no window, no run of the program. They are

@@ -17,7 +17,7 @@
 #include "bench/support/bench_records.h"
 #include "platform/files/file_service.h"
 #include "platform/journal/journal_format.h"
-#include "platform/machine.h"
+#include "platform/run.h"
 #include "store/index_file_parts.h"
 #include "store/journal.h"
 #include "store/record_store.h"

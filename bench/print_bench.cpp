@@ -20,6 +20,7 @@
 #include "bench/support/bench_records.h"
 #include "output/print.h"
 #include "output/printer_stream.h"
+#include "output/printout.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
 #include "platform/printer/target.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/graphics/framebuffer.h"
-#include "platform/machine.h"
 #include "platform/sdl/private/test_hooks.h"
 #include "platform/sdl/sdl_backend.h"
 

@@ -1,6 +1,7 @@
 #include "output/find.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,7 +9,7 @@
 #include "app/settings.h"
 #include "edit/record_form.h"
 #include "edit/search.h"
-#include "output/print.h"
+#include "output/printout.h"
 #include "store/record_store.h"
 #include "ui/screen.h"
 
@@ -33,8 +34,6 @@ constexpr ClickArea cancel_area{325, 480};
 constexpr int output_to_screen = 1;
 constexpr int output_to_printer = 2;
 
-constexpr int print_all = 1;
-
 bool clicked(const runtime::MouseState& mouse, const ClickArea& area) {
   return mouse.buttons == runtime::mouse_button::left && mouse.y >= edit::form_button_top &&
          mouse.y <= edit::form_button_bottom && mouse.x >= area.left && mouse.x <= area.right;
@@ -47,23 +46,8 @@ void show_feedback(const ClickArea& area) {
 // Where the matches go: the screen, or the printer with the answer to All or Pick.
 struct FindOutput {
   bool to_screen = true;
-  int print_mode = 0;
+  PrintMode print_mode = PrintMode::pick;
 };
-
-// Prints a match, all of them or those the user picks; Esc in the All or Pick question was
-// taken as Pick. False when the search is to end after this record.
-bool print_match(std::int32_t slot, int print_mode) {
-  bool go_on = true;
-  if (print_mode == print_all) {
-    print_record_block(slot + 1);
-  } else {
-    int answer = ask_print_this_one(slot + 1);
-    if (answer == 1) print_record_block(slot + 1);
-    go_on = answer != 3;
-  }
-  runtime::bell();
-  return go_on && !printout_failed();
-}
 
 // Each record whose field holds the text, on the card or printed, in slot order, until the
 // last record or Cancel. Returns the number of matches.
@@ -75,10 +59,10 @@ std::int32_t walk_records(const edit::SearchField& field, const std::string& tex
   for (std::int32_t slot = edit::next_match(field, text, 0, status);
        slot < store::records.record_count; slot = edit::next_match(field, text, slot + 1, status)) {
     ++matches;
-    if (!output.to_screen && output.print_mode == print_all) {
+    if (!output.to_screen && output.print_mode == PrintMode::all) {
       // Printed without a question, a match changes nothing on the screen: the work area
       // cleared and the same status box drawn again would give the picture it shows now.
-      bool go_on = print_match(slot, output.print_mode);
+      bool go_on = print_or_pick(slot + 1, output.print_mode, RecordBell::speaker);
       runtime::set_pointer_shape(PointerShape::busy);
       if (!go_on) break;
       continue;
@@ -90,7 +74,7 @@ std::int32_t walk_records(const edit::SearchField& field, const std::string& tex
       show_find_card(slot);
       go_on = await_find_action() != FindAction::cancel;
     } else {
-      go_on = print_match(slot, output.print_mode);
+      go_on = print_or_pick(slot + 1, output.print_mode, RecordBell::speaker);
     }
     runtime::set_pointer_shape(PointerShape::busy);
     ui::reset_work_area();
@@ -101,33 +85,30 @@ std::int32_t walk_records(const edit::SearchField& field, const std::string& tex
   return matches;
 }
 
-void report(std::int32_t matches) {
+// Nothing when the search ended before it began.
+void report(std::optional<std::int32_t> matches) {
+  if (!matches) return;
+  runtime::set_pointer_shape(PointerShape::pointing_hand);
   const std::string& title = app::settings.program_title;
-  if (matches == 0) {
+  if (*matches == 0) {
     runtime::bell();
     runtime::alert(runtime::Icon::information, title + "||No matches found!", 1, "_OK!");
     return;
   }
   ui::sound_attention();
   runtime::alert(runtime::Icon::information,
-                 title + "||" + std::to_string(matches) + " matches found!", 1, "_OK!");
+                 title + "||" + std::to_string(*matches) + " matches found!", 1, "_OK!");
 }
 
-// A printout already opened is ended whenever the search ends, before it began too.
-void search(const FindOutput& output) {
+// The number of matches; nothing when the popup was dismissed or the text left empty.
+std::optional<std::int32_t> search(const FindOutput& output) {
   ui::sound_attention();
   std::optional<edit::SearchField> field = edit::choose_search_field();
   std::string text;
   if (field) text = edit::ask_search_text(app::settings.program_title + " - FIND", *field);
-  if (text.empty()) {
-    if (!output.to_screen) end_printout();
-    return;
-  }
+  if (text.empty()) return std::nullopt;
   ui::reset_work_area();
-  std::int32_t matches = walk_records(*field, text, output);
-  if (!output.to_screen) end_printout();
-  runtime::set_pointer_shape(PointerShape::pointing_hand);
-  report(matches);
+  return walk_records(*field, text, output);
 }
 
 }  // namespace
@@ -138,22 +119,17 @@ void find_records() {
       runtime::popup_menu("Output to|_Screen|_Printer", 0, 0, runtime::PopupPlace::centred);
   if (answer >= output_to_screen) {
     FindOutput output{answer != output_to_printer};
-    if (!output.to_screen && !printer_ready()) {
+    if (output.to_screen) {
+      report(search(output));
+    } else if (!printer_ready()) {
       refuse_printer_not_ready();
     } else {
-      if (!output.to_screen) {
-        ui::sound_attention();
-        output.print_mode = runtime::alert(
-            runtime::Icon::question, app::settings.program_title + " - PRINT||Print ALL or PICK?",
-            1, "_All|_Pick");
-        open_printer();
-        print_header();
-      }
-      if (printout_failed()) {
-        end_printout();
-      } else {
-        search(output);
-      }
+      output.print_mode = ask_all_or_pick();
+      // The printout is ended whenever the search ends, before it began too, and before the
+      // count is reported.
+      std::optional<std::int32_t> matches;
+      run_printout([&] { matches = search(output); });
+      report(matches);
     }
   }
   runtime::set_pointer_shape(PointerShape::pointing_hand);

@@ -9,6 +9,7 @@
 #include "platform/files/file_service.h"
 #include "platform/graphics/png_writer.h"
 #include "platform/script.h"
+#include "platform/services/current_machine.h"
 #include "platform/system/end_signals.h"
 
 namespace platform {
@@ -29,9 +30,9 @@ constexpr std::int64_t headless_longest_wait_us = 5'000'000;
 Machine::Machine(Options run_options, std::unique_ptr<Backend> backend,
                  std::unique_ptr<ScriptPlayer> script)
     : options(std::move(run_options)), backend_(std::move(backend)), script_(std::move(script)) {
-  wall_clock_start_us = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+  wall_clock_start_us_ = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
   if (!options.sound_log_path.empty())
     sound_log_ = std::fopen(options.sound_log_path.c_str(), "ae");
   // The machine comes up on the text screen, as a PC does before a program sets its mode.
@@ -59,9 +60,9 @@ bool Machine::look_for_input() {
   backend_->frame_changed(screen);
   came = backend_->poll(input, came ? 0 : idle_wait_us) || came;
   answer_requests();
-  if (host_title_source != nullptr && now_us() - host_title_asked_us_ >= microseconds_per_tick) {
+  if (host_title_source_ != nullptr && now_us() - host_title_asked_us_ >= microseconds_per_tick) {
     host_title_asked_us_ = now_us();
-    set_host_title(host_title_source());
+    set_host_title(host_title_source_());
   }
   rested_ = !came;
   if (came) {
@@ -91,7 +92,7 @@ void Machine::end_if_requested() {
   if (system::end_signal() == 0) return;
   if (!ending_) {
     ending_ = true;
-    if (end_request_handler != nullptr) end_request_handler();
+    if (system_.end_request_handler != nullptr) system_.end_request_handler();
   }
   throw RunEnded{0};
 }
@@ -180,7 +181,7 @@ runtime::Rect Machine::work_area() const {
 }
 
 void Machine::select_window(const DrawingWindow& window) {
-  graphics.window = window;
+  graphics_.window = window;
   screen.set_clip(window.work_area);
 }
 

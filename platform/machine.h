@@ -1,27 +1,26 @@
 #pragma once
-// The machine the program runs on: the screen, the input waiting to be read, the drawing
-// state, the file channels, the child programs, the clock, and the backend (a window or a
-// headless run) that shows the picture and brings input in. One Machine exists while the
+// The machine the program runs on: the screen, the input waiting to be read, the clock, the
+// backend (a window or a headless run) that shows the picture and brings input in, and what
+// each service keeps for the run (the drawing state, the file channels, the child programs),
+// which only that service reaches. One Machine exists while the
 // program runs, and everything that lives for one run is its own: when the run ends, however
 // it ends, it closes what is still open and ends the children still running, so that one run
 // never leaks into the next.
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/runtime.h"
+#include "platform/backend.h"
 #include "platform/files/channels.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/graphics/screen_geometry.h"
 #include "platform/journal/journal_writer.h"
+#include "platform/options.h"
 #include "platform/printer/sink.h"
 #include "platform/processes/processes.h"
 #include "platform/windows/window_table.h"
@@ -33,105 +32,10 @@ class ScriptPlayer;
 inline constexpr double ticks_per_second = 1193182.0 / 65536.0;  // 18.2065
 inline constexpr std::int64_t microseconds_per_tick = 54925;     // 65536 / 1193182 s, rounded
 
-// The command line. Every option works with a window as well as headless.
-struct Options {
-  bool headless = false;
-  std::string script_path;                   // --script
-  std::string script_text;                   // a script given directly (tests)
-  std::string screenshot_path;               // --screenshot: written when the program ends
-  std::string sound_log_path;                // --sound-log
-  std::string printer_target;                // --printer, KELMAR_PRINTER or the settings file
-  std::optional<std::int64_t> memory_bytes;  // --memory
-  int adapter_class = 3;                     // --adapter CLASS (tests: see the refusal)
-  bool mouse = true;                         // --no-mouse (tests: see the mouse question)
-  // How long a printer target may take no bytes, or a printer command run on after its
-  // printout, before the printout fails (tests: a short one).
-  std::chrono::milliseconds printer_limit{30'000};
-
-  // What the program brings with it, where it was installed or built; empty when nothing
-  // (tests give their own).
-  std::string brought_help_file;
-  std::string brought_tools_directory;  // ends in "/"
-  // Asked only when no printer target is set anywhere: whether the system has a default print
-  // queue, which then takes the printouts as PDF. None: no queue.
-  std::function<bool()> has_default_print_queue;
-
-  // Tests take the shots of a script here instead of as PNG files, and see the machine as the
-  // run left it.
-  std::function<void(const std::string& file, const Framebuffer& screen)> on_shot;
-  std::function<void(const class Machine& machine)> on_run_end;
-};
-
-struct ButtonPress {
-  int x = 0;  // screen pixels
-  int y = 0;
-  int buttons = 0;
-};
-
-// Input that has come in and not yet been read by the program.
-struct InputState {
-  std::deque<std::uint16_t> keys;  // BIOS key words: scan code x 256 + character code
-  int mouse_x = 0;                 // screen pixels
-  int mouse_y = 0;
-  int buttons_held = 0;             // 1 left, 2 right
-  int buttons_latched = 0;          // pressed since the state was last read
-  std::deque<ButtonPress> presses;  // presses the event step has not taken yet
-  int wheel_notches = 0;            // the wheel turned since last read: + towards the user
-  // What the window asks of the machine: the bell for a typed character that CP437 lacks, a
-  // screenshot for PrtSc. The machine answers them when it looks for input.
-  int bells_requested = 0;
-  int screenshots_requested = 0;
-
-  void press(int x, int y, int buttons) {
-    mouse_x = x;
-    mouse_y = y;
-    buttons_held |= buttons;
-    buttons_latched |= buttons;
-    presses.push_back({x, y, buttons});
-  }
-  void release(int buttons) { buttons_held &= ~buttons; }
-};
-
 // The end of a run from inside the program's loops: a headless script that is done, or a
 // script line that cannot be understood. Caught where the run started.
 struct RunEnded {
   int exit_status = 0;
-};
-
-// What a backend does: keep time, bring input in, show the picture, sound tones.
-class Backend {
- public:
-  virtual ~Backend() = default;
-
-  // Microseconds on this backend's clock since the run began (virtual when headless).
-  virtual std::int64_t now_us() = 0;
-
-  // The program looks for input. New input goes into `input`; the result says whether any
-  // came. When none is waiting the backend lets a moment pass: a window sleeps on its event
-  // queue for at most `idle_wait_us`, a headless run moves its virtual clock on by as much.
-  virtual bool poll(InputState& input, std::int64_t idle_wait_us) = 0;
-
-  // Time passes without input being taken (a pause, a tone).
-  virtual void sleep_until(std::int64_t until_us) = 0;
-
-  // The picture may have changed; a window shows it when the display is ready for a frame.
-  // Called often: it must be cheap when nothing is to be done.
-  virtual void frame_changed(const Framebuffer& screen) = 0;
-
-  // Starts a square-wave tone that lasts the given time; the call does not wait.
-  virtual void start_tone(int frequency_hz, std::int64_t duration_us) = 0;
-
-  // The pointer shape and whether it is shown (drawn over the picture, never into it).
-  virtual void pointer_changed(runtime::PointerShape shape, bool visible) = 0;
-
-  // While a child program runs on a terminal (-1: none any more). A window's wait for input
-  // then also ends when the terminal has output to read; a headless idle wait is then a real
-  // one, cut short by the program's output, so that a script's next action comes after the
-  // output it answers, while the virtual clock still moves on by the whole wait.
-  virtual void watch_terminal(int /*descriptor*/) {}
-
-  // The title of the host window (UTF-8); a run with no window has none to set.
-  virtual void title_changed(const std::string& /*title*/) {}
 };
 
 // The window that drawing goes to: its work area in screen pixels is the origin of the
@@ -156,6 +60,62 @@ struct GraphicState {
   ColourPair slots[9] = {};
 };
 
+// What a service keeps for the run. The machine holds it, so that a run that ends closes what
+// is still open and ends the children still running, but shows it to no one: each service
+// reaches its own through its accessor below, defined in platform/services/service_state.h.
+struct PrinterState {
+  // The printout under way, if any; a run that ends in the middle of one abandons it.
+  std::unique_ptr<printer::PrinterSink> printout;
+  // A named pipe or a device found ready and held open for the printout that follows.
+  std::unique_ptr<printer::PrinterSink> held;
+  std::string held_path;
+};
+
+struct EventHandlers {
+  runtime::MenuHandler on_menu = nullptr;
+  runtime::KeyHandler on_key = nullptr;
+  runtime::ButtonHandler on_button = nullptr;
+};
+
+// The text screen's cursor (from 1) and the attribute printed text takes.
+struct TextCursor {
+  int row = 1;
+  int column = 1;
+  int attribute = 7;
+};
+
+struct PointerState {
+  runtime::PointerShape shape = runtime::PointerShape::arrow;
+  bool visible = true;
+};
+
+struct SystemState {
+  // What the program does when the system asks it to end (SIGTERM, SIGHUP), before the run
+  // ends.
+  void (*end_request_handler)() = nullptr;
+};
+
+class Machine;
+
+namespace services {
+inline windows::WindowTable& window_table(Machine& machine);  // the windows 1 to 4
+inline const windows::WindowTable& window_table(const Machine& machine);
+inline files::ChannelTable& channel_table(Machine& machine);
+inline processes::ProcessTable& process_table(Machine& machine);  // the children
+inline PrinterState& printer_state(Machine& machine);
+inline journal::JournalWriter& journal_writer(Machine& machine);  // the rescue journal
+inline EventHandlers& event_handlers(Machine& machine);           // of the event step
+inline SystemState& system_state(Machine& machine);
+inline GraphicState& graphic_state(Machine& machine);  // the drawing state
+inline const GraphicState& graphic_state(const Machine& machine);
+inline TextCursor& text_cursor(Machine& machine);
+inline PointerState& pointer_state(Machine& machine);
+inline const PointerState& pointer_state(const Machine& machine);
+// The installed menu bar's entry list (see runtime::install_menu_bar).
+inline std::vector<std::string>& menu_entries(Machine& machine);
+inline const std::vector<std::string>& menu_entries(const Machine& machine);
+}  // namespace services
+
 class Machine {
  public:
   // The script, when there is one, is played into the input as the program looks for it.
@@ -166,31 +126,6 @@ class Machine {
   Options options;
   Framebuffer screen;
   InputState input;
-  GraphicState graphics;
-  windows::WindowTable windows;  // the windows 1 to 4 of the window service
-  files::ChannelTable channels;
-  // The children of the run: those still running when it ends are ended with it.
-  processes::ProcessTable processes;
-  // The printout under way, if any; a run that ends in the middle of one abandons it.
-  std::unique_ptr<printer::PrinterSink> printout;
-  // A named pipe or a device found ready and held open for the printout that follows.
-  std::unique_ptr<printer::PrinterSink> printer_held;
-  std::string printer_held_path;
-  // The rescue journal of the run; a run that ends leaves its file for the next to recover.
-  journal::JournalWriter journal;
-  // What the program does when the system asks it to end (SIGTERM, SIGHUP), before the run
-  // ends.
-  void (*end_request_handler)() = nullptr;
-  // The text screen's cursor (from 1) and the attribute printed text takes.
-  struct TextCursor {
-    int row = 1;
-    int column = 1;
-    int attribute = 7;
-  } text_cursor;
-  runtime::PointerShape pointer_shape = runtime::PointerShape::arrow;
-  // The wall clock when the run began, in microseconds since the epoch.
-  std::int64_t wall_clock_start_us = 0;
-  bool pointer_visible = true;
 
   Backend& backend() { return *backend_; }
 
@@ -221,9 +156,6 @@ class Machine {
   // Forgets what is latched and pending of the mouse (after a press has been dealt with).
   void forget_presses();
 
-  // The installed menu bar's entry list (see runtime::install_menu_bar).
-  std::vector<std::string> menu_entries;
-
   // The host window's title: passed to the backend when it changes.
   void set_host_title(const std::string& title) {
     if (title == host_title_) return;
@@ -231,10 +163,14 @@ class Machine {
     backend_->title_changed(title);
   }
   const std::string& host_title() const { return host_title_; }
-  runtime::HostTitleSource host_title_source = nullptr;
+  // What the host title is asked of as the run goes on (none: it is set only when given).
+  void set_host_title_source(runtime::HostTitleSource source) { host_title_source_ = source; }
 
   // After drawing: lets a window show the picture during long runs of drawing.
   void drawn() { backend_->frame_changed(screen); }
+
+  // The wall clock when the run began, in microseconds since the epoch.
+  std::int64_t wall_clock_start_us() const { return wall_clock_start_us_; }
 
   // The current directory when the run began, without a trailing "/".
   const std::string& start_directory() const { return start_directory_; }
@@ -260,18 +196,44 @@ class Machine {
   // screenshot of a run that quit shows, rather than the blank text screen of the shutdown.
   std::optional<Framebuffer> last_graphics_picture;
 
-  // Handlers of the event step.
-  runtime::MenuHandler on_menu = nullptr;
-  runtime::KeyHandler on_key = nullptr;
-  runtime::ButtonHandler on_button = nullptr;
-
  private:
+  friend windows::WindowTable& services::window_table(Machine&);
+  friend const windows::WindowTable& services::window_table(const Machine&);
+  friend files::ChannelTable& services::channel_table(Machine&);
+  friend processes::ProcessTable& services::process_table(Machine&);
+  friend PrinterState& services::printer_state(Machine&);
+  friend journal::JournalWriter& services::journal_writer(Machine&);
+  friend EventHandlers& services::event_handlers(Machine&);
+  friend SystemState& services::system_state(Machine&);
+  friend GraphicState& services::graphic_state(Machine&);
+  friend const GraphicState& services::graphic_state(const Machine&);
+  friend TextCursor& services::text_cursor(Machine&);
+  friend PointerState& services::pointer_state(Machine&);
+  friend const PointerState& services::pointer_state(const Machine&);
+  friend std::vector<std::string>& services::menu_entries(Machine&);
+  friend const std::vector<std::string>& services::menu_entries(const Machine&);
+
   void log_sound(const char* kind, int frequency_hz, int duration_ticks);
   void answer_requests();
   // A request to end (SIGTERM, SIGHUP): the program's handler once, then the end of the run.
   void end_if_requested();
   // PrtSc: kelmar-NNN.png in the start directory, the next number no file has yet.
   void take_numbered_shot();
+
+  // Declared before the backend, and so ended after it, as they always were.
+  windows::WindowTable windows_;
+  files::ChannelTable channels_;
+  processes::ProcessTable processes_;
+  PrinterState printer_;
+  journal::JournalWriter journal_;
+  EventHandlers handlers_;
+  SystemState system_;
+  GraphicState graphics_;
+  TextCursor text_cursor_;
+  PointerState pointer_;
+  std::vector<std::string> menu_entries_;
+  std::int64_t wall_clock_start_us_ = 0;
+  runtime::HostTitleSource host_title_source_ = nullptr;
 
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<ScriptPlayer> script_;
@@ -285,15 +247,5 @@ class Machine {
   int next_shot_number_ = 1;
   bool ending_ = false;
 };
-
-// The machine of the run under way.
-Machine& machine();
-
-// Runs the program on a machine made from the options: a window, or headless. Catches the end
-// of a headless run, writes the screenshot, and returns the exit status.
-int run_program(const Options& options, const std::function<int()>& program);
-
-// The entry point of the executable: parses the command line and runs.
-int run_main(int argc, char** argv, const std::function<int()>& program);
 
 }  // namespace platform

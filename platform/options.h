@@ -2,12 +2,47 @@
 // The command line of the program: the options of a run, the folder to start in, --help and
 // --version.
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/graphics/framebuffer.h"
 
 namespace platform {
+
+class Machine;
+
+// The command line. Every option works with a window as well as headless.
+struct Options {
+  bool headless = false;
+  std::string script_path;                   // --script
+  std::string script_text;                   // a script given directly (tests)
+  std::string screenshot_path;               // --screenshot: written when the program ends
+  std::string sound_log_path;                // --sound-log
+  std::string printer_target;                // --printer, KELMAR_PRINTER or the settings file
+  std::optional<std::int64_t> memory_bytes;  // --memory
+  int adapter_class = 3;                     // --adapter CLASS (tests: see the refusal)
+  bool mouse = true;                         // --no-mouse (tests: see the mouse question)
+  // How long a printer target may take no bytes, or a printer command run on after its
+  // printout, before the printout fails (tests: a short one).
+  std::chrono::milliseconds printer_limit{30'000};
+
+  // What the program brings with it, where it was installed or built; empty when nothing
+  // (tests give their own).
+  std::string brought_help_file;
+  std::string brought_tools_directory;  // ends in "/"
+  // Asked only when no printer target is set anywhere: whether the system has a default print
+  // queue, which then takes the printouts as PDF. None: no queue.
+  std::function<bool()> has_default_print_queue;
+
+  // Tests take the shots of a script here instead of as PNG files, and see the machine as the
+  // run left it.
+  std::function<void(const std::string& file, const Framebuffer& screen)> on_shot;
+  std::function<void(const class Machine& machine)> on_run_end;
+};
 
 enum class CommandLineAction {
   run,          // start the program with the options

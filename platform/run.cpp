@@ -1,3 +1,5 @@
+#include "platform/run.h"
+
 #include <signal.h>
 #include <unistd.h>
 

@@ -1,8 +1,10 @@
 // The architecture as the tree must keep it: the program's own code reaches the machine only
-// through app/runtime.h, and each run-time service has one implementation file. The build
-// itself refuses the program's libraries a platform header (tests/platform_boundary_check.cmake);
-// what it cannot refuse is checked here: system headers, found whatever the include path, paths
-// relative to the including file, and headers that only the tests compile.
+// through app/runtime.h, each run-time service has one implementation file, a backend sees
+// only the backend interface, and only the services reach the machine of the run and the
+// state they keep on it. The build itself refuses the program's libraries a platform header
+// (tests/platform_boundary_check.cmake); what it cannot refuse is checked here: system headers,
+// found whatever the include path, paths relative to the including file, and headers that only
+// the tests compile.
 
 #include <gtest/gtest.h>
 
@@ -172,6 +174,56 @@ TEST(Architecture, TheUtilitiesIncludeNeitherTheDispatcherNorStartUp) {
     for (const std::string& header : includes_of(file)) {
       EXPECT_TRUE(header != "app/commands.h" && header != "app/startup.h")
           << fs::relative(file, source_root).string() << " includes " << header;
+    }
+  }
+}
+
+bool under(const fs::path& relative, const std::string& place) {
+  const std::string path = relative.generic_string();
+  return place.ends_with("/") ? path.rfind(place, 0) == 0 : path == place;
+}
+
+TEST(Architecture, TheBackendsSeeOnlyTheBackendInterface) {
+  const std::vector<std::string> outside_the_backend = {
+      "platform/machine.h", "platform/services/", "platform/files/",   "platform/processes/",
+      "platform/printer/",  "platform/journal/",  "platform/windows/", "platform/dialogs/",
+      "platform/terminal/", "platform/script.h",  "platform/options.h"};
+  for (const char* backend : {"platform/sdl", "platform/headless"}) {
+    for (const fs::path& file : sources_under(source_root / backend)) {
+      for (const std::string& header : includes_of(file)) {
+        for (const std::string& place : outside_the_backend) {
+          EXPECT_FALSE(under(header, place))
+              << fs::relative(file, source_root).string() << " includes " << header;
+        }
+      }
+    }
+  }
+}
+
+TEST(Architecture, OnlyTheServicesReachTheMachineOfTheRunAndTheirState) {
+  struct Door {
+    std::string header;
+    std::vector<std::string> allowed;  // folders end in "/"
+  };
+  const std::vector<Door> doors = {
+      {"platform/services/current_machine.h",
+       {"platform/services/", "platform/machine.cpp", "tests/support/current_machine.h"}},
+      // The windows, the terminal and the dialogs carry out their services.
+      {"platform/services/service_state.h",
+       {"platform/services/", "platform/windows/", "platform/terminal/", "platform/dialogs/",
+        "tests/support/current_machine.h"}},
+  };
+  for (const char* folder : {"app", "platform", "tests", "bench", "fuzz", "tools"}) {
+    for (const fs::path& file : sources_under(source_root / folder)) {
+      const fs::path relative = fs::relative(file, source_root);
+      for (const std::string& header : includes_of(file)) {
+        for (const Door& door : doors) {
+          if (header != door.header) continue;
+          bool allowed = false;
+          for (const std::string& place : door.allowed) allowed = allowed || under(relative, place);
+          EXPECT_TRUE(allowed) << relative.string() << " includes " << header;
+        }
+      }
     }
   }
 }

@@ -7,6 +7,7 @@
 
 #include "platform/graphics/font.h"
 #include "platform/graphics/screen_geometry.h"
+#include "platform/services/service_state.h"
 
 namespace platform::dialog {
 namespace {
@@ -175,7 +176,7 @@ char letter_of_key(std::uint16_t key_word) {
 }
 
 Colours slot_colours(const Machine& machine, int slot, Colours if_unset) {
-  const GraphicState::ColourPair& pair = machine.graphics.slots[slot];
+  const GraphicState::ColourPair& pair = services::graphic_state(machine).slots[slot];
   if (pair.first == pair.second) return if_unset;
   return {pair.first, pair.second};
 }

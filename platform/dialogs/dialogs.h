@@ -10,14 +10,14 @@
 
 namespace platform {
 
-// Draws the menu bar of machine.menu_entries on screen rows 0-19 in the colours of slot 0.
+// Draws the menu bar of the installed entries on screen rows 0-19 in the colours of slot 0.
 void draw_menu_bar(Machine& machine);
 
 // The menu whose title lies under screen pixel x on the bar, counted from 0; -1 for none.
 int menu_title_at(const Machine& machine, int x);
 
 // Opens the menu numbered from 0 and runs the menus until an entry is chosen, giving its index
-// in machine.menu_entries, or until they are closed, giving -1.
+// in the installed entries, or until they are closed, giving -1.
 int run_menus(Machine& machine, int first_menu);
 
 // The alert box of runtime::alert.

@@ -10,6 +10,7 @@
 #include "platform/dialogs/menu_list.h"
 #include "platform/dialogs/modal_loop.h"
 #include "platform/graphics/screen_geometry.h"
+#include "platform/services/service_state.h"
 
 namespace platform {
 namespace {
@@ -28,7 +29,7 @@ struct Menu {
   int title_left_px = 0;
   int title_width_px = 0;
   std::vector<dialog::MenuItem> entries;
-  std::vector<int> indices;  // of the entries in machine.menu_entries
+  std::vector<int> indices;  // of the installed menu bar's entries
 };
 
 // For each menu a title, its entries and ""; a second "" (or the end of the list) ends the bar.
@@ -101,7 +102,7 @@ class MenuSession : public dialog::Dialog {
     open(first_menu);
   }
 
-  // The index in machine.menu_entries of the entry chosen; -1 for none.
+  // The index in the installed entries of the one chosen; -1 for none.
   int chosen() const { return chosen_; }
 
   Rect area() const override { return bounding_box(title_area(menu()), pulldown_.area); }
@@ -244,14 +245,14 @@ void draw_menu_bar(Machine& machine) {
   const int char_height_px = dialog::char_height_px(screen);
   dialog::fill_area(screen, {0, 0, screen.width(), menu_bar_height_px - 1}, colours.background);
   dialog::fill_area(screen, {0, menu_bar_height_px - 1, screen.width(), 1}, colours.text);
-  for (const Menu& menu : read_menus(machine.menu_entries)) {
+  for (const Menu& menu : read_menus(services::menu_entries(machine))) {
     draw_title(screen, menu, colours, char_height_px);
   }
   machine.drawn();
 }
 
 int menu_title_at(const Machine& machine, int x) {
-  const std::vector<Menu> menus = read_menus(machine.menu_entries);
+  const std::vector<Menu> menus = read_menus(services::menu_entries(machine));
   for (std::size_t number = 0; number < menus.size(); ++number) {
     const Menu& menu = menus[number];
     if (x >= menu.title_left_px && x < menu.title_left_px + menu.title_width_px) {
@@ -264,7 +265,7 @@ int menu_title_at(const Machine& machine, int x) {
 int run_menus(Machine& machine, int first_menu) {
   // The text screen has no bar to pull menus from.
   if (!in_graphics_mode(machine)) return -1;
-  std::vector<Menu> menus = read_menus(machine.menu_entries);
+  std::vector<Menu> menus = read_menus(services::menu_entries(machine));
   if (first_menu < 0 || first_menu >= static_cast<int>(menus.size())) return -1;
   MenuSession session(machine, std::move(menus), first_menu);
   dialog::run_modal(machine, session);

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/machine.h"
+#include "platform/backend.h"
 
 namespace platform {
 

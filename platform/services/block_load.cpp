@@ -2,12 +2,14 @@
 
 #include "app/runtime/block_load.h"
 
-#include "platform/machine.h"
+#include "platform/services/current_machine.h"
+#include "platform/services/service_state.h"
 
 namespace runtime {
 
 LineLoad load_lines_into_block(int channel, std::int64_t max_lines, BlockSink& sink) {
-  return platform::machine().channels.load_lines_into_block(channel, max_lines, sink);
+  return platform::services::channel_table(platform::machine())
+      .load_lines_into_block(channel, max_lines, sink);
 }
 
 }  // namespace runtime

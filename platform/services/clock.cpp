@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/machine.h"
+#include "platform/services/current_machine.h"
 
 namespace runtime {
 namespace {
@@ -17,7 +17,8 @@ using platform::Machine;
 // headless run's virtual time shows in its dates and times as well.
 std::tm local_time_now() {
   Machine& m = machine();
-  std::time_t seconds = static_cast<std::time_t>((m.wall_clock_start_us + m.now_us()) / 1'000'000);
+  std::time_t seconds =
+      static_cast<std::time_t>((m.wall_clock_start_us() + m.now_us()) / 1'000'000);
   std::tm local{};
   localtime_r(&seconds, &local);
   return local;

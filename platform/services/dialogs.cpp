@@ -5,7 +5,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/file_selector.h"
 #include "platform/dialogs/popup_menu.h"
-#include "platform/machine.h"
+#include "platform/services/current_machine.h"
 
 namespace runtime {
 

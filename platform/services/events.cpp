@@ -5,7 +5,8 @@
 #include "app/runtime/keys.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/modal_loop.h"
-#include "platform/machine.h"
+#include "platform/services/current_machine.h"
+#include "platform/services/service_state.h"
 
 namespace runtime {
 namespace {
@@ -15,38 +16,37 @@ using platform::Machine;
 
 void choose_from_menus(Machine& m, int first_menu) {
   int entry = platform::run_menus(m, first_menu);
-  if (entry >= 0 && m.on_menu != nullptr) m.on_menu(entry);
+  platform::EventHandlers& handlers = platform::services::event_handlers(m);
+  if (entry >= 0 && handlers.on_menu != nullptr) handlers.on_menu(entry);
 }
 
 }  // namespace
 
 void install_menu_bar(const std::vector<std::string>& entries) {
   Machine& m = machine();
-  m.menu_entries = entries;
+  platform::services::menu_entries(m) = entries;
   platform::draw_menu_bar(m);
 }
 
 void set_event_handlers(MenuHandler on_menu, KeyHandler on_key, ButtonHandler on_button) {
-  Machine& m = machine();
-  m.on_menu = on_menu;
-  m.on_key = on_key;
-  m.on_button = on_button;
+  platform::services::event_handlers(machine()) = {on_menu, on_key, on_button};
 }
 
 void event_step() {
   Machine& m = machine();
+  const platform::EventHandlers& handlers = platform::services::event_handlers(m);
   platform::dialog::DialogInput input = platform::dialog::next_input(m);
   if (input.key) {
-    if (*input.key == key::f1 && !m.menu_entries.empty()) {
+    if (*input.key == key::f1 && !platform::services::menu_entries(m).empty()) {
       choose_from_menus(m, 0);
-    } else if (m.on_key != nullptr) {
-      m.on_key(*input.key);
+    } else if (handlers.on_key != nullptr) {
+      handlers.on_key(*input.key);
     }
   } else if (input.press) {
-    bool on_the_bar = input.press->y < platform::menu_bar_height_px &&
-                      m.screen.mode() != ScreenMode::text_80x25;
+    bool on_the_bar =
+        input.press->y < platform::menu_bar_height_px && m.screen.mode() != ScreenMode::text_80x25;
     if (!on_the_bar) {
-      if (m.on_button != nullptr) m.on_button();
+      if (handlers.on_button != nullptr) handlers.on_button();
       m.input.buttons_latched = 0;
       return;
     }

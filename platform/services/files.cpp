@@ -6,13 +6,14 @@
 #include "platform/files/any_case_names.h"
 #include "platform/files/channels.h"
 #include "platform/files/file_service.h"
-#include "platform/machine.h"
+#include "platform/services/current_machine.h"
+#include "platform/services/service_state.h"
 
 namespace runtime {
 namespace {
 
 platform::files::ChannelTable& channels() {
-  return platform::machine().channels;
+  return platform::services::channel_table(platform::machine());
 }
 
 }  // namespace

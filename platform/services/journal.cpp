@@ -4,28 +4,30 @@
 #include "app/runtime/journal.h"
 
 #include "platform/journal/journal_writer.h"
-#include "platform/machine.h"
+#include "platform/services/current_machine.h"
+#include "platform/services/service_state.h"
 
 namespace runtime {
 
 JournalLeftover journal_open(std::string_view index_path, const LoadedFile* loaded) {
-  return platform::machine().journal.open(std::string(index_path), loaded);
+  return platform::services::journal_writer(platform::machine())
+      .open(std::string(index_path), loaded);
 }
 
 FileStatus journal_start(std::span<const JournalChange> carried) {
-  return platform::machine().journal.start(carried);
+  return platform::services::journal_writer(platform::machine()).start(carried);
 }
 
 FileStatus journal_append(const JournalChange& change) {
-  return platform::machine().journal.append(change);
+  return platform::services::journal_writer(platform::machine()).append(change);
 }
 
 void journal_close_saved() {
-  platform::machine().journal.close_saved();
+  platform::services::journal_writer(platform::machine()).close_saved();
 }
 
 void journal_let_go() {
-  platform::machine().journal.let_go_unsaved();
+  platform::services::journal_writer(platform::machine()).let_go_unsaved();
 }
 
 FileStatus rescue_file_path(std::string_view index_name, std::string& path) {

@@ -2,7 +2,7 @@
 
 #include "app/runtime/keys.h"
 
-#include "platform/machine.h"
+#include "platform/services/current_machine.h"
 
 namespace runtime {
 

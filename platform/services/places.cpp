@@ -3,7 +3,7 @@
 
 #include "app/runtime/places.h"
 
-#include "platform/machine.h"
+#include "platform/services/current_machine.h"
 #include "platform/system/xdg_dirs.h"
 
 namespace runtime {

@@ -9,8 +9,9 @@
 #include <optional>
 
 #include "app/runtime/drawing.h"
-#include "platform/machine.h"
 #include "platform/printer/target.h"
+#include "platform/services/current_machine.h"
+#include "platform/services/service_state.h"
 
 namespace runtime {
 namespace {
@@ -57,8 +58,8 @@ class RunPatience final : public platform::printer::Patience {
     }
     last_look_ = now;
     platform::Machine& m = platform::machine();
-    if (!pointer_changed_ && m.pointer_shape != PointerShape::busy) {
-      pointer_before_ = m.pointer_shape;
+    if (!pointer_changed_ && platform::services::pointer_state(m).shape != PointerShape::busy) {
+      pointer_before_ = platform::services::pointer_state(m).shape;
       pointer_changed_ = true;
       set_pointer_shape(PointerShape::busy);
     }
@@ -126,46 +127,47 @@ platform::printer::PrinterTarget run_target() {
 }  // namespace
 
 bool printer_ready() {
-  platform::Machine& m = platform::machine();
+  platform::PrinterState& state = platform::services::printer_state(platform::machine());
   platform::printer::PrinterTarget target = run_target();
-  bool ready = platform::printer::target_ready(target, patience, m.printer_held);
-  m.printer_held_path = target.path;
+  bool ready = platform::printer::target_ready(target, patience, state.held);
+  state.held_path = target.path;
   return ready;
 }
 
 PrintOutcome open_printout(CancelQuestion ask_cancel) {
   platform::Machine& m = platform::machine();
-  if (m.printout != nullptr) return {"a printout is already open"};
+  platform::PrinterState& state = platform::services::printer_state(m);
+  if (state.printout != nullptr) return {"a printout is already open"};
   ServiceCall call;
   patience.begin(ask_cancel);
   platform::printer::PrinterTarget target = run_target();
-  std::unique_ptr<platform::printer::PrinterSink> held = std::move(m.printer_held);
-  if (m.printer_held_path != target.path) held.reset();
+  std::unique_ptr<platform::printer::PrinterSink> held = std::move(state.held);
+  if (state.held_path != target.path) held.reset();
   PrintOutcome outcome;
-  m.printout =
-      platform::printer::open_target(target, m.processes, patience, std::move(held), outcome);
+  state.printout = platform::printer::open_target(target, platform::services::process_table(m),
+                                                  patience, std::move(held), outcome);
   return outcome;
 }
 
 PrintOutcome write_printout(std::string_view bytes) {
-  platform::Machine& m = platform::machine();
-  if (m.printout == nullptr) return {"no printout is open"};
+  platform::PrinterState& state = platform::services::printer_state(platform::machine());
+  if (state.printout == nullptr) return {"no printout is open"};
   ServiceCall call;
   if (patience.check(Activity::working) == UserAnswer::cancel) {
     // Given up at once: the command ended, no PDF put in place; the close has nothing to do.
-    m.printout.reset();
+    state.printout.reset();
     return {"the printout was cancelled", true};
   }
-  return m.printout->write(bytes);
+  return state.printout->write(bytes);
 }
 
 PrintOutcome close_printout() {
-  platform::Machine& m = platform::machine();
-  m.printer_held.reset();
-  if (m.printout == nullptr) return {};
+  platform::PrinterState& state = platform::services::printer_state(platform::machine());
+  state.held.reset();
+  if (state.printout == nullptr) return {};
   ServiceCall call;
-  PrintOutcome outcome = m.printout->finish();
-  m.printout.reset();
+  PrintOutcome outcome = state.printout->finish();
+  state.printout.reset();
   return outcome;
 }
 

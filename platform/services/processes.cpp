@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "platform/files/file_service.h"
-#include "platform/machine.h"
+#include "platform/services/current_machine.h"
+#include "platform/services/service_state.h"
 #include "platform/terminal/terminal_session.h"
 
 namespace runtime {

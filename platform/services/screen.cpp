@@ -2,7 +2,8 @@
 
 #include "app/runtime/screen.h"
 
-#include "platform/machine.h"
+#include "platform/services/current_machine.h"
+#include "platform/services/service_state.h"
 #include "platform/windows/window_stack.h"
 
 namespace runtime {
@@ -18,15 +19,16 @@ bool in_graphics_mode(const Machine& m) {
 // A new mode starts with a fresh drawing state on output window 0; the interface colour slots
 // are the program's settings and stay.
 void reset_graphic_state(Machine& m) {
+  platform::GraphicState& graphics = platform::services::graphic_state(m);
   platform::GraphicState fresh;
-  for (int slot = 0; slot < 9; ++slot) fresh.slots[slot] = m.graphics.slots[slot];
+  for (int slot = 0; slot < 9; ++slot) fresh.slots[slot] = graphics.slots[slot];
   fresh.text.height_px = platform::geometry_of(m.screen.mode()).char_height_px;
-  m.graphics = fresh;
+  graphics = fresh;
   platform::DrawingWindow output_window_0{0, m.work_area()};
   if (in_graphics_mode(m)) {
     m.select_window(output_window_0);
   } else {
-    m.graphics.window = output_window_0;
+    graphics.window = output_window_0;
   }
 }
 
@@ -37,7 +39,7 @@ void set_screen_mode(ScreenMode mode) {
   if (in_graphics_mode(m) && mode == ScreenMode::text_80x25) m.last_graphics_picture = m.screen;
   m.screen.set_mode(mode);
   platform::windows::forget_windows(m);
-  m.text_cursor = {};
+  platform::services::text_cursor(m) = {};
   reset_graphic_state(m);
   m.drawn();
 }
@@ -60,7 +62,7 @@ void set_host_window_title(std::string_view title) {
 }
 
 void set_host_window_title_source(HostTitleSource source) {
-  machine().host_title_source = source;
+  machine().set_host_title_source(source);
 }
 
 }  // namespace runtime

@@ -5,23 +5,24 @@
 #include <algorithm>
 
 #include "platform/graphics/screen_geometry.h"
-#include "platform/machine.h"
+#include "platform/services/current_machine.h"
+#include "platform/services/service_state.h"
 
 namespace runtime {
 
 void set_text_screen_colour(int attribute) {
-  platform::machine().text_cursor.attribute = attribute & 0xFF;
+  platform::services::text_cursor(platform::machine()).attribute = attribute & 0xFF;
 }
 
 void set_text_cursor(int row, int column) {
-  platform::Machine::TextCursor& cursor = platform::machine().text_cursor;
+  platform::TextCursor& cursor = platform::services::text_cursor(platform::machine());
   cursor.row = std::clamp(row, 1, platform::text_screen_rows);
   cursor.column = std::clamp(column, 1, platform::text_screen_columns);
 }
 
 void print_line(std::string_view text) {
   platform::Machine& m = platform::machine();
-  platform::Machine::TextCursor& cursor = m.text_cursor;
+  platform::TextCursor& cursor = platform::services::text_cursor(m);
   if (m.screen.mode() == ScreenMode::text_80x25) {
     for (char character : text) {
       if (cursor.column > platform::text_screen_columns) break;

@@ -7,6 +7,7 @@
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/modal_loop.h"
+#include "platform/services/service_state.h"
 #include "platform/windows/window_drawing.h"
 #include "platform/windows/window_stack.h"
 
@@ -175,11 +176,11 @@ void take_wheel(Machine& machine) {
                         machine.input.mouse_y)) {
     return;
   }
-  machine.windows.wheel_lines_due += wheel_lines_per_notch * notches;
+  services::window_table(machine).wheel_lines_due += wheel_lines_per_notch * notches;
 }
 
 std::optional<WindowEvent> wheel_line_due(Machine& machine) {
-  int& due = machine.windows.wheel_lines_due;
+  int& due = services::window_table(machine).wheel_lines_due;
   if (due == 0) return std::nullopt;
   if (due > 0) {
     --due;
@@ -198,7 +199,7 @@ WindowEvent wait_event(Machine& machine) {
     if (std::optional<WindowEvent> line = wheel_line_due(machine)) return *line;
     const dialog::DialogInput input = dialog::next_input(machine);
     if (input.key) {
-      if (*input.key == runtime::key::f1 && !machine.menu_entries.empty()) {
+      if (*input.key == runtime::key::f1 && !services::menu_entries(machine).empty()) {
         run_menus(machine, 0);
         return {};
       }

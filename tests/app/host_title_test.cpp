@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/machine.h"
 #include "tests/support/demo_collection.h"
 #include "tests/support/harness.h"
 #include "tests/support/screen_text.h"

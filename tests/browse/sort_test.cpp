@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/record_store.h"
+#include "tests/support/current_machine.h"
 #include "tests/support/harness.h"
 #include "tests/support/records.h"
 #include "tests/support/screen_text.h"
@@ -51,7 +52,7 @@ RunResult sort_with(const Lines& index, const std::string& keys, Held* held = nu
     auto previous = options.on_run_end;
     options.on_run_end = [previous, held](const platform::Machine& machine) {
       previous(machine);
-      held->pointer = machine.pointer_shape;
+      held->pointer = platform::services::pointer_state(machine).shape;
     };
   });
 }

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "edit/search.h"
-#include "platform/machine.h"
 #include "tests/edit/headless_run.h"
+#include "tests/support/current_machine.h"
 #include "tests/support/screen_text.h"
 #include "ui/screen.h"
 

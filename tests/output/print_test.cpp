@@ -371,6 +371,17 @@ TEST_F(PrintTest, FindEndedBeforeItsSearchStillEndsThePrintout) {
   }
 }
 
+// The failure of one printout is no state of the next command: Find to the screen searches.
+TEST_F(PrintTest, FindOnTheScreenAfterAFailedPrintoutShowsItsMatches) {
+  directory.write("kelmar.idx", testing_support::numbered_index(2000));
+  printer_target = "/dev/full";
+  RunResult run = print(
+      "key Alt+P\nkey i\nshot failed\nkey Enter\nkey Alt+F\nkey s\n"
+      "key r\ntype 17\nkey Enter\nshot card\n");
+  EXPECT_TRUE(screen_shows(run.shots.at("failed"), "The printout failed:"));
+  EXPECT_EQ(testing_support::read_text(run.shots.at("card"), 168, 116, 3), "#17");
+}
+
 TEST_F(PrintTest, FindToAPrinterThatIsNotReadyAsksNothingMore) {
   std::filesystem::create_directory(directory.path() / "folder");
   printer_target = "folder";

@@ -21,6 +21,7 @@
 #include "output/printer_stream.h"
 #include "store/record_store.h"
 #include "tests/support/child_process.h"
+#include "tests/support/current_machine.h"
 #include "tests/support/harness.h"
 #include "tests/support/records.h"
 #include "tests/support/screen_text.h"
@@ -49,7 +50,7 @@ class SlowPrinterTest : public ::testing::Test {
       auto take_shot = options.on_shot;
       options.on_shot = [this, take_shot](const std::string& file,
                                           const platform::Framebuffer& screen) {
-        pointers[file] = platform::machine().pointer_shape;
+        pointers[file] = platform::services::pointer_state(platform::machine()).shape;
         take_shot(file, screen);
       };
     });

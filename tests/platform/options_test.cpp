@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "app/runtime.h"
-#include "platform/machine.h"
+#include "platform/run.h"
 #include "tests/support/child_process.h"
+#include "tests/support/current_machine.h"
 #include "tests/support/harness.h"
 
 namespace fs = std::filesystem;

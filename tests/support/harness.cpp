@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "app/startup.h"
+#include "platform/machine.h"
+#include "platform/run.h"
 
 namespace testing_support {
 

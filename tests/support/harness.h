@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/graphics/framebuffer.h"
-#include "platform/machine.h"
+#include "platform/options.h"
 
 namespace testing_support {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/backend.h"
 
 namespace platform::sdl {
 

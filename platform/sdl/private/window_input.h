@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/backend.h"
 #include "platform/keyboard.h"
-#include "platform/machine.h"
 #include "platform/sdl/private/picture_place.h"
 
 namespace platform::sdl {

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/current_machine.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -165,8 +166,10 @@ TEST(Processes, AChildThatEndsLeavingOneBehindTakesItAlong) {
 
 int start_a_sleeper_and_wait_forever() {
   int error = 0;
-  platform::machine().processes.start_with_pipe(
-      "sh", {"sh", "-c", "echo $$ > sleeper.tmp; mv sleeper.tmp sleeper; exec sleep 30"}, error);
+  platform::services::process_table(platform::machine())
+      .start_with_pipe("sh",
+                       {"sh", "-c", "echo $$ > sleeper.tmp; mv sleeper.tmp sleeper; exec sleep 30"},
+                       error);
   while (!std::filesystem::exists("sleeper")) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/runtime/printer.h"
-#include "platform/machine.h"
 #include "platform/sdl/private/test_hooks.h"
 #include "platform/sdl/sdl_backend.h"
+#include "tests/support/current_machine.h"
 
 namespace platform {
 namespace {
@@ -22,7 +22,7 @@ runtime::PointerShape pointer_when_asked = runtime::PointerShape::arrow;
 
 bool cancel_when_asked() {
   ++questions;
-  pointer_when_asked = machine().pointer_shape;
+  pointer_when_asked = platform::services::pointer_state(machine()).shape;
   return true;
 }
 

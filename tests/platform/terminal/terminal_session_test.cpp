@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/processes/process_service.h"
+#include "tests/support/current_machine.h"
 #include "tests/support/harness.h"
 
 namespace {
