@@ -19,6 +19,7 @@
 #include "tools/command_shell.h"
 #include "tools/tool_runner.h"
 #include "ui/about.h"
+#include "ui/alerts.h"
 #include "ui/screen.h"
 #include "viewer/help.h"
 
@@ -41,23 +42,21 @@ struct Command {
 
 void refuse_data_in_memory() {
   runtime::bell();
-  runtime::alert(2,
+  runtime::alert(runtime::Icon::question,
                  settings.program_title + " - " + settings.command_name +
                      "||Data already in memory!|CLEAR first!",
                  1, "_Cancel");
 }
 
 void refuse_no_data() {
-  runtime::bell();
-  runtime::alert(3, settings.program_title + " - " + settings.command_name + "||No data in memory!",
-                 1, "_Cancel");
+  ui::refuse(settings.program_title + " - " + settings.command_name + "||No data in memory!");
 }
 
 void size_command() {
   ui::sound_attention();
   const store::RecordStore& records = store::records;
   runtime::alert(
-      1,
+      runtime::Icon::information,
       settings.program_title + " - Size||Files in memory: " + std::to_string(records.record_count) +
           " |      Room left: " + std::to_string(records.record_capacity - records.record_count),
       1, "_OK!");
@@ -66,7 +65,8 @@ void size_command() {
 void clear_command() {
   ui::sound_attention();
   int answer =
-      runtime::alert(2, settings.program_title + " - Clear||Clear file in memory?", 1, "_Yes|_No");
+      runtime::alert(runtime::Icon::question,
+                     settings.program_title + " - Clear||Clear file in memory?", 1, "_Yes|_No");
   if (answer != 1) return;
   store::rescue_unsaved_records();
   store::records.current_file_name.clear();
@@ -78,7 +78,7 @@ void quit_command() {
   settings.quit = true;
   if (!store::records.modified) return;
   ui::sound_attention();
-  int answer = runtime::alert(2,
+  int answer = runtime::alert(runtime::Icon::question,
                               settings.program_title +
                                   "||You have modified the file|in memory without saving it!|"
                                   "Quit anyways?",
@@ -99,7 +99,8 @@ void input_command() {
   }
   ui::sound_attention();
   int answer = runtime::alert(
-      2, settings.program_title + " - Input||No data in memory;|start new file?", 1, "_Yes|_No");
+      runtime::Icon::question,
+      settings.program_title + " - Input||No data in memory;|start new file?", 1, "_Yes|_No");
   if (answer == 1) edit::enter_record();
 }
 

@@ -10,6 +10,7 @@
 #include "store/journal.h"
 #include "store/record_store.h"
 #include "ui/about.h"
+#include "ui/alerts.h"
 #include "ui/screen.h"
 
 namespace app {
@@ -20,14 +21,14 @@ constexpr int config_channel = 2;
 // Whether start-up got as far as the shared variables, which shutdown then puts back.
 bool adapter_and_mouse_accepted() {
   if (runtime::display_adapter_class() != 3) {
-    runtime::bell();
-    runtime::alert(3, settings.program_title + "|| requires at least EGA! ", 1, "_Cancel");
+    ui::refuse(settings.program_title + "|| requires at least EGA! ");
     return false;
   }
   if (!runtime::mouse_installed()) {
     runtime::bell();
-    int answer = runtime::alert(2, settings.program_title + "|| works best with a mouse! ", 2,
-                                "_Cont|_Abort");
+    int answer =
+        runtime::alert(runtime::Icon::question,
+                       settings.program_title + "|| works best with a mouse! ", 2, "_Cont|_Abort");
     if (answer == 2) return false;
   }
   return true;
@@ -95,10 +96,15 @@ int run_kelmar() {
   build_program_screen(runtime::ScreenMode::graphics_640x480);
   set_up_shared_variables();
   read_configuration();
+  // One name for the load and its journal: the journal looks for no file but its own.
+  const std::string index_path = store::default_index_path();
   if (runtime::file_exists(runtime::file_ignoring_case(settings.index_file_name))) {
-    store::startup_load();
+    store::startup_load(index_path);
+  } else {
+    // A file made after this look is not the one the journal begins from: kept aside later.
+    store::note_loaded_file(index_path, -1, 0);
   }
-  store::begin_journal(store::default_index_path(), store::Recovery::ask);
+  store::begin_journal(index_path, store::Recovery::ask);
   ui::reset_work_area();
   register_handlers();
   runtime::set_end_request_handler(end_on_request);

@@ -85,6 +85,8 @@ int measure(const fs::path& directory) {
 
   CountingService counting;
   platform::files::install_file_service(&counting);
+  // As start-up does when its look for the index finds none.
+  store::note_loaded_file((directory / "nothing-here.idx").string(), -1, 0);
   store::begin_journal((directory / "nothing-here.idx").string(), store::Recovery::ask);
   int calls_missing = counting.calls;
   counting.calls = 0;

@@ -29,10 +29,12 @@ void drop_and_order(store::Field field, store::SortOrder order) {
 
 void sort_records() {
   ui::sound_attention();
-  int field = runtime::popup_menu("SORT on|_Recipe|_Category|_Source", 0, 0, 2);
+  int field =
+      runtime::popup_menu("SORT on|_Recipe|_Category|_Source", 0, 0, runtime::PopupPlace::centred);
   if (field >= 1 && field <= static_cast<int>(sort_fields.size())) {
     ui::sound_attention();
-    int order = runtime::popup_menu("SORT Order|_Ascending|_Descending", 0, 0, 2);
+    int order = runtime::popup_menu("SORT Order|_Ascending|_Descending", 0, 0,
+                                    runtime::PopupPlace::centred);
     if (order == 1 || order == 2) {
       drop_and_order(sort_fields[static_cast<std::size_t>(field - 1)],
                      order == 1 ? store::SortOrder::ascending : store::SortOrder::descending);

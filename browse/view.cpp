@@ -121,7 +121,8 @@ void wait_until_let_go() {
 void view_records() {
   ui::sound_attention();
   const int answer =
-      runtime::alert(2, app::settings.program_title + "||VIEW as ...", 1, "_Index|_File|_Cancel");
+      runtime::alert(runtime::Icon::question, app::settings.program_title + "||VIEW as ...", 1,
+                     "_Index|_File|_Cancel");
   if (answer == 3) {
     ui::reset_work_area();
     return;

@@ -34,7 +34,9 @@ class LineEdit {
     draw_line();
     for (;;) {
       // A click does nothing here, and stays for whatever reads the mouse next.
-      std::string key = runtime::wait_for_key_or_click(runtime::Clicks::left_alone).key;
+      const runtime::KeyOrClick input = runtime::wait_for_key_or_click(runtime::Clicks::left_alone);
+      const std::string& key = input.key;
+      if (key.empty()) continue;
       if (key.size() == 1 && key[0] == enter_key) break;
       if (key.size() == 2 && key[0] == '\0') {
         extended_key(key[1]);

@@ -94,8 +94,8 @@ bool another_match_wanted() {
   ui::reset_work_area();
   ui::sound_attention();
   // Esc gives 0, which goes on like Yes.
-  return runtime::alert(2, app::settings.program_title + "||Find another match?", 1, "_Yes|_No") !=
-         2;
+  return runtime::alert(runtime::Icon::question,
+                        app::settings.program_title + "||Find another match?", 1, "_Yes|_No") != 2;
 }
 
 // Every record whose field holds the text, in store order, until the user says No.
@@ -119,10 +119,11 @@ void report(Walk walk, std::int32_t matches) {
   runtime::set_pointer_shape(PointerShape::pointing_hand);
   if (walk == Walk::finished && matches == 0) {
     runtime::bell();
-    runtime::alert(1, title() + "||No matches found!", 1, "_OK!");
+    runtime::alert(runtime::Icon::information, title() + "||No matches found!", 1, "_OK!");
   } else if (walk == Walk::finished) {
     ui::sound_attention();
-    runtime::alert(1, title() + "||" + std::to_string(matches) + " matches found!", 1, "_OK!");
+    runtime::alert(runtime::Icon::information,
+                   title() + "||" + std::to_string(matches) + " matches found!", 1, "_OK!");
   }
   // A match shown counts as a change, whether or not a field was edited.
   if (matches > 0) store::records.modified = true;

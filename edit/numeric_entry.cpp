@@ -6,13 +6,13 @@
 
 #include "app/runtime.h"
 #include "app/settings.h"
+#include "ui/alerts.h"
 
 namespace edit {
 namespace {
 
 void refuse(std::string_view message) {
-  runtime::bell();
-  runtime::alert(3, app::settings.program_title + "||" + std::string(message), 1, "_Cancel");
+  ui::refuse(app::settings.program_title + "||" + std::string(message));
 }
 
 // Truncated toward zero; values beyond the 32-bit range stay beyond any bounds a caller gives.

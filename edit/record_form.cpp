@@ -8,6 +8,7 @@
 #include "edit/numeric_entry.h"
 #include "store/journal.h"
 #include "store/record_store.h"
+#include "ui/alerts.h"
 #include "ui/screen.h"
 
 namespace edit {
@@ -118,9 +119,7 @@ void draw_record_values(std::string_view line, PageShown page) {
 void enter_record() {
   // Every slot holds a record: the form would have nowhere to put another.
   if (store_is_full()) {
-    runtime::bell();
-    runtime::alert(3, app::settings.program_title + "||Memory is full:|no room for another record!",
-                   1, "_Cancel");
+    ui::refuse(app::settings.program_title + "||Memory is full:|no room for another record!");
     return;
   }
   std::int32_t slot = store::records.record_count;

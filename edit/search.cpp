@@ -22,7 +22,8 @@ constexpr std::size_t shown_digits = 4;
 }  // namespace
 
 std::optional<SearchField> choose_search_field() {
-  int choice = runtime::popup_menu("Search for|_Recipe|_Category|_Source", 0, 0, 2);
+  int choice = runtime::popup_menu("Search for|_Recipe|_Category|_Source", 0, 0,
+                                   runtime::PopupPlace::centred);
   if (choice < 1 || choice > static_cast<int>(search_fields.size())) return std::nullopt;
   return search_fields[static_cast<std::size_t>(choice - 1)];
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -299,7 +300,14 @@ int list_records(const std::string& sort_name, const std::string& format_name,
                                                              {"category", store::category_field},
                                                              {"source", store::source_field}};
     HoldingSink held;
-    failure = load_index_lines(index, held);
+    // The lines held are addressed within 4 GiB.
+    try {
+      failure = load_index_lines(index, held);
+    } catch (const std::length_error&) {
+      failure = "too large to be sorted in memory";
+    } catch (const std::bad_alloc&) {
+      failure = "too large to be sorted in memory";
+    }
     if (failure.empty()) {
       // Sort's key: from the field's first column to the end of the line.
       const std::size_t count = held.lines.size();

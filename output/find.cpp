@@ -105,11 +105,12 @@ void report(std::int32_t matches) {
   const std::string& title = app::settings.program_title;
   if (matches == 0) {
     runtime::bell();
-    runtime::alert(1, title + "||No matches found!", 1, "_OK!");
+    runtime::alert(runtime::Icon::information, title + "||No matches found!", 1, "_OK!");
     return;
   }
   ui::sound_attention();
-  runtime::alert(1, title + "||" + std::to_string(matches) + " matches found!", 1, "_OK!");
+  runtime::alert(runtime::Icon::information,
+                 title + "||" + std::to_string(matches) + " matches found!", 1, "_OK!");
 }
 
 // A printout already opened is ended whenever the search ends, before it began too.
@@ -133,7 +134,8 @@ void search(const FindOutput& output) {
 
 void find_records() {
   ui::sound_attention();
-  int answer = runtime::popup_menu("Output to|_Screen|_Printer", 0, 0, 2);
+  int answer =
+      runtime::popup_menu("Output to|_Screen|_Printer", 0, 0, runtime::PopupPlace::centred);
   if (answer >= output_to_screen) {
     FindOutput output{answer != output_to_printer};
     if (!output.to_screen && !printer_ready()) {
@@ -142,7 +144,8 @@ void find_records() {
       if (!output.to_screen) {
         ui::sound_attention();
         output.print_mode = runtime::alert(
-            2, app::settings.program_title + " - PRINT||Print ALL or PICK?", 1, "_All|_Pick");
+            runtime::Icon::question, app::settings.program_title + " - PRINT||Print ALL or PICK?",
+            1, "_All|_Pick");
         open_printer();
         print_header();
       }

@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "output/printer_stream.h"
 #include "store/record_store.h"
+#include "ui/alerts.h"
 #include "ui/screen.h"
 
 namespace output {
@@ -30,22 +31,13 @@ void print_bell() {
   send(bell_byte);
 }
 
-// Record texts go into alerts as they are: "|", "_" and "\" in them are shown, not obeyed.
-std::string literal(std::string_view text) {
-  std::string result;
-  for (char c : text) {
-    if (c == '|' || c == '_' || c == '\\') result += '\\';
-    result += c;
-  }
-  return result;
-}
-
 // Esc while the printout waits on the printer or works long.
 bool ask_cancel_printout() {
   runtime::set_pointer_shape(PointerShape::pointing_hand);
   ui::sound_attention();
   int answer =
-      runtime::alert(2, app::settings.program_title + "||Cancel the printout?", 1, "_Yes|_No");
+      runtime::alert(runtime::Icon::question,
+                     app::settings.program_title + "||Cancel the printout?", 1, "_Yes|_No");
   runtime::set_pointer_shape(PointerShape::busy);
   return answer == 1;
 }
@@ -57,8 +49,7 @@ bool printer_ready() {
 }
 
 void refuse_printer_not_ready() {
-  runtime::bell();
-  runtime::alert(3, app::settings.program_title + "||Printer not ready!", 1, "_Cancel");
+  ui::refuse(app::settings.program_title + "||Printer not ready!");
 }
 
 std::string short_name() {
@@ -90,11 +81,8 @@ void end_printout() {
   printout.open = false;
   // A printout the user cancelled needs no word on why it stopped.
   if (printout.outcome.ok() || printout.outcome.cancelled) return;
-  runtime::bell();
-  runtime::alert(
-      3,
-      app::settings.program_title + "||The printout failed:|" + literal(printout.outcome.failure),
-      1, "_Cancel");
+  ui::refuse(app::settings.program_title + "||The printout failed:|" +
+             ui::alert_literal(printout.outcome.failure));
 }
 
 bool printout_failed() {
@@ -125,8 +113,9 @@ void print_index_list() {
 void print_record_blocks() {
   runtime::set_pointer_shape(PointerShape::pointing_hand);
   ui::sound_attention();
-  int print_mode = runtime::alert(2, app::settings.program_title + " - PRINT||Print ALL or PICK?",
-                                  1, "_All|_Pick");
+  int print_mode =
+      runtime::alert(runtime::Icon::question,
+                     app::settings.program_title + " - PRINT||Print ALL or PICK?", 1, "_All|_Pick");
   std::int32_t count = store::records.record_count;
   for (std::int32_t file_number = 1; file_number <= count && !printout_failed(); ++file_number) {
     bool last = false;
@@ -145,9 +134,9 @@ void print_record_blocks() {
 int ask_print_this_one(std::int32_t file_number) {
   ui::sound_attention();
   std::string_view recipe = store::record_line(file_number - 1).substr(0, 28);
-  return runtime::alert(2,
-                        literal(short_name()) + "||File #" + std::to_string(file_number) +
-                            " is ... |'" + literal(store::without_blanks(recipe)) +
+  return runtime::alert(runtime::Icon::question,
+                        ui::alert_literal(short_name()) + "||File #" + std::to_string(file_number) +
+                            " is ... |'" + ui::alert_literal(store::without_blanks(recipe)) +
                             "'|Print this one?",
                         1, "_Yes|_No|_Cancel");
 }
@@ -158,7 +147,8 @@ void print_records() {
     refuse_printer_not_ready();
   } else {
     ui::sound_attention();
-    int output_as = runtime::alert(2, app::settings.program_title + "- PRINT||Output as ...", 1,
+    int output_as = runtime::alert(runtime::Icon::question,
+                                   app::settings.program_title + "- PRINT||Output as ...", 1,
                                    "_Index|_File|_Cancel");
     if (output_as == 3) {
       // A named pipe found ready is let go: its reader learns that nothing comes.

@@ -12,6 +12,7 @@
 #include "store/index_file_parts.h"
 #include "store/journal.h"
 #include "store/record_store.h"
+#include "ui/alerts.h"
 #include "ui/screen.h"
 
 namespace store {
@@ -27,21 +28,11 @@ constexpr std::string_view index_mask = "*.idx";
 
 enum class KeepBackup { no, yes };
 
-// Text as an alert shows it character for character: its "|", "_" and "\" made literal.
-std::string literal(std::string_view text) {
-  std::string shown;
-  for (char character : text) {
-    if (character == '|' || character == '_' || character == '\\') shown += '\\';
-    shown += character;
-  }
-  return shown;
-}
-
 // A file name for an alert line: cut when it would run past the box.
 std::string shown_name(std::string_view name) {
   constexpr std::size_t longest = 48;
-  if (name.size() <= longest) return literal(name);
-  return literal(name.substr(0, longest - 3)) + "...";
+  if (name.size() <= longest) return ui::alert_literal(name);
+  return ui::alert_literal(name.substr(0, longest - 3)) + "...";
 }
 
 // Fills the slots from 0 with the lines of the file, as the loader hands them over: when the
@@ -111,21 +102,17 @@ bool passes_file_type_check() {
 }
 
 void show_incorrect_file_type() {
-  runtime::bell();
-  runtime::alert(3, settings.program_title + "||Incorrect file type!", 1, "_Cancel");
+  ui::refuse(settings.program_title + "||Incorrect file type!");
 }
 
 void show_error(const FileStatus& status) {
-  runtime::alert(3,
-                 settings.program_title + "||Error #" + std::to_string(status.error_number) + "|" +
-                     literal(status.error_text),
-                 1, "_Cancel");
+  ui::show_error(settings.program_title, status);
 }
 
 // Once after a load that the slots cut short: the records past them are not in memory.
 void tell_of_cut_file() {
   if (records.cut_file.empty()) return;
-  runtime::alert(1,
+  runtime::alert(runtime::Icon::information,
                  settings.program_title + "||Only " + std::to_string(records.record_count) +
                      " of the file's records|fit in memory.",
                  1, "_OK!");
@@ -149,7 +136,7 @@ bool drop_of_the_rest_agreed(const std::string& path) {
       in_file > records.record_count ? "the file's " + std::to_string(in_file) : "the file's";
   runtime::bell();
   int answer =
-      runtime::alert(2,
+      runtime::alert(runtime::Icon::question,
                      settings.program_title + "||Only " + std::to_string(records.record_count) +
                          " of " + of_the_file + " records|are in memory.|Writing drops the rest.",
                      2, "_Write|_Cancel");
@@ -170,10 +157,10 @@ void end_command() {
 void refuse_missing_file(const std::string& path) {
   FileStatus opened = runtime::open_file(index_channel, path, FileMode::input);
   runtime::close_file(index_channel);
-  runtime::bell();
   if (opened.ok() || opened.error_number == ENOENT || opened.error_number == ENOTDIR) {
-    runtime::alert(3, settings.program_title + "||File does not exist!", 1, "_Cancel");
+    ui::refuse(settings.program_title + "||File does not exist!");
   } else {
+    runtime::bell();
     show_error(opened);
   }
 }
@@ -200,6 +187,7 @@ std::string backup_name(std::string_view path) {
 }
 
 FileStatus load_index(const std::string& path) {
+  note_loaded_file({}, -1, 0);
   FileStatus status = runtime::open_file(index_channel, path, FileMode::input);
   if (!status.ok()) return status;
   StoreFiller filler;
@@ -208,6 +196,7 @@ FileStatus load_index(const std::string& path) {
   runtime::LineLoad load = runtime::load_lines_into_block(index_channel, slot_count + 1, filler);
   runtime::close_file(index_channel);
   if (!load.status.ok()) return load.status;
+  note_loaded_file(path, load.file_size_bytes, load.file_modified_ns);
   records.record_count = static_cast<std::int32_t>(std::min(load.count, slot_count));
   records.cut_file.clear();
   if (load.count > slot_count) {
@@ -275,11 +264,11 @@ void read_index() {
   end_command();
 }
 
-void startup_load() {
+void startup_load(const std::string& path) {
   ui::reset_work_area();
   show_status_box("READing ... ", " " + settings.index_file_name);
   runtime::set_pointer_shape(runtime::PointerShape::busy);
-  FileStatus status = load_index(default_index_path());
+  FileStatus status = load_index(path);
   runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
   if (!status.ok()) {
     // The error part of the protected block: report, and let start-up go on.
@@ -337,8 +326,9 @@ void write_index() {
   KeepBackup keep_backup = KeepBackup::no;
   if (runtime::file_exists(chosen)) {
     runtime::bell();
-    int answer = runtime::alert(2, settings.program_title + "||File already exists!", 1,
-                                "_Backup|_Replace|_Cancel");
+    int answer =
+        runtime::alert(runtime::Icon::question, settings.program_title + "||File already exists!",
+                       1, "_Backup|_Replace|_Cancel");
     // Esc (0) ends the command as Cancel does.
     if (answer != 1 && answer != 2) {
       end_command();
@@ -349,11 +339,8 @@ void write_index() {
   std::string backup_path = keep_backup == KeepBackup::yes ? backup_name(chosen) : "";
   if (keep_backup == KeepBackup::yes && backup_path == chosen) {
     // The old file would be its own backup and the new file would take both places.
-    runtime::bell();
-    runtime::alert(
-        3,
-        settings.program_title + "||No backup can be made|under the name " + shown_name(name) + "!",
-        1, "_Cancel");
+    ui::refuse(settings.program_title + "||No backup can be made|under the name " +
+               shown_name(name) + "!");
     end_command();
     return;
   }
@@ -386,11 +373,9 @@ void write_index() {
     // Nothing was saved, so the records in memory still differ from the disk as before.
     records.modified = was_modified;
     runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
-    runtime::bell();
-    runtime::alert(3,
-                   settings.program_title + "||Writing " + shown_name(settings.browse_default) +
-                       " failed:|" + literal(status.error_text) + "||Nothing on disk was changed.",
-                   1, "_Cancel");
+    ui::refuse(settings.program_title + "||Writing " + shown_name(settings.browse_default) +
+               " failed:|" + ui::alert_literal(status.error_text) +
+               "||Nothing on disk was changed.");
   }
   end_command();
 }

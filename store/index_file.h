@@ -16,8 +16,9 @@ void read_index();
 std::string default_index_path();
 
 // The load of kelmar.idx at start-up (only when it exists in the current directory, in any
-// case of its letters: KELMAR.IDX when moved from DOS).
-void startup_load();
+// case of its letters: KELMAR.IDX when moved from DOS), from its path as default_index_path
+// gives it.
+void startup_load(const std::string& path);
 
 // The store emptied and kelmar.idx (in any case) of the start directory loaded again.
 void reload_default_index();

@@ -8,6 +8,7 @@
 #include "app/runtime.h"
 #include "app/settings.h"
 #include "store/record_store.h"
+#include "ui/alerts.h"
 #include "ui/screen.h"
 
 namespace store {
@@ -21,20 +22,15 @@ constexpr int rescue_channel = 9;
 constexpr int rescue_copies_kept = 20;
 constexpr std::size_t longest_alert_line = 60;
 
+struct LoadedIndex {
+  std::string path;
+  runtime::LoadedFile file;
+} loaded_index;
+
 struct JournalNotes {
   bool warned = false;
   std::string pending_warning;
 } notes;
-
-// Text as an alert shows it character for character.
-std::string literal(std::string_view text) {
-  std::string shown;
-  for (char character : text) {
-    if (character == '|' || character == '_' || character == '\\') shown += '\\';
-    shown += character;
-  }
-  return shown;
-}
 
 // A long text (a path, a reason) as alert lines, broken after a "/" or a blank where it can.
 std::string alert_lines(std::string_view text) {
@@ -42,10 +38,10 @@ std::string alert_lines(std::string_view text) {
   while (text.size() > longest_alert_line) {
     std::size_t cut = text.find_last_of("/ ", longest_alert_line - 1);
     cut = cut == std::string_view::npos || cut == 0 ? longest_alert_line : cut + 1;
-    lines += literal(text.substr(0, cut)) + "|";
+    lines += ui::alert_literal(text.substr(0, cut)) + "|";
     text.remove_prefix(cut);
   }
-  return lines + literal(text);
+  return lines + ui::alert_literal(text);
 }
 
 void note_failure(const runtime::FileStatus& status) {
@@ -114,7 +110,7 @@ runtime::FileStatus write_rescue_copy(std::string_view index_path, Lines lines, 
 
 void show_rescue_failure(const runtime::FileStatus& status) {
   runtime::bell();
-  runtime::alert(3,
+  runtime::alert(runtime::Icon::stop,
                  settings.program_title + "||No rescue copy could be written:|" +
                      alert_lines(status.error_text),
                  1, "_OK!");
@@ -146,7 +142,7 @@ bool recovery_wanted(const runtime::JournalLeftover& leftover, std::int32_t chan
             " changes could be recovered.|";
   }
   ui::sound_attention();
-  return runtime::alert(2, text + "Recover them?", 1, "_Yes|_No") == 1;
+  return runtime::alert(runtime::Icon::question, text + "Recover them?", 1, "_Yes|_No") == 1;
 }
 
 // The journal's changes made on a copy of the store as loaded; Yes keeps the copy, No keeps
@@ -182,16 +178,36 @@ void offer_recovery(const std::string& index_path, const runtime::JournalLeftove
 }
 
 // A journal of the file as it was before it changed: its records, made on an empty store,
-// kept as a rescue copy, and the user told where.
-void keep_aside(const std::string& index_path, const runtime::JournalLeftover& leftover) {
+// kept as a rescue copy, and the user told where. After a Write, a journal whose records the
+// file written holds every one of is saved: it goes without a word.
+void keep_aside(const std::string& index_path, const runtime::JournalLeftover& leftover,
+                Recovery recovery) {
   RecordLines current = std::exchange(records.slots, RecordLines());
   const std::int32_t current_count = std::exchange(records.record_count, 0);
   apply_changes(leftover.changes);
+  std::vector<std::string_view> written;
+  if (recovery == Recovery::keep_aside) {
+    for (std::int32_t slot = 0; slot < current_count; ++slot) {
+      written.push_back(current.line(static_cast<std::size_t>(slot)));
+    }
+    std::sort(written.begin(), written.end());
+  }
+  std::vector<bool> taken(written.size());
   std::int32_t kept = 0;
+  std::int32_t unwritten = 0;
   for (std::int32_t slot = 0; slot < records.record_count; ++slot) {
     std::string_view line = record_line(slot);
-    if (!line.empty() && line.front() != deleted_mark) ++kept;
+    if (line.empty() || line.front() == deleted_mark) continue;
+    ++kept;
+    auto found = std::lower_bound(written.begin(), written.end(), line);
+    while (found != written.end() && *found == line && taken[found - written.begin()]) ++found;
+    if (found != written.end() && *found == line) {
+      taken[found - written.begin()] = true;
+    } else {
+      ++unwritten;
+    }
   }
+  if (recovery == Recovery::keep_aside && unwritten == 0) kept = 0;
   std::string path;
   runtime::FileStatus status =
       kept == 0 ? runtime::FileStatus{} : write_rescue_copy(index_path, Lines::typed_only, path);
@@ -204,9 +220,9 @@ void keep_aside(const std::string& index_path, const runtime::JournalLeftover& l
   }
   if (kept > 0) {
     runtime::bell();
-    runtime::alert(1,
+    runtime::alert(runtime::Icon::information,
                    settings.program_title + "||" + changes_from(leftover) + "|were made to " +
-                       literal(runtime::to_upper(index_name_of(index_path))) +
+                       ui::alert_literal(runtime::to_upper(index_name_of(index_path))) +
                        " as it was before it changed.|" + std::to_string(kept) +
                        (kept == 1 ? " record was" : " records were") + " kept in|" +
                        alert_lines(path),
@@ -225,10 +241,18 @@ runtime::FileStatus append(const JournalChange& change) {
 
 void reset_journal_notes() {
   notes = JournalNotes{};
+  loaded_index = LoadedIndex{};
+}
+
+void note_loaded_file(const std::string& path, std::int64_t size_bytes, std::int64_t modified_ns) {
+  loaded_index = {path, {size_bytes, modified_ns}};
 }
 
 void begin_journal(const std::string& index_path, Recovery recovery) {
-  runtime::JournalLeftover leftover = runtime::journal_open(index_path);
+  LoadedIndex loaded = std::exchange(loaded_index, {});
+  bool known = recovery == Recovery::ask && !loaded.path.empty() && loaded.path == index_path;
+  runtime::JournalLeftover leftover =
+      runtime::journal_open(index_path, known ? &loaded.file : nullptr);
   switch (leftover.found) {
     case runtime::JournalFound::none:
       note_failure(runtime::journal_start({}));
@@ -238,16 +262,16 @@ void begin_journal(const std::string& index_path, Recovery recovery) {
         offer_recovery(index_path, leftover);
         return;
       }
-      keep_aside(index_path, leftover);
+      keep_aside(index_path, leftover, recovery);
       return;
     case runtime::JournalFound::file_changed:
-      keep_aside(index_path, leftover);
+      keep_aside(index_path, leftover, recovery);
       return;
     case runtime::JournalFound::unreadable:
       runtime::bell();
-      runtime::alert(3,
+      runtime::alert(runtime::Icon::stop,
                      settings.program_title + "||The journal of " +
-                         literal(runtime::to_upper(index_name_of(index_path))) +
+                         ui::alert_literal(runtime::to_upper(index_name_of(index_path))) +
                          " could not be read;|it was kept as|" + alert_lines(leftover.moved_to),
                      1, "_OK!");
       note_failure(runtime::journal_start({}));
@@ -297,12 +321,26 @@ bool rescue_unsaved_records() {
   return status.ok();
 }
 
+void give_up_unsaved_records() {
+  // With no records there is nothing to copy, and no reload follows to begin a new journal.
+  bool copied = records.modified && records.record_count > 0 &&
+                records.slots.size() >= static_cast<std::size_t>(records.record_count);
+  if (!copied) return;
+  if (rescue_unsaved_records()) {
+    end_journal();
+  } else {
+    // Without the copy the changes stay in their journal, which the reload offers back.
+    runtime::journal_let_go();
+  }
+}
+
 void show_journal_warning() {
   if (notes.pending_warning.empty()) return;
   std::string reason = std::exchange(notes.pending_warning, {});
   runtime::bell();
   runtime::alert(
-      3, settings.program_title + "||Changes are not being journaled:|" + alert_lines(reason), 1,
+      runtime::Icon::stop,
+      settings.program_title + "||Changes are not being journaled:|" + alert_lines(reason), 1,
       "_OK!");
 }
 

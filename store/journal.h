@@ -18,6 +18,11 @@ enum class Recovery {
 // A new run: no warning given yet.
 void reset_journal_notes();
 
+// A load of the store from `path` found the file so (before it began reading; a size of -1:
+// there is no such file); the journal that begins next for that path takes it from here.
+// Forgotten when path is "".
+void note_loaded_file(const std::string& path, std::int64_t size_bytes, std::int64_t modified_ns);
+
 // After a load that replaced the store, or a Write that the store now matches: the journal
 // of that file begins (a missing file stands for an empty store).
 void begin_journal(const std::string& index_path, Recovery recovery);
@@ -34,6 +39,12 @@ void end_journal();
 // agreed, the system ending the program): the store written as a complete index file to the
 // rescue folder. True when there was nothing to keep or the copy is whole.
 bool rescue_unsaved_records();
+
+// The user agreed to lose the unsaved records (a utility or Help replaces the store): they are
+// kept as a rescue copy, and then their journal ends, so that a crash before the store comes
+// back does not offer them again. Without the copy the journal stays, and the reload that gives
+// the store back offers its changes again.
+void give_up_unsaved_records();
 
 // Where the program waits for a command: the warning that changes are not being journaled,
 // once, when a journal could not be begun or written.

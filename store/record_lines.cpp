@@ -11,38 +11,66 @@ namespace {
 constexpr std::size_t smallest_block = std::size_t{64} * 1024;
 constexpr std::size_t largest_block = std::size_t{16} * 1024 * 1024;
 
-// Lines of up to 131,071 characters, 2,048 blocks, 64 GB in a block.
-constexpr int length_bits = 17;
-constexpr int block_bits = 11;
-static_assert((std::size_t{1} << length_bits) - 1 == RecordLines::longest_line);
-constexpr std::uint64_t length_mask = (std::uint64_t{1} << length_bits) - 1;
-constexpr std::uint64_t block_mask = (std::uint64_t{1} << block_bits) - 1;
-constexpr std::size_t most_blocks = block_mask + 1;
+constexpr int page_bits = RecordLines::page_bits;
+constexpr std::size_t page_size = std::size_t{1} << page_bits;
+constexpr std::uint32_t offset_mask = page_size - 1;
+constexpr std::size_t most_pages = std::size_t{1} << (32 - page_bits);
 
-std::size_t length_of(std::uint64_t bits) {
-  return static_cast<std::size_t>(bits & length_mask);
+// A line stored here has its length in the three bytes before it.
+constexpr std::size_t length_bytes = 3;
+static_assert(RecordLines::longest_line < (std::size_t{1} << (8 * length_bytes)));
+
+std::size_t stored_length(const char* text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text) - length_bytes;
+  return bytes[0] | std::size_t{bytes[1]} << 8 | std::size_t{bytes[2]} << 16;
 }
-std::size_t block_of(std::uint64_t bits) {
-  return static_cast<std::size_t>((bits >> length_bits) & block_mask);
+
+void write_length(char* text, std::size_t length) {
+  char* bytes = text - length_bytes;
+  bytes[0] = static_cast<char>(length & 0xff);
+  bytes[1] = static_cast<char>((length >> 8) & 0xff);
+  bytes[2] = static_cast<char>((length >> 16) & 0xff);
 }
-std::uint64_t position_of(std::uint64_t bits) {
-  return bits >> (length_bits + block_bits);
+
+// A loaded piece runs to the first of its line's text end (one CR before the LF is not part
+// of it), its 261st character and the block's end: the loader cut it so.
+std::size_t loaded_length(const char* text, const char* end) {
+  std::size_t window =
+      std::min(static_cast<std::size_t>(end - text), RecordLines::longest_loaded_piece + 2);
+  const auto* line_end = static_cast<const char*>(std::memchr(text, '\n', window));
+  std::size_t length = window;
+  if (line_end != nullptr) {
+    length = static_cast<std::size_t>(line_end - text);
+    if (length > 0 && text[length - 1] == '\r') --length;
+  }
+  return std::min(length, RecordLines::longest_loaded_piece);
 }
 
 }  // namespace
 
-std::size_t RecordLines::span_length(const Span& span) {
-  return length_of(span.bits);
+std::size_t RecordLines::span_length(const Span& span) const {
+  if (span.address == 0) return 0;
+  const Page& page = pages_[span.address >> page_bits];
+  const char* text = page.start + (span.address & offset_mask);
+  return page.loaded_end != nullptr ? loaded_length(text, page.loaded_end) : stored_length(text);
 }
 
 const char* RecordLines::characters(const Span& span) const {
-  return blocks_[block_of(span.bits)].characters + position_of(span.bits);
+  // The empty line has no page, perhaps no pages at all.
+  if (span.address == 0) return "";
+  return pages_[span.address >> page_bits].start + (span.address & offset_mask);
 }
 
-RecordLines::Span RecordLines::span_of(std::size_t block, std::uint64_t position,
-                                       std::size_t length) {
-  return {position << (length_bits + block_bits) | std::uint64_t{block} << length_bits |
-          std::uint64_t{length}};
+// Maps the block's characters onto the next pages; returns the address of its first.
+std::uint32_t RecordLines::add_pages(char* characters, std::size_t size, bool loaded) {
+  std::size_t count = std::max<std::size_t>((size + page_size - 1) / page_size, 1);
+  std::size_t first = std::max<std::size_t>(pages_.size(), 1);
+  if (first + count > most_pages) throw std::length_error("record lines past 4 GiB");
+  if (pages_.empty()) pages_.push_back({});
+  for (std::size_t page = 0; page < count; ++page) {
+    pages_.push_back({characters + page * page_size, loaded ? characters + size : nullptr});
+  }
+  return static_cast<std::uint32_t>(first << page_bits);
 }
 
 RecordLines::~RecordLines() {
@@ -58,68 +86,92 @@ RecordLines& RecordLines::operator=(RecordLines&& other) noexcept {
   clear();
   spans_ = std::move(other.spans_);
   blocks_ = std::move(other.blocks_);
+  pages_ = std::move(other.pages_);
   characters_held_ = other.characters_held_;
   other.spans_.clear();
   other.blocks_.clear();
+  other.pages_.clear();
   other.characters_held_ = 0;
   return *this;
 }
 
 std::string_view RecordLines::line(std::size_t slot) const {
   if (slot >= spans_.size()) return {};
-  std::uint64_t bits = spans_[slot].bits;
-  std::size_t length = length_of(bits);
-  if (length == 0) return {};
-  return {blocks_[block_of(bits)].characters + position_of(bits), length};
+  Span span = spans_[slot];
+  if (span.address == 0) return {};
+  return {characters(span), span_length(span)};
 }
 
 void RecordLines::assign(std::size_t slot, std::string_view text) {
   if (text.size() > longest_line) text = text.substr(0, longest_line);
   if (slot >= spans_.size()) spans_.resize(slot + 1, Span{0});
   Span& span = spans_[slot];
-  std::size_t length = length_of(span.bits);
-  // A line changed in place never grows, so its old room is almost always enough.
-  if (text.size() <= length) {
-    if (!text.empty()) {
-      std::memcpy(blocks_[block_of(span.bits)].characters + position_of(span.bits), text.data(),
-                  text.size());
-    }
-    span = span_of(block_of(span.bits), position_of(span.bits), text.size());
+  if (text.empty()) {
+    span = Span{0};
     return;
+  }
+  // A line changed in place never grows, so its old room is almost always enough. A loaded
+  // line made shorter ends at an LF written after it, so it must not hold one itself nor end
+  // in a CR.
+  std::size_t length = span_length(span);
+  if (text.size() <= length) {
+    char* place = const_cast<char*>(characters(span));
+    bool loaded = pages_[span.address >> page_bits].loaded_end != nullptr;
+    if (!loaded) {
+      std::memcpy(place, text.data(), text.size());
+      write_length(place, text.size());
+      return;
+    }
+    bool ends_plainly = text.find('\n') == std::string_view::npos && text.back() != '\r';
+    if (ends_plainly) {
+      std::memcpy(place, text.data(), text.size());
+      if (text.size() < length) place[text.size()] = '\n';
+      return;
+    }
   }
   span = keep(text);
 }
 
 void RecordLines::new_block(std::size_t size) {
-  if (blocks_.size() == most_blocks) throw std::length_error("too many blocks of record lines");
-  blocks_.push_back({new char[size], size, 0, nullptr});
+  auto* characters = new char[size];
+  try {
+    std::uint32_t first = add_pages(characters, size, false);
+    blocks_.push_back({characters, size, 0, nullptr, first});
+  } catch (...) {
+    delete[] characters;
+    throw;
+  }
 }
 
 RecordLines::Span RecordLines::keep(std::string_view text) {
-  if (blocks_.empty() || blocks_.back().size - blocks_.back().used < text.size()) [[unlikely]] {
+  std::size_t needed = length_bytes + text.size();
+  if (blocks_.empty() || blocks_.back().size - blocks_.back().used < needed) [[unlikely]] {
     std::size_t size = std::clamp(characters_held_ / 2, smallest_block, largest_block);
-    new_block(std::max(size, text.size()));
+    new_block(std::max(size, needed));
   }
   Block& block = blocks_.back();
-  Span span = span_of(blocks_.size() - 1, block.used, text.size());
-  std::memcpy(block.characters + block.used, text.data(), text.size());
-  block.used += text.size();
-  characters_held_ += text.size();
+  char* place = block.characters + block.used + length_bytes;
+  std::memcpy(place, text.data(), text.size());
+  write_length(place, text.size());
+  Span span{static_cast<std::uint32_t>(block.first_address + block.used + length_bytes)};
+  block.used += needed;
+  characters_held_ += needed;
   return span;
 }
 
 void RecordLines::reserve(std::size_t lines, std::size_t characters) {
   spans_.reserve(lines);
-  bool room_left = !blocks_.empty() && blocks_.back().size - blocks_.back().used >= characters;
-  if (characters > 0 && !room_left) new_block(characters);
+  if (characters == 0) return;
+  std::size_t needed = characters + lines * length_bytes;
+  bool room_left = !blocks_.empty() && blocks_.back().size - blocks_.back().used >= needed;
+  if (!room_left) new_block(needed);
 }
 
-void RecordLines::place_loaded(std::size_t slot, std::uint64_t position, std::uint32_t length) {
-  Span span = span_of(blocks_.size(), position, length);
+void RecordLines::place_beyond(std::size_t slot, Span span) {
   if (slot == spans_.size()) {
     spans_.push_back(span);
   } else {
-    if (slot > spans_.size()) spans_.resize(slot + 1, Span{0});
+    spans_.resize(slot + 1, Span{0});
     spans_[slot] = span;
   }
 }
@@ -129,12 +181,14 @@ void RecordLines::make_slots(std::size_t count) {
 }
 
 void RecordLines::adopt_block(char* characters, std::size_t size, BlockRelease release) {
-  if (blocks_.size() == most_blocks) {
+  std::uint32_t first = 0;
+  try {
+    first = add_pages(characters, size, true);
+    blocks_.push_back({characters, size, size, release, first});
+  } catch (...) {
     if (release != nullptr) release(characters, size);
-    throw std::length_error("too many blocks of record lines");
+    throw;
   }
-  // A later line does not go into it: the loaded lines fill it.
-  blocks_.push_back({characters, size, size, release});
   characters_held_ += size;
 }
 
@@ -148,11 +202,13 @@ void RecordLines::clear() {
   }
   SpanList().swap(spans_);
   std::vector<Block>().swap(blocks_);
+  std::vector<Page>().swap(pages_);
   characters_held_ = 0;
 }
 
 std::size_t RecordLines::bytes_held() const {
-  std::size_t bytes = spans_.capacity() * sizeof(Span) + blocks_.capacity() * sizeof(Block);
+  std::size_t bytes = spans_.capacity() * sizeof(Span) + blocks_.capacity() * sizeof(Block) +
+                      pages_.capacity() * sizeof(Page);
   for (const Block& block : blocks_) bytes += block.size;
   return bytes;
 }

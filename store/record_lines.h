@@ -3,7 +3,12 @@
 // blocks, so that a million lines cost a handful of allocations and little more memory than
 // their characters: the capacity shown to the user can then really be held. A loaded index
 // file is one of those blocks as it was read, its line ends left between the lines.
+//
+// A slot is four bytes: the address of its first character in one 4 GiB space over all the
+// blocks, each block starting on a page of its own. The length is not kept: a loaded line ends
+// where its line end (or its 261st character) is, a line stored here has it written before it.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,6 +28,14 @@ class RecordLines {
 
   // A line keeps at most this many characters; the loader's pieces have at most 261.
   static constexpr std::size_t longest_line = (std::size_t{1} << 17) - 1;
+  static constexpr std::size_t longest_loaded_piece = 261;
+  // Pages of 256 KiB: 16,384 of them make the 4 GiB that a slot addresses. Page 0 is never
+  // used, so that address 0 can be the empty line.
+  static constexpr int page_bits = 18;
+  // The most lines that one loaded block can be sure to be addressed for, each a piece of 261
+  // characters and a CR LF: about 16.3 million.
+  static constexpr std::size_t most_loaded_lines =
+      ((std::uint64_t{1} << 32) - (std::uint64_t{1} << 18) - 1) / (longest_loaded_piece + 2);
 
   RecordLines() = default;
   ~RecordLines();
@@ -39,8 +52,20 @@ class RecordLines {
   // Room for so many lines of so many characters in all, made at once.
   void reserve(std::size_t lines, std::size_t characters);
 
-  // A slot whose line lies in the block that adopt_block hands over next, at `position`.
-  void place_loaded(std::size_t slot, std::uint64_t position, std::uint32_t length);
+  // A slot whose line lies in the block that adopt_block hands over next, at `position`; its
+  // length is found again in the block's characters, so it must be the loader's.
+  void place_loaded(std::size_t slot, std::uint64_t position, std::uint32_t length) {
+    // The loader's block is addressed from the next page on; an address past the space would
+    // be another line's, and adopt_block refuses a block reaching so far.
+    std::uint64_t address =
+        (std::uint64_t{std::max<std::size_t>(pages_.size(), 1)} << page_bits) + position;
+    Span span{length == 0 || address >> 32 != 0 ? 0 : static_cast<std::uint32_t>(address)};
+    if (slot < spans_.size()) [[likely]] {
+      spans_[slot] = span;
+    } else {
+      place_beyond(slot, span);
+    }
+  }
   // Makes the slots up to `count`, so that place_loaded for slots below it may run on several
   // threads at once, each on slots of its own.
   void make_slots(std::size_t count);
@@ -65,10 +90,9 @@ class RecordLines {
   void sort(std::size_t count, std::size_t key_offset, SortOrder order);
 
  private:
-  // Eight bytes a slot: where its line lies, packed as block, position and length; 0 is the
-  // empty line.
+  // The address of the line's first character; 0 is the empty line.
   struct Span {
-    std::uint64_t bits;
+    std::uint32_t address;
   };
   // Slots made by make_slots are left as they are, for the loader's threads to fill (and to
   // touch their memory first); everywhere else the slots made are empty (Span{0}).
@@ -96,16 +120,25 @@ class RecordLines {
     std::size_t size = 0;
     std::size_t used = 0;
     BlockRelease release = nullptr;  // nullptr: made here with new[]
+    std::uint32_t first_address = 0;
+  };
+  // A page of the address space: where its first character lies, and the end of a loaded
+  // block's characters (nullptr for a block made here, whose lines carry their lengths).
+  struct Page {
+    const char* start = nullptr;
+    const char* loaded_end = nullptr;
   };
 
-  static Span span_of(std::size_t block, std::uint64_t position, std::size_t length);
-  Span keep(std::string_view text);
+  void place_beyond(std::size_t slot, Span span);
   void new_block(std::size_t size);
-  static std::size_t span_length(const Span& span);
+  std::uint32_t add_pages(char* characters, std::size_t size, bool loaded);
+  Span keep(std::string_view text);
+  std::size_t span_length(const Span& span) const;
   const char* characters(const Span& span) const;
 
   SpanList spans_;
   std::vector<Block> blocks_;
+  std::vector<Page> pages_;
   std::size_t characters_held_ = 0;
 };
 

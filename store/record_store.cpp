@@ -9,7 +9,10 @@ RecordStore records;
 
 std::int32_t capacity_for(std::int64_t free_memory_bytes) {
   std::int64_t capacity = free_memory_bytes / record_length - 1;
-  constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max() - 1;
+  // The slots (one past the capacity) of a file read must all be addressed, however long its
+  // lines.
+  constexpr std::int64_t highest = std::min<std::int64_t>(
+      std::numeric_limits<std::int32_t>::max() - 1, RecordLines::most_loaded_lines - 1);
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(capacity, -1, highest));
 }
 

@@ -8,6 +8,7 @@
 #include "store/index_file.h"
 #include "store/journal.h"
 #include "store/record_store.h"
+#include "ui/alerts.h"
 #include "ui/screen.h"
 
 namespace tools {
@@ -18,7 +19,7 @@ using app::settings;
 bool continue_despite_changes() {
   if (!store::records.modified) return true;
   ui::sound_attention();
-  int answer = runtime::alert(2,
+  int answer = runtime::alert(runtime::Icon::question,
                               settings.program_title +
                                   "||You have modified your index|file; data will be lost.|"
                                   "Continue anyways?",
@@ -28,17 +29,15 @@ bool continue_despite_changes() {
 
 void refuse_missing(std::string_view file_name) {
   runtime::bell();
-  runtime::alert(2,
+  runtime::alert(runtime::Icon::question,
                  settings.program_title + "||can't find " + runtime::to_upper(file_name) +
                      "|must be in same directory!",
                  1, "_Cancel");
 }
 
 void refuse_not_runnable(std::string_view file_name, const std::string& reason) {
-  runtime::bell();
-  runtime::alert(
-      3, settings.program_title + "||can't run " + runtime::to_upper(file_name) + "|" + reason, 1,
-      "_Cancel");
+  ui::refuse(settings.program_title + "||can't run " + runtime::to_upper(file_name) + "|" +
+             ui::alert_literal(reason));
 }
 
 // Utilities moved from DOS may be AVAIL.EXE and the like.
@@ -67,7 +66,7 @@ void run_utility(std::string_view file_name) {
     refuse_not_runnable(file_name, reason);
     return;
   }
-  store::rescue_unsaved_records();
+  store::give_up_unsaved_records();
   std::int32_t count_before = store::records.record_count;
   store::records.slots.clear();
   runtime::ProgramEnd end = runtime::run_program(path);

@@ -8,6 +8,7 @@
 #include "store/index_file_parts.h"
 #include "store/journal.h"
 #include "store/record_store.h"
+#include "ui/alerts.h"
 #include "ui/screen.h"
 #include "viewer/text_viewer.h"
 
@@ -20,26 +21,13 @@ constexpr int viewer_window = 1;
 enum class Answer { go_on, stop };
 
 void refuse_missing_help_file() {
-  runtime::bell();
-  runtime::alert(3,
-                 app::settings.program_title + " - " + app::settings.command_name + "||" +
-                     runtime::to_upper(app::settings.help_file_name) +
-                     " must be|in same directory!",
-                 1, "_Cancel");
+  ui::refuse(app::settings.program_title + " - " + app::settings.command_name + "||" +
+             runtime::to_upper(app::settings.help_file_name) + " must be|in same directory!");
 }
 
-// The system's reason, with the characters that the alert box reads as marks made literal.
 void show_reason(const runtime::FileStatus& status) {
-  std::string reason;
-  for (char character : status.error_text) {
-    if (character == '|' || character == '_' || character == '\\') reason += '\\';
-    reason += character;
-  }
   runtime::bell();
-  runtime::alert(3,
-                 app::settings.program_title + " - " + app::settings.command_name + "||Error #" +
-                     std::to_string(status.error_number) + "|" + reason,
-                 1, "_Cancel");
+  ui::show_error(app::settings.program_title + " - " + app::settings.command_name, status);
 }
 
 // A help file that is there but cannot be opened is reported before anything is given up.
@@ -54,7 +42,7 @@ Answer help_file_opens(const std::string& path) {
 Answer changes_may_be_lost() {
   if (!store::records.modified) return Answer::go_on;
   runtime::bell();
-  int answer = runtime::alert(2,
+  int answer = runtime::alert(runtime::Icon::question,
                               app::settings.program_title +
                                   "||You have modified your index|file; data will be lost.|"
                                   "Continue anyways?",
@@ -116,7 +104,7 @@ void help_command() {
   if (!runtime::file_exists(path)) {
     refuse_missing_help_file();
   } else if (help_file_opens(path) == Answer::go_on && changes_may_be_lost() == Answer::go_on) {
-    store::rescue_unsaved_records();
+    store::give_up_unsaved_records();
     if (load_help_text(path) == Loaded::yes) show_help_text();
     give_store_back(remembered_count, remembered_cut);
   }

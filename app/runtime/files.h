@@ -85,6 +85,9 @@ class LineSink {
 struct LineLoad {
   std::int64_t count = 0;  // lines stored
   FileStatus status;
+  // The file as it was opened: its size (-1 when not known) and modification time.
+  std::int64_t file_size_bytes = -1;
+  std::int64_t file_modified_ns = 0;
 };
 
 // The line loader: reads lines from an input channel into the sink until the file ends or

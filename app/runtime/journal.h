@@ -52,11 +52,18 @@ struct JournalLeftover {
   std::string moved_to;  // unreadable: where the file went
 };
 
+// The index file as the load that read it found it when it opened it.
+struct LoadedFile {
+  std::int64_t size_bytes = -1;
+  std::int64_t modified_ns = 0;
+};
+
 // Begins the journal of an index file that the store has just been loaded from, or saved to
-// (a missing file standing for an empty store). The journal open until now goes, since the
+// (a missing file standing for an empty store); `loaded`, when given, is that file as its load
+// found it, so that it is not looked at again. The journal open until now goes, since the
 // store it describes has been replaced or saved. A journal that an earlier run left for that
 // file is held against other runs and given back; the caller answers with journal_start.
-JournalLeftover journal_open(std::string_view index_path);
+JournalLeftover journal_open(std::string_view index_path, const LoadedFile* loaded = nullptr);
 
 // Starts the new journal with the changes carried over (those recovered, which are on the disk
 // again before it returns); with none, the journal file is made only at the first change, so
@@ -70,6 +77,10 @@ FileStatus journal_append(const JournalChange& change);
 // The journal's content is saved (a Write completed, or the run ends with nothing unsaved):
 // its file is removed. A journal that another run holds is never touched.
 void journal_close_saved();
+
+// The journal's changes are not saved anywhere, but the store is about to be replaced: its file
+// is let go as it is, for the next load of that index (or the next run) to offer back.
+void journal_let_go();
 
 // A new name for a rescue copy of the index `index_name` (its name part is used) in the
 // rescue folder ($XDG_STATE_HOME/kelmar/rescued/), made when missing: the date and time, then

@@ -9,11 +9,17 @@
 #include <sched.h>
 #include <sys/mman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <barrier>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -138,6 +144,9 @@ struct ReadPart {
 
   // The end of the last piece stored that is not empty; 0 when none.
   std::size_t stored_end = 0;
+  // Whether its lines go into slots: it holds a line end, comes no later than a part that came
+  // short, and its first slot is below the most.
+  bool to_fill = false;
 };
 
 void read_part(int handle, std::int64_t file_offset, char* block, ReadPart& part) {
@@ -161,38 +170,66 @@ std::uint64_t pieces_of(const char* block, std::size_t start, std::size_t line_e
   return length == 0 ? 1 : (length + max_piece_length - 1) / max_piece_length;
 }
 
-const char* next_line_end(const char* from, const char* to) {
-  return static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
+// The LFs among 64 bytes, bit i for byte i.
+std::uint64_t line_end_mask(const char* at) {
+#if defined(__SSE2__)
+  const __m128i line_end = _mm_set1_epi8('\n');
+  auto sixteen = [&](int index) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * index));
+    auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_end)));
+    return std::uint64_t{bits} << (16 * index);
+  };
+  return sixteen(0) | sixteen(1) | sixteen(2) | sixteen(3);
+#else
+  std::uint64_t mask = 0;
+  for (int index = 0; index < 64; ++index) mask |= std::uint64_t{at[index] == '\n'} << index;
+  return mask;
+#endif
+}
+
+// Calls visit(place) for each LF in block[from, to), in order, until it returns false: 64
+// bytes a step rather than a search started for each line of 77.
+template <typename Visit>
+void each_line_end(const char* block, std::size_t from, std::size_t to, Visit visit) {
+  std::size_t at = from;
+  for (; at + 64 <= to; at += 64) {
+    for (std::uint64_t mask = line_end_mask(block + at); mask != 0; mask &= mask - 1) {
+      if (!visit(at + static_cast<std::size_t>(__builtin_ctzll(mask)))) return;
+    }
+  }
+  for (; at < to; ++at) {
+    if (block[at] == '\n' && !visit(at)) return;
+  }
 }
 
 void count_pieces(const char* block, ReadPart& part) {
-  const char* end = block + part.begin + part.got;
-  const char* found = next_line_end(block + part.begin, end);
-  if (found == nullptr) return;
-  part.has_line_end = true;
-  part.first_line_end = static_cast<std::size_t>(found - block);
-  std::size_t start = part.first_line_end + 1;
+  std::size_t start = 0;
   std::uint64_t pieces = 0;
-  while ((found = next_line_end(block + start, end)) != nullptr) {
-    auto line_end = static_cast<std::size_t>(found - block);
-    pieces += pieces_of(block, start, line_end);
+  each_line_end(block, part.begin, part.begin + part.got, [&](std::size_t line_end) {
+    if (!part.has_line_end) {
+      part.has_line_end = true;
+      part.first_line_end = line_end;
+    } else {
+      pieces += pieces_of(block, start, line_end);
+    }
     start = line_end + 1;
-  }
+    return true;
+  });
+  if (!part.has_line_end) return;
   part.last_line_end = start - 1;
   part.inner_pieces = pieces;
 }
 
 // The pieces of the lines that end in the part, into their slots, none at or past max_slots.
 void fill_slots(const char* block, ReadPart& part, std::uint64_t max_slots, BlockSink& sink) {
-  constexpr std::size_t batch_size = 4096;
+  // Small enough that the stacks of the reader threads, which stay after them, cost little.
+  constexpr std::size_t batch_size = 512;
   LinePiece batch[batch_size];
   std::size_t batched = 0;
   std::uint64_t batch_slot = part.first_slot;
   std::uint64_t slot = part.first_slot;
-  std::size_t start = part.line_start;
-  std::size_t line_end = part.first_line_end;
-  const char* last = block + part.last_line_end + 1;
-  while (slot < max_slots) {
+  // Stores the line and says whether slots are left for the next.
+  auto place_line = [&](std::size_t start, std::size_t line_end) {
     std::size_t end = text_end(block, start, line_end);
     std::size_t piece = start;
     do {
@@ -207,30 +244,47 @@ void fill_slots(const char* block, ReadPart& part, std::uint64_t max_slots, Bloc
       if (length > 0) part.stored_end = piece + length;
       piece += length;
     } while (piece < end && slot < max_slots);
-    if (line_end == part.last_line_end) break;
-    start = line_end + 1;
-    line_end = static_cast<std::size_t>(next_line_end(block + start, last) - block);
+    return slot < max_slots;
+  };
+  if (place_line(part.line_start, part.first_line_end)) {
+    std::size_t start = part.first_line_end + 1;
+    each_line_end(block, start, part.last_line_end + 1, [&](std::size_t line_end) {
+      bool more = place_line(start, line_end);
+      start = line_end + 1;
+      return more;
+    });
   }
   if (batched > 0) sink.place_pieces(batch_slot, batch, batched);
 }
 
-// Work on each part, one thread a part; the parts that no thread could be made for are worked
-// on here, after the first.
-template <typename Work>
-void on_threads(std::vector<ReadPart*>& parts, Work work) {
+// Runs first(part) for each part, one thread a part, then meet() once, then then(part) for
+// each part on the same threads: a thread is started once for both. The parts that no thread
+// could be made for are worked on here, after the first.
+template <typename First, typename Meet, typename Then>
+void on_threads(std::vector<ReadPart>& parts, First first, Meet meet, Then then) {
   if (parts.empty()) return;
+  auto completion = [&meet]() noexcept { meet(); };
+  std::barrier meeting(static_cast<std::ptrdiff_t>(parts.size()), completion);
+  auto work = [&](ReadPart& part) {
+    first(part);
+    meeting.arrive_and_wait();
+    then(part);
+  };
   std::vector<std::thread> threads;
   std::size_t here_from = parts.size();
   for (std::size_t index = 1; index < parts.size(); ++index) {
     try {
-      threads.emplace_back(work, std::ref(*parts[index]));
+      threads.emplace_back(work, std::ref(parts[index]));
     } catch (const std::system_error&) {
       here_from = index;
       break;
     }
   }
-  work(*parts[0]);
-  for (std::size_t index = here_from; index < parts.size(); ++index) work(*parts[index]);
+  first(parts[0]);
+  for (std::size_t index = here_from; index < parts.size(); ++index) first(parts[index]);
+  meeting.wait(meeting.arrive(static_cast<std::ptrdiff_t>(1 + parts.size() - here_from)));
+  then(parts[0]);
+  for (std::size_t index = here_from; index < parts.size(); ++index) then(parts[index]);
   for (std::thread& thread : threads) thread.join();
 }
 
@@ -245,12 +299,6 @@ std::vector<ReadPart> parts_of(std::size_t size) {
   return parts;
 }
 
-std::vector<ReadPart*> pointers_to(std::vector<ReadPart>& parts) {
-  std::vector<ReadPart*> pointers;
-  for (ReadPart& part : parts) pointers.push_back(&part);
-  return pointers;
-}
-
 // The whole rest of the file, `size` bytes from the channel's place, read and split in
 // parallel, so that the kernel's copying, the clearing of the block's fresh pages and the
 // search for line ends go on on every core. A part that comes short (a file cut meanwhile) or
@@ -258,43 +306,50 @@ std::vector<ReadPart*> pointers_to(std::vector<ReadPart>& parts) {
 LineLoad load_in_parallel(Channel& channel, std::int64_t max_lines, char* block, std::size_t size,
                           BlockSink& sink, std::size_t& stored_end) {
   std::vector<ReadPart> parts = parts_of(size);
-  std::vector<ReadPart*> all = pointers_to(parts);
   const int handle = channel.handle;
   const std::int64_t file_offset = channel.bytes_read;
-  on_threads(all, [=](ReadPart& part) {
-    read_part(handle, file_offset, block, part);
-    count_pieces(block, part);
-  });
+  const auto max_slots = static_cast<std::uint64_t>(max_lines);
   int error = 0;
   std::size_t filled = 0;
-  std::size_t kept = 0;
-  for (const ReadPart& part : parts) {
-    ++kept;
-    filled = part.begin + part.got;
-    error = part.error;
-    if (part.error != 0 || part.begin + part.got < part.end) break;
-  }
-  parts.resize(kept);
+  std::uint64_t slots = 0;
+  std::exception_ptr failure;
+  auto read_and_count = [=](ReadPart& part) {
+    read_part(handle, file_offset, block, part);
+    count_pieces(block, part);
+  };
+  // On one thread, all the parts read: the running sum of their pieces, and the slots made.
+  auto number_the_slots = [&] {
+    std::size_t line_start = 0;
+    for (ReadPart& part : parts) {
+      filled = part.begin + part.got;
+      error = part.error;
+      if (part.has_line_end) {
+        part.line_start = line_start;
+        part.first_slot = slots;
+        slots += pieces_of(block, line_start, part.first_line_end) + part.inner_pieces;
+        line_start = part.last_line_end + 1;
+        part.to_fill = part.first_slot < max_slots;
+      }
+      if (part.error != 0 || part.begin + part.got < part.end) break;
+    }
+    slots = std::min(slots, max_slots);
+    try {
+      sink.make_slots(static_cast<std::size_t>(slots));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  };
+  auto fill = [&, block, max_slots](ReadPart& part) {
+    if (part.to_fill && !failure) fill_slots(block, part, max_slots, sink);
+  };
+  on_threads(parts, read_and_count, number_the_slots, fill);
+  if (failure) std::rethrow_exception(failure);
   channel.bytes_read += static_cast<std::int64_t>(filled);
   channel.at_end = true;
-
-  std::uint64_t slots = 0;
-  std::size_t line_start = 0;
-  std::vector<ReadPart*> to_fill;
-  const auto max_slots = static_cast<std::uint64_t>(max_lines);
-  for (ReadPart& part : parts) {
-    if (!part.has_line_end) continue;
-    part.line_start = line_start;
-    part.first_slot = slots;
-    slots += pieces_of(block, line_start, part.first_line_end) + part.inner_pieces;
-    line_start = part.last_line_end + 1;
-    if (part.first_slot < max_slots) to_fill.push_back(&part);
-  }
-  slots = std::min(slots, max_slots);
-  sink.make_slots(static_cast<std::size_t>(slots));
-  on_threads(to_fill, [=, &sink](ReadPart& part) { fill_slots(block, part, max_slots, sink); });
   stored_end = 0;
-  for (const ReadPart* part : to_fill) stored_end = std::max(stored_end, part->stored_end);
+  for (const ReadPart& part : parts) {
+    if (part.to_fill) stored_end = std::max(stored_end, part.stored_end);
+  }
   LineLoad load;
   load.count = static_cast<std::int64_t>(slots);
   load.status = status_of(error);

@@ -70,10 +70,18 @@ int open_input(Channel& channel, const std::string& path) {
     return error;
   }
   channel.size_bytes = info.size_bytes;
+  channel.modified_ns = info.modified_ns;
   channel.buffer.clear();
   channel.taken = 0;
   channel.at_end = false;
   return 0;
+}
+
+// A load with the file as it was opened.
+LineLoad stamped(const Channel& channel, LineLoad load) {
+  load.file_size_bytes = channel.size_bytes;
+  load.file_modified_ns = channel.modified_ns;
+  return load;
 }
 
 // The lines of the rest of the file through the splitter, copied into the sink one by one.
@@ -206,16 +214,16 @@ FileStatus ChannelTable::write_line(int channel, std::string_view text) {
 LineLoad ChannelTable::load_lines(int number, std::int64_t max_lines, LineSink& sink) {
   Channel* channel = open_channel_for(number, FileMode::input, FileMode::input);
   if (channel == nullptr) return {0, status_of(EBADF)};
-  return load_line_by_line(*channel, max_lines, sink);
+  return stamped(*channel, load_line_by_line(*channel, max_lines, sink));
 }
 
 LineLoad ChannelTable::load_lines_into_block(int number, std::int64_t max_lines, BlockSink& sink) {
   Channel* channel = open_channel_for(number, FileMode::input, FileMode::input);
   if (channel == nullptr) return {0, status_of(EBADF)};
   if (channel->size_bytes >= 0 && channel->taken >= channel->buffer.size()) {
-    return load_into_block(*channel, max_lines, sink);
+    return stamped(*channel, load_into_block(*channel, max_lines, sink));
   }
-  return load_line_by_line(*channel, max_lines, sink);
+  return stamped(*channel, load_line_by_line(*channel, max_lines, sink));
 }
 
 Channel* ChannelTable::channel_at(int number) {

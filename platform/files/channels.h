@@ -24,6 +24,7 @@ struct Channel {
 
   // Input: bytes read and not yet taken, and the file's size when it has one (else -1).
   std::int64_t size_bytes = -1;
+  std::int64_t modified_ns = 0;
   std::int64_t bytes_read = 0;
   std::vector<char> buffer;
   std::size_t taken = 0;

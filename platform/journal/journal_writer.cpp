@@ -1,5 +1,6 @@
 #include "platform/journal/journal_writer.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,6 +109,35 @@ bool read_whole(int handle, std::string& bytes) {
   }
 }
 
+// A journal's temporary that a run killed between making it and naming it left behind: ours
+// (by owner), a plain file, and its process gone.
+bool stale_temporary(const std::string& directory, const files::DirectoryEntry& entry) {
+  constexpr std::string_view marker = ".journal.new-";
+  std::size_t at = entry.name.rfind(marker);
+  if (at == std::string::npos || at == 0) return false;
+  std::string_view digits = std::string_view(entry.name).substr(at + marker.size());
+  if (digits.empty() || digits.size() > 9 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  pid_t process = static_cast<pid_t>(std::stol(std::string(digits)));
+  if (process <= 0 || process == ::getpid()) return false;
+  if (::kill(process, 0) == 0 || errno != ESRCH) return false;
+  files::FileInfo info;
+  if (file_service().inspect(directory + "/" + entry.name, files::FollowLinks::no, info) != 0) {
+    return false;
+  }
+  return info.kind == files::FileKind::regular && info.owner == ::geteuid();
+}
+
+void remove_stale_temporaries(const std::string& directory) {
+  std::vector<files::DirectoryEntry> entries;
+  if (file_service().list_directory(directory, entries) != 0) return;
+  for (const files::DirectoryEntry& entry : entries) {
+    if (stale_temporary(directory, entry)) file_service().remove(directory + "/" + entry.name);
+  }
+}
+
 std::string rescue_folder() {
   std::string directory = state_directory();
   return directory.empty() ? directory : directory + "/rescued";
@@ -136,10 +166,16 @@ void JournalWriter::remove_own_file() {
   let_go();
 }
 
-JournalLeftover JournalWriter::open(const std::string& index_path) {
+JournalLeftover JournalWriter::open(const std::string& index_path,
+                                    const runtime::LoadedFile* loaded) {
   remove_own_file();
   JournalLeftover leftover;
-  identity_ = identity_of(absolute(index_path));
+  if (loaded != nullptr) {
+    identity_ = FileIdentity{absolute(index_path), std::max<std::int64_t>(loaded->size_bytes, -1),
+                             loaded->size_bytes < 0 ? 0 : loaded->modified_ns};
+  } else {
+    identity_ = identity_of(absolute(index_path));
+  }
   directory_ = state_directory();
   if (directory_.empty()) {
     leftover.found = JournalFound::unavailable;
@@ -148,9 +184,10 @@ JournalLeftover JournalWriter::open(const std::string& index_path) {
   }
   journal_path_ = directory_ + "/" + journal_name(identity_.path);
 
-  // With no journal there, this look and the index's own are all a load costs the journal
-  // until the first change. The index is looked at here, not at the first change, so that a
-  // file another program changes in between is never taken for the one that was loaded.
+  // With no journal there, this look is all a load costs the journal until the first change.
+  // The index's size and time are those its load found (else it is looked at above), not
+  // those of the first change, so that a file another program changes in between is never
+  // taken for the one that was loaded.
   files::FileInfo info;
   if (int error = file_service().inspect(journal_path_, files::FollowLinks::no, info)) {
     leftover.found = JournalFound::unavailable;
@@ -251,6 +288,10 @@ void JournalWriter::close_saved() {
   remove_own_file();
 }
 
+void JournalWriter::let_go_unsaved() {
+  let_go();
+}
+
 FileStatus JournalWriter::write_and_sync(const std::string& bytes) {
   if (int error = file_service().write(handle_, bytes.data(), bytes.size())) {
     return failure(error, journal_path_);
@@ -266,6 +307,7 @@ FileStatus JournalWriter::create(std::span<const runtime::JournalChange> carried
     state_ = State::broken;
     return made;
   }
+  remove_stale_temporaries(directory_);
   identity_.hash = hash_of_file(identity_.path, identity_.size_bytes);
   std::string bytes = encode_opening() + encode_header(identity_);
   for (const runtime::JournalChange& change : carried) bytes += encode_change(change);

@@ -22,10 +22,12 @@ class JournalWriter {
   JournalWriter(const JournalWriter&) = delete;
   JournalWriter& operator=(const JournalWriter&) = delete;
 
-  runtime::JournalLeftover open(const std::string& index_path);
+  runtime::JournalLeftover open(const std::string& index_path,
+                                const runtime::LoadedFile* loaded = nullptr);
   runtime::FileStatus start(std::span<const runtime::JournalChange> carried);
   runtime::FileStatus append(const runtime::JournalChange& change);
   void close_saved();
+  void let_go_unsaved();
 
  private:
   enum class State {

@@ -9,12 +9,14 @@
 
 namespace runtime {
 
-int alert(int icon, std::string_view text, int default_button, std::string_view buttons) {
-  return platform::run_alert(platform::machine(), icon, text, default_button, buttons);
+int alert(Icon icon, std::string_view text, int default_button, std::string_view buttons) {
+  return platform::run_alert(platform::machine(), static_cast<int>(icon), text, default_button,
+                             buttons);
 }
 
-int popup_menu(std::string_view title_and_items, int x, int y, int mode) {
-  return platform::run_popup_menu(platform::machine(), title_and_items, x, y, mode);
+int popup_menu(std::string_view title_and_items, int x, int y, PopupPlace place) {
+  return platform::run_popup_menu(platform::machine(), title_and_items, x, y,
+                                  static_cast<int>(place));
 }
 
 std::string select_file(std::string_view title, std::string_view path_with_mask,

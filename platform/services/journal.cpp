@@ -8,8 +8,8 @@
 
 namespace runtime {
 
-JournalLeftover journal_open(std::string_view index_path) {
-  return platform::machine().journal.open(std::string(index_path));
+JournalLeftover journal_open(std::string_view index_path, const LoadedFile* loaded) {
+  return platform::machine().journal.open(std::string(index_path), loaded);
 }
 
 FileStatus journal_start(std::span<const JournalChange> carried) {
@@ -22,6 +22,10 @@ FileStatus journal_append(const JournalChange& change) {
 
 void journal_close_saved() {
   platform::machine().journal.close_saved();
+}
+
+void journal_let_go() {
+  platform::machine().journal.let_go_unsaved();
 }
 
 FileStatus rescue_file_path(std::string_view index_name, std::string& path) {

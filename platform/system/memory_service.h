@@ -7,9 +7,9 @@
 namespace platform::system {
 
 // What one record line held in the store costs, its 75 characters included: a loaded index
-// stays in the block it was read into, 77 bytes a line with its CR LF, and each slot takes 8
+// stays in the block it was read into, 77 bytes a line with its CR LF, and each slot takes 4
 // bytes more (the store's tests measure it).
-inline constexpr std::int64_t bytes_per_record_held = 85;
+inline constexpr std::int64_t bytes_per_record_held = 81;
 
 class MemoryService {
  public:

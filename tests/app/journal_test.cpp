@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -443,6 +444,246 @@ TEST_F(Journal, SigtermAndSighupEndTheRunAfterTheRescueCopy) {
     run = run_kelmar("shot question\nkey y\n");
     EXPECT_TRUE(screen_shows(run.shots.at("question"), "were found: 2 records changed."));
   }
+}
+
+}  // namespace
+
+namespace {
+
+pid_t ended_process() {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(Journal, TemporariesOfKilledRunsAreRemovedWhenAJournalStarts) {
+  const std::string dead = std::to_string(ended_process());
+  const std::string alive = std::to_string(::getppid());
+  const std::string other = platform::journal::journal_name("/elsewhere/kelmar.idx");
+  fs::create_directories(state.journals());
+  const std::string mine = journal_path().filename().string();
+  for (const std::string& name : {mine + ".new-" + dead, other + ".new-" + dead,
+                                  mine + ".new-" + alive, mine + ".new-12ab", std::string("notes")})
+    write_file(state.journals() / name, "left\r\n");
+  fs::create_directory(state.journals() / (other + ".new-" + dead + "0"));
+  run_kelmar(after_about(typed("Apple Pie")));
+  EXPECT_EQ(testing_support::names_in(state.journals()),
+            (std::set<std::string>{mine, mine + ".new-" + alive, mine + ".new-12ab", "notes",
+                                   other + ".new-" + dead + "0"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Help and a utility replace the store after the user agreed to lose the unsaved records: a
+// crash while they are open offers nothing again (the rescue copy has it all), and what is
+// typed once the store is back is journaled as before.
+TEST_F(Journal, ChangesGivenUpForHelpOrAUtilityAreNotOfferedAgain) {
+  directory.write("kelmar.doc", "Help text\r\n");
+  directory.write("kelmar.cfg", "tools/\r\n");
+  fs::create_directory(directory.path() / "tools");
+  directory.write("tools/listing.exe", "#!/bin/sh\nls \"$XDG_STATE_HOME/kelmar\" > seen.txt\n");
+  fs::permissions(directory.path() / "tools/listing.exe", fs::perms(0755));
+  struct Case {
+    const char* name;
+    std::string opened;  // over unsaved changes; the run ends with it open
+    std::string used;    // with nothing unsaved, and closed
+  };
+  const Case cases[] = {
+      {"Help", "key Alt+H\nkey y\n", "key Alt+H\nkey Esc\n"},
+      {"a utility", "key Alt+D\nkey y\nwait 20\n", "key Alt+D\nwait 20\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(state.path() / "kelmar");
+    run_kelmar(after_about(typed("Apple Pie") + c.opened));
+    EXPECT_EQ(rescued().size(), 1u);
+    EXPECT_FALSE(fs::exists(journal_path()));
+    if (fs::exists(directory.path() / "seen.txt")) {
+      EXPECT_EQ(directory.read("seen.txt"), "rescued\n") << "the journal ended before it ran";
+    }
+    RunResult run = run_kelmar("shot start\nkey Space\n" + c.used + typed("Fig Pie"));
+    EXPECT_FALSE(screen_shows(run.shots.at("start"), "Recover them?"));
+    run = run_kelmar("shot question\nkey y\n");
+    EXPECT_TRUE(screen_shows(run.shots.at("question"), "were found: 1 record changed."));
+    EXPECT_EQ(records_held(), (std::vector<std::string>{stew, pie("Fig Pie")}));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The recovered changes cannot be journaled again: the earlier run's journal stays.
+class JournalNotRenamed : public platform::files::PosixFileService {
+ public:
+  int rename(const std::string& from, const std::string& to) override {
+    if (to.ends_with(".journal")) return EIO;
+    return PosixFileService::rename(from, to);
+  }
+};
+
+// A Write over the file of a journal left behind: saved quietly when the file written holds
+// its records, kept aside as before when it does not.
+TEST_F(Journal, AWriteEndsALeftoverJournalWhoseRecordsItSaved) {
+  struct Case {
+    const char* name;
+    std::string before_write;
+    std::vector<std::string> written;
+    bool kept_aside;
+  };
+  const Case cases[] = {{"recovered, then written", "", {stew, pie("Apple Pie")}, false},
+                        {"recovered, deleted, then written",
+                         "key Alt+M\nkey r\ntype apple\nkey Enter\nkey Esc\nkey Enter\nkey n\n"
+                         "key Alt+S\nkey r\nkey d\n",
+                         {stew},
+                         true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(state.path() / "kelmar");
+    directory.write("kelmar.idx", index_bytes({stew}));
+    leave_unsaved({"Apple Pie"});
+    JournalNotRenamed service;
+    RunResult run;
+    {
+      testing_support::InstalledFileService installed(service);
+      run = run_kelmar("key y\nkey Space\nkey Enter\n" + c.before_write +
+                       "key Alt+W\ntype kelmar.idx\nkey Enter\nkey r\nshot written\n" +
+                       (c.kept_aside ? "key Enter\n" : ""));
+    }
+    EXPECT_EQ(directory.read("kelmar.idx"), index_bytes(c.written));
+    EXPECT_EQ(screen_shows(run.shots.at("written"), "as it was before it changed."), c.kept_aside);
+    EXPECT_EQ(rescued().size(), c.kept_aside ? 1u : 0u);
+    EXPECT_FALSE(fs::exists(journal_path()));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Another program rewrites the index just after the start-up load, before any change; the
+// looks at the index between its load and the journal's look are counted.
+class RewrittenAfterTheLoad : public platform::files::PosixFileService {
+ public:
+  explicit RewrittenAfterTheLoad(fs::path index) : index_(std::move(index)) {}
+  int open(const std::string& path, platform::files::OpenKind kind, unsigned bits,
+           int& handle) override {
+    if (path.ends_with("kelmar.idx") && kind == platform::files::OpenKind::read && !looked_) {
+      index_looks = 0;
+    }
+    return PosixFileService::open(path, kind, bits, handle);
+  }
+  int inspect(const std::string& path, platform::files::FollowLinks follow,
+              platform::files::FileInfo& info) override {
+    if (path.ends_with(".journal") && !looked_) {
+      looked_ = true;
+      write_file(index_, index_bytes({stew, record_line("Goulash", "Main")}));
+    }
+    if (path.ends_with("kelmar.idx") && !looked_) ++index_looks;
+    return PosixFileService::inspect(path, follow, info);
+  }
+  int index_looks = 0;
+
+ private:
+  fs::path index_;
+  bool looked_ = false;
+};
+
+TEST_F(Journal, TheJournalTakesTheIndexAsItsLoadFoundIt) {
+  struct Case {
+    const char* name;
+    bool index_there;
+    std::string typed;
+  };
+  const Case cases[] = {
+      {"the index loaded", true, typed("Apple Pie")},
+      {"no index at start-up", false, "key Alt+I\nkey y\n" + typed("Apple Pie").substr(10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(state.path() / "kelmar");
+    fs::remove(directory.path() / "kelmar.idx");
+    if (c.index_there) directory.write("kelmar.idx", index_bytes({stew}));
+    RewrittenAfterTheLoad service(directory.path() / "kelmar.idx");
+    {
+      testing_support::InstalledFileService installed(service);
+      run_kelmar(after_about(c.typed));
+    }
+    if (c.index_there) {
+      EXPECT_EQ(service.index_looks, 0) << "the journal looked at the index again after its load";
+    }
+    RunResult run = run_kelmar("shot alert\nkey Enter\nkey Space\n");
+    EXPECT_FALSE(screen_shows(run.shots.at("alert"), "Recover them?"));
+    EXPECT_TRUE(screen_shows(run.shots.at("alert"), "as it was before it changed."));
+    EXPECT_EQ(records_held(), (std::vector<std::string>{stew, record_line("Goulash", "Main")}));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// `kelmar import --replace` puts a new index in place while a run holds the old one, between
+// the run's first and second change; then the run is killed.
+class ImportMidRun : public platform::files::PosixFileService {
+ public:
+  ImportMidRun(fs::path csv, fs::path index) : csv_(std::move(csv)), index_(std::move(index)) {}
+  int sync_data(int handle) override {
+    int result = PosixFileService::sync_data(handle);
+    if (++syncs_ == 2) {
+      imported = testing_support::in_child([this] {
+        ::execl(KELMAR_PROGRAM, "kelmar", "import", "--replace", csv_.c_str(), index_.c_str(),
+                static_cast<char*>(nullptr));
+        return 127;
+      });
+    }
+    return result;
+  }
+  int imported = -1;
+
+ private:
+  fs::path csv_;
+  fs::path index_;
+  int syncs_ = 0;
+};
+
+TEST_F(Journal, AnIndexThatImportReplacedUnderARunIsNotRecoveredOnto) {
+  directory.write("in.csv",
+                  "recipe,category,source,page,deleted\r\nGoulash,Main,Kitchen Notes,12,false\r\n");
+  ImportMidRun service(directory.path() / "in.csv", directory.path() / "kelmar.idx");
+  {
+    testing_support::InstalledFileService installed(service);
+    run_kelmar(after_about(typed("Apple Pie") + typed("Cherry Pie")));
+  }
+  ASSERT_EQ(service.imported, 0);
+  const std::string imported = index_bytes({record_line("Goulash", "Main")});
+  ASSERT_EQ(directory.read("kelmar.idx"), imported);
+  RunResult run = run_kelmar("shot alert\nkey Enter\nkey Space\n");
+  EXPECT_FALSE(screen_shows(run.shots.at("alert"), "Recover them?"));
+  EXPECT_TRUE(screen_shows(run.shots.at("alert"), "2 records were kept in"));
+  EXPECT_EQ(records_held(), std::vector<std::string>{record_line("Goulash", "Main")});
+  std::vector<fs::path> copies = rescued();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(read_file(copies[0]), index_bytes({pie("Apple Pie"), pie("Cherry Pie")}));
+  EXPECT_EQ(directory.read("kelmar.idx"), imported);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Journal, ChangesGivenUpForHelpWithoutARescueCopyAreOfferedBackAfterIt) {
+  directory.write("kelmar.doc", "Help text\r\n");
+  fs::create_directories(state.journals());
+  write_file(state.rescued(), "not a folder");
+  RunResult run = run_kelmar(
+      after_about(typed("Apple Pie") + "key Alt+H\nkey y\nkey Esc\n" + "shot question\nkey y\n"));
+  EXPECT_TRUE(screen_shows(run.shots.at("question"), "were found: 1 record changed."));
+  EXPECT_EQ(records_held(), (std::vector<std::string>{stew, pie("Apple Pie")}));
+  EXPECT_TRUE(store::records.modified);
 }
 
 }  // namespace

@@ -5,11 +5,24 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(RecordStore, CapacityIsTheLinesThatFitLessOne) {
   const std::pair<std::int64_t, std::int32_t> cases[] = {
-      {375075, 5000}, {375149, 5000}, {375000, 4999}, {75, 0}, {74, -1}, {0, -1}};
+      {375075, 5000},
+      {375149, 5000},
+      {375000, 4999},
+      {75, 0},
+      {74, -1},
+      {0, -1},
+      // Past what the four-byte slots address, whatever the memory.
+      {std::int64_t{1} << 50, store::RecordLines::most_loaded_lines - 1}};
   for (auto [bytes, capacity] : cases) EXPECT_EQ(store::capacity_for(bytes), capacity) << bytes;
 }
 
@@ -91,8 +104,8 @@ TEST(RecordLines, AReservedLoadMakesItsRoomOnce) {
   store::RecordLines lines;
   lines.reserve(1000, 1000 * 75);
   const std::size_t reserved = lines.bytes_held();
-  // The slot list and the characters; a block of the default size would hold 873 lines.
-  EXPECT_GE(reserved, 1000 * (75 + 8));
+  // The slot list and the characters; a block of the default size would hold 840 lines.
+  EXPECT_GE(reserved, 1000 * (75 + 4));
   for (std::size_t slot = 0; slot < 1000; ++slot) {
     lines.assign(slot,
                  std::string(74, static_cast<char>('a' + slot % 26)) + std::to_string(slot % 10));
@@ -102,6 +115,55 @@ TEST(RecordLines, AReservedLoadMakesItsRoomOnce) {
   EXPECT_EQ(lines.line(999), std::string(74, 'l') + "9");
   lines.assign(1000, "one more");
   EXPECT_GT(lines.bytes_held(), reserved) << "a line past the reserve makes room of its own";
+}
+
+// A loaded block keeps only where each piece starts: its length is found again in the block,
+// up to the line's end (less one CR before the LF), its 261st character or the block's end.
+TEST(RecordLines, LoadedPiecesKeepTheirLengthsThroughChangesInPlace) {
+  std::string long_line(300, 'L');
+  std::string text = "abc\r\n\nx\ry\n" + long_line + "\r\ntail";
+  struct Piece {
+    std::uint64_t position;
+    std::uint32_t length;
+  };
+  const Piece pieces[] = {{0, 3}, {5, 0}, {6, 3}, {10, 261}, {271, 39}, {312, 4}};
+  store::RecordLines lines;
+  lines.assign(0, "stored before");
+  for (std::size_t piece = 0; piece < std::size(pieces); ++piece) {
+    lines.place_loaded(piece + 1, pieces[piece].position, pieces[piece].length);
+  }
+  auto* block = new char[text.size()];
+  std::memcpy(block, text.data(), text.size());
+  lines.adopt_block(block, text.size(), [](char* bytes, std::size_t) { delete[] bytes; });
+  const std::vector<std::string> loaded = {
+      "stored before", "abc", "", "x\ry", long_line.substr(0, 261), long_line.substr(261), "tail"};
+  for (std::size_t slot = 0; slot < loaded.size(); ++slot) {
+    EXPECT_EQ(lines.line(slot), loaded[slot]) << slot;
+  }
+  // Shorter lines written in place, and lines that an LF after them could not end: one
+  // holding an LF, one ending in a CR.
+  const std::pair<std::size_t, std::string> changes[] = {{1, "ab"},  {4, "short"}, {6, "ta"},
+                                                         {3, "a\r"}, {5, "q\nr"},  {0, ""}};
+  std::vector<std::string> expected = loaded;
+  for (const auto& [slot, line] : changes) {
+    lines.assign(slot, line);
+    expected[slot] = line;
+  }
+  lines.sort(expected.size(), 0, store::SortOrder::ascending);
+  std::sort(expected.begin(), expected.end());
+  for (std::size_t slot = 0; slot < expected.size(); ++slot) {
+    EXPECT_EQ(lines.line(slot), expected[slot]) << slot;
+  }
+}
+
+TEST(RecordLines, ABlockPastTheAddressedSpaceIsRefusedAndFreed) {
+  static int released = 0;
+  store::RecordLines lines;
+  char unused = 0;
+  EXPECT_THROW(
+      lines.adopt_block(&unused, std::size_t{1} << 32, [](char*, std::size_t) { ++released; }),
+      std::length_error);
+  EXPECT_EQ(released, 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 
 #include "app/startup.h"
@@ -110,7 +111,8 @@ RunResult run_headless(const std::string& script, const std::function<int()>& pr
   options.screenshot_path = "(last screen)";
   std::filesystem::path sound_log =
       std::filesystem::temp_directory_path() /
-      ("kelmar-sounds-" + std::to_string(getpid()) + "-" + std::to_string(scratch_count++));
+      ("kelmar-sounds-" + std::to_string(getpid()) + "-" + std::to_string(scratch_count++) + "-" +
+       std::to_string(std::random_device{}()));
   options.sound_log_path = sound_log.string();
   options.on_shot = [&result](const std::string& file, const platform::Framebuffer& screen) {
     if (file == "(last screen)") {
