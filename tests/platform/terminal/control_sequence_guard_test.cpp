@@ -96,7 +96,10 @@ TEST(ControlSequenceGuard, PassesOnlyWellFormedUtf8WithoutC1ControlsInAnySplit) 
       {"a character cut by controls and an escape", "\xc2\r\n\x1b[m\x9b\x9b",
        bad + "\r\n\x1b[m" + bad + bad},
       {"a character cut by a new lead byte", "\xe2\x82\xc2\x85\xc2\xa9", bad + "\xc2\xa9"},
-      {"a cut four-byte character before text", "\xf0\x9f\x98" "A", bad + "A"},
+      {"a cut four-byte character before text",
+       "\xf0\x9f\x98"
+       "A",
+       bad + "A"},
       {"stray continuation bytes, one each", "\x80\x9b\xbf", bad + bad + bad},
       {"overlong forms of C1 controls and of ESC", "\xc1\x9b\xc0\x9b\xe0\x82\x9b\xf0\x80\x82\x9b",
        repeated(bad, 11)},
