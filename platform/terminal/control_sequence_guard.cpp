@@ -1,16 +1,21 @@
 #include "platform/terminal/control_sequence_guard.h"
 
+#include <algorithm>
+
 namespace platform::terminal {
 namespace {
 
 constexpr unsigned char escape = 0x1B;
 constexpr unsigned char cancel = 0x18;
 constexpr unsigned char substitute = 0x1A;
-// The lead byte of the UTF-8 forms of the C1 controls, C2 80 to C2 9F.
-constexpr unsigned char c1_lead = 0xC2;
+constexpr std::string_view replacement = "\xEF\xBF\xBD";
 
 bool is_digit(unsigned char byte) {
   return byte >= '0' && byte <= '9';
+}
+
+bool plain(unsigned char byte) {
+  return byte < 0x80 && byte != escape;
 }
 
 }  // namespace
@@ -61,12 +66,53 @@ bool ControlSequenceGuard::keeps(unsigned char byte) {
   return true;
 }
 
+// The lead byte fixes the length and the range of the second byte that keeps the form
+// shortest and the code point a scalar value up to U+10FFFF.
+void ControlSequenceGuard::start_character(unsigned char byte, std::string& kept) {
+  lowest_next_ = 0x80;
+  highest_next_ = 0xBF;
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    still_needed_ = 1;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    still_needed_ = 2;
+    if (byte == 0xE0) lowest_next_ = 0xA0;
+    if (byte == 0xED) highest_next_ = 0x9F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    still_needed_ = 3;
+    if (byte == 0xF0) lowest_next_ = 0x90;
+    if (byte == 0xF4) highest_next_ = 0x8F;
+  } else {
+    kept += replacement;
+    return;
+  }
+  character_[0] = static_cast<char>(byte);
+  character_size_ = 1;
+}
+
+void ControlSequenceGuard::finish_character(std::string& kept) {
+  bool c1_control = character_size_ == 2 && static_cast<unsigned char>(character_[0]) == 0xC2 &&
+                    static_cast<unsigned char>(character_[1]) <= 0x9F;
+  if (!c1_control) kept.append(character_, static_cast<std::size_t>(character_size_));
+  character_size_ = 0;
+}
+
 void ControlSequenceGuard::take(unsigned char byte, std::string& kept) {
+  if (still_needed_ > 0) {
+    if (byte >= lowest_next_ && byte <= highest_next_) {
+      character_[character_size_++] = static_cast<char>(byte);
+      lowest_next_ = 0x80;
+      highest_next_ = 0xBF;
+      if (--still_needed_ == 0) finish_character(kept);
+      return;
+    }
+    // The character is cut short: it becomes one U+FFFD, and the byte starts afresh.
+    kept += replacement;
+    still_needed_ = 0;
+    character_size_ = 0;
+  }
   // Bytes of 80 and up change no sequence's state: they are text, or carried inside one.
   if (byte >= 0x80) {
-    if (byte <= 0x9F && after_c2_) return;
-    after_c2_ = byte == c1_lead;
-    kept += static_cast<char>(byte);
+    start_character(byte, kept);
   } else if (keeps(byte)) {
     kept += static_cast<char>(byte);
   }
@@ -74,12 +120,13 @@ void ControlSequenceGuard::take(unsigned char byte, std::string& kept) {
 
 std::string_view ControlSequenceGuard::pass(std::string_view bytes, std::string& kept) {
   // Plain text, the bulk of what programs write, goes on as it is.
-  if (!after_c2_ && state_ == State::text &&
-      bytes.find_first_of("\x1b\xc2") == std::string_view::npos) {
+  if (still_needed_ == 0 && state_ == State::text &&
+      std::all_of(bytes.begin(), bytes.end(),
+                  [](char byte) { return plain(static_cast<unsigned char>(byte)); })) {
     return bytes;
   }
   kept.clear();
-  kept.reserve(bytes.size());
+  kept.reserve(bytes.size() + 3);
   for (char byte : bytes) take(static_cast<unsigned char>(byte), kept);
   return kept;
 }

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/plain_lines.h"
-
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tests/support/plain_lines.h"
 
 namespace {
 

@@ -161,8 +161,7 @@ TEST_P(ShownPicture, FillsTheFourByThreeRectangleAtAWholeScaleInItsPaletteColour
   EXPECT_EQ(at(639, 0), shown(colour::green));
   EXPECT_EQ(at(0, 479), shown(colour::blue));
   EXPECT_EQ(at(639, 479), shown(colour::yellow));
-  EXPECT_EQ(pixels.at(left_px + 640 * scale - 1, top_px + 480 * scale - 1),
-            shown(colour::yellow));
+  EXPECT_EQ(pixels.at(left_px + 640 * scale - 1, top_px + 480 * scale - 1), shown(colour::yellow));
   if (left_px > 0) {
     EXPECT_EQ(pixels.at(left_px - 1, top_px), 0xFF000000u);
     EXPECT_EQ(pixels.at(left_px, top_px - 1), 0xFF000000u);
@@ -179,14 +178,13 @@ TEST_P(ShownPicture, FillsTheFourByThreeRectangleAtAWholeScaleInItsPaletteColour
   EXPECT_EQ(at(100, 244), shown(colour::blue));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, ShownPicture,
-    testing::Values(ShownCase{ScreenMode::graphics_640x480, 640, 480, 1},
-                    ShownCase{ScreenMode::graphics_640x350, 640, 480, 1},
-                    ShownCase{ScreenMode::text_80x25, 640, 480, 1},
-                    ShownCase{ScreenMode::graphics_640x480, 1400, 1000, 2},
-                    ShownCase{ScreenMode::graphics_640x350, 1400, 1000, 2},
-                    ShownCase{ScreenMode::text_80x25, 1400, 1000, 2}));
+INSTANTIATE_TEST_SUITE_P(Modes, ShownPicture,
+                         testing::Values(ShownCase{ScreenMode::graphics_640x480, 640, 480, 1},
+                                         ShownCase{ScreenMode::graphics_640x350, 640, 480, 1},
+                                         ShownCase{ScreenMode::text_80x25, 640, 480, 1},
+                                         ShownCase{ScreenMode::graphics_640x480, 1400, 1000, 2},
+                                         ShownCase{ScreenMode::graphics_640x350, 1400, 1000, 2},
+                                         ShownCase{ScreenMode::text_80x25, 1400, 1000, 2}));
 
 TEST_F(SdlBackendTest, PresentsOnlyWhenThePictureChangedAndAtMostAtThePace) {
   draw_quarters(ScreenMode::graphics_640x480);
@@ -246,7 +244,9 @@ struct KeyCase {
   std::vector<std::uint16_t> words;
 };
 
-void PrintTo(const KeyCase& key, std::ostream* out) { *out << key.what; }
+void PrintTo(const KeyCase& key, std::ostream* out) {
+  *out << key.what;
+}
 
 class KeyWords : public SdlBackendTest, public testing::WithParamInterface<KeyCase> {};
 
@@ -272,11 +272,14 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"keypad 8 with Num Lock", SDL_SCANCODE_KP_8, KMOD_NUM, "8", {0x4838}},
         KeyCase{"grey Up with Num Lock", SDL_SCANCODE_UP, KMOD_NUM, nullptr, {0x4800}},
         KeyCase{"a layout's z on the US Y key", SDL_SCANCODE_Y, KMOD_NONE, "z", {0x2C7A}},
-        KeyCase{"o umlaut on the US ; key", SDL_SCANCODE_SEMICOLON, KMOD_NONE, "\xC3\xB6",
-                {0x0094}},
-        KeyCase{"e acute from a compose key", SDL_SCANCODE_UNKNOWN, KMOD_NONE, "\xC3\xA9",
-                {0x0082}},
-        KeyCase{"text of several characters", SDL_SCANCODE_UNKNOWN, KMOD_NONE, "\xC3\xA9t\xC3\xA9",
+        KeyCase{
+            "o umlaut on the US ; key", SDL_SCANCODE_SEMICOLON, KMOD_NONE, "\xC3\xB6", {0x0094}},
+        KeyCase{
+            "e acute from a compose key", SDL_SCANCODE_UNKNOWN, KMOD_NONE, "\xC3\xA9", {0x0082}},
+        KeyCase{"text of several characters",
+                SDL_SCANCODE_UNKNOWN,
+                KMOD_NONE,
+                "\xC3\xA9t\xC3\xA9",
                 {0x0082, 0x1474, 0x0082}},
         KeyCase{"Shift alone", SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, nullptr, {}}));
 

@@ -55,10 +55,6 @@ TEST(ControlSequenceGuard, KeepsTheFirstSixteenParametersOfASequenceInAnySplit) 
        "\x1b[" + repeated("1;", 15) + "1H"},
       {"private marker and intermediate kept", "\x1b[?" + numbered_parameters(20) + " q",
        "\x1b[?" + sixteen + " q"},
-      {"C1 controls in UTF-8 lose their second byte, other characters stay",
-       "a\xc2\x9b" + repeated(";", 20) + "m\xc2\x85\xc2\xa9\xc2\xc2\x9f\xc4\x80",
-       "a\xc2" + repeated(";", 20) + "m\xc2\xc2\xa9\xc2\xc2\xc4\x80"},
-      {"a C1 control with controls between its bytes", "\xc2\r\n\x1b[m\x9b\x9b", "\xc2\r\n\x1b[m"},
       {"DCS parameters", "\x1bP" + repeated(";", 20) + "q;;;\x1b\\",
        "\x1bP" + repeated(";", 15) + "q;;;\x1b\\"},
       {"ten digits become nine", "\x1b[12345678901A", "\x1b[123456789A"},
@@ -83,6 +79,44 @@ TEST(ControlSequenceGuard, KeepsTheFirstSixteenParametersOfASequenceInAnySplit) 
   }
 }
 
+// What the library's UTF-8 decoder gets: whole characters only, never a C1 control, and one
+// U+FFFD for each piece that is not well-formed, so that it never holds half a character.
+TEST(ControlSequenceGuard, PassesOnlyWellFormedUtf8WithoutC1ControlsInAnySplit) {
+  const std::string bad = "\xef\xbf\xbd";
+  const std::vector<GuardCase> cases = {
+      {"characters of two, three and four bytes", "\xc3\xa9 \xe2\x82\xac \xf0\x9d\x84\x9e",
+       "\xc3\xa9 \xe2\x82\xac \xf0\x9d\x84\x9e"},
+      {"the edges of each length", "\xc2\xa0\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xf4\x8f\xbf\xbf",
+       "\xc2\xa0\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xf4\x8f\xbf\xbf"},
+      {"C1 controls go whole, their neighbours stay",
+       "a\xc2\x9b" + repeated(";", 20) + "m\xc2\x80\xc2\x85\xc2\x9f\xc2\xa9",
+       "a" + repeated(";", 20) + "m\xc2\xa9"},
+      {"a lead byte, a skipped byte, a control, a continuation", "\x1b[4h\xc2\xff\r\x9b",
+       "\x1b[4h" + bad + bad + "\r" + bad},
+      {"a character cut by controls and an escape", "\xc2\r\n\x1b[m\x9b\x9b",
+       bad + "\r\n\x1b[m" + bad + bad},
+      {"a character cut by a new lead byte", "\xe2\x82\xc2\x85\xc2\xa9", bad + "\xc2\xa9"},
+      {"a cut four-byte character before text",
+       "\xf0\x9f\x98"
+       "A",
+       bad + "A"},
+      {"stray continuation bytes, one each", "\x80\x9b\xbf", bad + bad + bad},
+      {"overlong forms of C1 controls and of ESC", "\xc1\x9b\xc0\x9b\xe0\x82\x9b\xf0\x80\x82\x9b",
+       repeated(bad, 11)},
+      {"surrogates", "\xed\xa0\x80\xed\xbf\xbf", repeated(bad, 6)},
+      {"past U+10FFFF and bytes that never occur", "\xf4\x90\x80\x80\xf5\xfe\xff",
+       repeated(bad, 7)},
+      {"a character not yet whole waits", "ab\xe2\x82", "ab"},
+  };
+  for (const GuardCase& test : cases) {
+    for (std::size_t piece :
+         {test.bytes.size() + 1, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+      EXPECT_EQ(passed_in_pieces(test.bytes, piece), test.passed)
+          << test.name << ", in pieces of " << piece;
+    }
+  }
+}
+
 class QuietClient : public platform::terminal::TerminalClient {
  public:
   void send_to_program(std::string_view) override {}
@@ -101,12 +135,15 @@ TEST(ControlSequenceGuard, TheTerminalTakesSequencesOfAnyLengthAndActsOnTheFirst
   state.take_output(repeated("2:", 5000) + "m\x1b[0m");
   state.take_output("\x1b[4h\xc2\x9b\xc2");
   state.take_output("\x85\xc2\r\x9b \x1b[4l\r\n");
+  state.take_output("\x1b[4h\xc2\xff\r");
+  state.take_output("\x9b\xe2\x82");
+  state.take_output("\xac\x1b[4l\r\n");
   // The red of the 16th parameter is taken, the blue of a 17th is not.
   state.take_output("\x1b[" + repeated("0;", 15) + "31mR\x1b[0m");
   state.take_output("\x1b[" + repeated("0;", 16) + "34mB\x1b[0mok");
-  EXPECT_EQ(state.row_text(1).substr(0, 4), "RBok");
-  EXPECT_EQ(state.cell(1, 0).foreground, 4) << "red";
-  EXPECT_EQ(state.cell(1, 1).foreground, 7) << "the default";
+  EXPECT_EQ(state.row_text(2).substr(0, 4), "RBok");
+  EXPECT_EQ(state.cell(2, 0).foreground, 4) << "red";
+  EXPECT_EQ(state.cell(2, 1).foreground, 7) << "the default";
 }
 
 }  // namespace
