@@ -1,7 +1,10 @@
 // The architecture as the tree must keep it: the program's own code reaches the machine only
 // through app/runtime.h, each run-time service has one implementation file, a backend sees
 // only the backend interface, and only the services reach the machine of the run and the
-// state they keep on it.
+// state they keep on it. The build itself refuses the program's libraries a platform header
+// (tests/platform_boundary_check.cmake); what it cannot refuse is checked here: system headers,
+// found whatever the include path, paths relative to the including file, and headers that only
+// the tests compile.
 
 #include <gtest/gtest.h>
 
@@ -136,6 +139,18 @@ TEST(Architecture, EachRuntimeServiceHasOneImplementationFile) {
         source_root / "platform" / "services" / (header.stem().string() + ".cpp");
     EXPECT_TRUE(fs::exists(implementation))
         << header.filename().string() << " has no " << fs::relative(implementation, source_root);
+  }
+}
+
+// A path relative to the including file is found whatever the include path says.
+TEST(Architecture, TheProgramsCodeIncludesNothingByAPathOutOfItsFolder) {
+  for (const std::string& folder : program_folders) {
+    for (const fs::path& file : sources_under(source_root / folder)) {
+      for (const std::string& header : includes_of(file)) {
+        EXPECT_EQ(header.find(".."), std::string::npos)
+            << fs::relative(file, source_root).string() << " includes " << header;
+      }
+    }
   }
 }
 

@@ -1,0 +1,66 @@
+# Run as cmake -P: compiles two small files with the very command line the build gives SOURCE
+# (read from compile_commands.json). The header OWN_HEADER of its library must compile; the
+# platform header PLATFORM_HEADER must not be found.
+foreach(variable COMPILE_COMMANDS SOURCE OWN_HEADER PLATFORM_HEADER SOURCE_ROOT WORK_DIR)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "${variable} is not given")
+  endif()
+endforeach()
+if(NOT EXISTS ${SOURCE_ROOT}/${PLATFORM_HEADER})
+  # Otherwise the probe would be refused for the wrong reason.
+  message(FATAL_ERROR "${PLATFORM_HEADER} is not in the source tree")
+endif()
+
+file(READ ${COMPILE_COMMANDS} commands)
+string(JSON count LENGTH "${commands}")
+math(EXPR last "${count} - 1")
+set(command "")
+foreach(i RANGE ${last})
+  string(JSON file GET "${commands}" ${i} file)
+  if(file STREQUAL SOURCE)
+    string(JSON command GET "${commands}" ${i} command)
+    string(JSON directory GET "${commands}" ${i} directory)
+    break()
+  endif()
+endforeach()
+if(command STREQUAL "")
+  message(FATAL_ERROR "no command line for ${SOURCE} in ${COMPILE_COMMANDS}")
+endif()
+
+# The same compiler and flags, without the object, the dependency file and the source.
+separate_arguments(words UNIX_COMMAND "${command}")
+set(arguments "")
+set(skip_next FALSE)
+foreach(word IN LISTS words)
+  if(skip_next)
+    set(skip_next FALSE)
+  elseif(word MATCHES "^-(o|c|MT|MF|MQ)$")
+    set(skip_next TRUE)
+  elseif(NOT word MATCHES "^-M(D|MD)$" AND NOT word STREQUAL SOURCE)
+    list(APPEND arguments "${word}")
+  endif()
+endforeach()
+
+file(MAKE_DIRECTORY ${WORK_DIR})
+function(compile name header result output)
+  file(WRITE ${WORK_DIR}/${name}.cpp "#include \"${header}\"\n")
+  execute_process(COMMAND ${arguments} -fsyntax-only ${WORK_DIR}/${name}.cpp
+    WORKING_DIRECTORY ${directory} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  set(${result} ${code} PARENT_SCOPE)
+  set(${output} "${out}" PARENT_SCOPE)
+endfunction()
+
+compile(own ${OWN_HEADER} code out)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "${OWN_HEADER} does not compile as ${SOURCE} is compiled:\n${out}")
+endif()
+
+compile(platform ${PLATFORM_HEADER} code out)
+if(code EQUAL 0)
+  message(FATAL_ERROR "${SOURCE} is compiled with platform/ on its include path")
+endif()
+string(REPLACE "." "\\." header_pattern "${PLATFORM_HEADER}")
+if(NOT out MATCHES "${header_pattern}'?:? (No such file or directory|file not found)")
+  message(FATAL_ERROR "${PLATFORM_HEADER} failed to compile for another reason than not being "
+    "found:\n${out}")
+endif()
