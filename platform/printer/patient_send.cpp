@@ -66,9 +66,8 @@ std::string limit_text(std::chrono::milliseconds limit) {
   return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
 
-void keep_write_signals_from_ending_the_run() {
+void keep_broken_pipes_from_ending_the_run() {
   ignore_if_default(SIGPIPE);
-  ignore_if_default(SIGXFSZ);
 }
 
 runtime::PrintOutcome cancelled_outcome() {
