@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "platform/processes/process_service.h"
 
 namespace platform::printer {
 namespace {
@@ -38,11 +38,7 @@ bool system_has_default_queue() {
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   // The answer is read in the C locale, whatever the user's language.
-  std::vector<std::string> environment{"LC_ALL=C"};
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    if (std::string_view(*variable).starts_with("LC_ALL=")) continue;
-    environment.emplace_back(*variable);
-  }
+  std::vector<std::string> environment = processes::environment_with({"LC_ALL=C"});
   std::vector<char*> environment_pointers;
   for (std::string& variable : environment) environment_pointers.push_back(variable.data());
   environment_pointers.push_back(nullptr);

@@ -51,23 +51,6 @@ struct Words {
   char** get() { return pointers.data(); }
 };
 
-std::string name_of(const std::string& entry) {
-  return entry.substr(0, entry.find('='));
-}
-
-std::vector<std::string> environment_with(const std::vector<std::string>& changes) {
-  std::vector<std::string> entries;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    std::string text(*entry);
-    bool replaced = false;
-    for (const std::string& change : changes)
-      replaced = replaced || name_of(change) == name_of(text);
-    if (!replaced) entries.push_back(std::move(text));
-  }
-  entries.insert(entries.end(), changes.begin(), changes.end());
-  return entries;
-}
-
 bool is_executable_file(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
@@ -141,6 +124,23 @@ bool started_any() {
 
 bool started_and_not_reaped(int process_id) {
   return started_children().count(process_id) != 0;
+}
+
+static std::string name_of(const std::string& entry) {
+  return entry.substr(0, entry.find('='));
+}
+
+std::vector<std::string> environment_with(const std::vector<std::string>& changes) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    std::string text(*entry);
+    bool replaced = false;
+    for (const std::string& change : changes)
+      replaced = replaced || name_of(change) == name_of(text);
+    if (!replaced) entries.push_back(std::move(text));
+  }
+  entries.insert(entries.end(), changes.begin(), changes.end());
+  return entries;
 }
 
 std::string find_program(const std::string& name) {

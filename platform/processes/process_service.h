@@ -107,4 +107,8 @@ bool started_and_not_reaped(int process_id);
 // first executable file of that name in the directories of PATH; "" when there is none.
 std::string find_program(const std::string& name);
 
+// This process's environment with the entries of `changes` ("NAME=VALUE") in place of those
+// of the same names.
+std::vector<std::string> environment_with(const std::vector<std::string>& changes);
+
 }  // namespace platform::processes
