@@ -116,14 +116,10 @@ Walk walk_records(const SearchField& field, const std::string& text, std::int32_
 }
 
 void report(Walk walk, std::int32_t matches) {
-  runtime::set_pointer_shape(PointerShape::pointing_hand);
-  if (walk == Walk::finished && matches == 0) {
-    runtime::bell();
-    runtime::alert(runtime::Icon::information, title() + "||No matches found!", 1, "_OK!");
-  } else if (walk == Walk::finished) {
-    ui::sound_attention();
-    runtime::alert(runtime::Icon::information,
-                   title() + "||" + std::to_string(matches) + " matches found!", 1, "_OK!");
+  if (walk == Walk::finished) {
+    report_matches(title(), matches);
+  } else {
+    runtime::set_pointer_shape(PointerShape::pointing_hand);
   }
   // A match shown counts as a change, whether or not a field was edited.
   if (matches > 0) store::records.modified = true;

@@ -72,6 +72,18 @@ void show_walk_status(const WalkStatus& status) {
   runtime::set_pointer_shape(runtime::PointerShape::busy);
 }
 
+void report_matches(const std::string& title, std::int32_t matches) {
+  runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
+  if (matches == 0) {
+    runtime::bell();
+    runtime::alert(runtime::Icon::information, title + "||No matches found!", 1, "_OK!");
+    return;
+  }
+  ui::sound_attention();
+  runtime::alert(runtime::Icon::information,
+                 title + "||" + std::to_string(matches) + " matches found!", 1, "_OK!");
+}
+
 std::int32_t next_match(const SearchField& field, const std::string& text, std::int32_t slot,
                         WalkStatus& status) {
   const std::int32_t count = store::records.record_count;

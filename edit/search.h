@@ -57,6 +57,10 @@ class WalkStatus {
 // The status box of a walk drawn whole, the pointer busy.
 void show_walk_status(const WalkStatus& status);
 
+// The alert that closes a search with its count of matches, titled `title`: "No matches
+// found!" after the bell, else the count after the attention sound.
+void report_matches(const std::string& title, std::int32_t matches);
+
 // The first slot from `slot` on whose field holds the text, each slot passed shown in the
 // status box; the record count when none does.
 std::int32_t next_match(const SearchField& field, const std::string& text, std::int32_t slot,

@@ -87,17 +87,7 @@ std::int32_t walk_records(const edit::SearchField& field, const std::string& tex
 
 // Nothing when the search ended before it began.
 void report(std::optional<std::int32_t> matches) {
-  if (!matches) return;
-  runtime::set_pointer_shape(PointerShape::pointing_hand);
-  const std::string& title = app::settings.program_title;
-  if (*matches == 0) {
-    runtime::bell();
-    runtime::alert(runtime::Icon::information, title + "||No matches found!", 1, "_OK!");
-    return;
-  }
-  ui::sound_attention();
-  runtime::alert(runtime::Icon::information,
-                 title + "||" + std::to_string(*matches) + " matches found!", 1, "_OK!");
+  if (matches) edit::report_matches(app::settings.program_title, *matches);
 }
 
 // The number of matches; nothing when the popup was dismissed or the text left empty.

@@ -38,7 +38,7 @@ void print_record_blocks() {
   runtime::set_pointer_shape(PointerShape::pointing_hand);
   PrintMode mode = ask_all_or_pick();
   std::int32_t count = store::records.record_count;
-  for (std::int32_t file_number = 1; file_number <= count && !printout_failed(); ++file_number) {
+  for (std::int32_t file_number = 1; file_number <= count; ++file_number) {
     if (!print_or_pick(file_number, mode, RecordBell::printer)) break;
   }
 }
