@@ -1,6 +1,5 @@
 #include "platform/journal/journal_writer.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/files/file_service.h"
+#include "platform/files/safe_save.h"
 #include "platform/system/xdg_dirs.h"
 
 namespace platform::journal {
@@ -120,14 +120,8 @@ bool stale_temporary(const std::string& directory, const files::DirectoryEntry& 
       !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return false;
   }
-  pid_t process = static_cast<pid_t>(std::stol(std::string(digits)));
-  if (process <= 0 || process == ::getpid()) return false;
-  if (::kill(process, 0) == 0 || errno != ESRCH) return false;
-  files::FileInfo info;
-  if (file_service().inspect(directory + "/" + entry.name, files::FollowLinks::no, info) != 0) {
-    return false;
-  }
-  return info.kind == files::FileKind::regular && info.owner == ::geteuid();
+  long process = std::stol(std::string(digits));
+  return process > 0 && files::left_by_ended_process(directory + "/" + entry.name, process);
 }
 
 void remove_stale_temporaries(const std::string& directory) {
