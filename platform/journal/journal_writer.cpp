@@ -163,6 +163,7 @@ void JournalWriter::remove_own_file() {
 JournalLeftover JournalWriter::open(const std::string& index_path,
                                     const runtime::LoadedFile* loaded) {
   remove_own_file();
+  hashed_ = false;
   JournalLeftover leftover;
   if (loaded != nullptr) {
     identity_ = FileIdentity{absolute(index_path), std::max<std::int64_t>(loaded->size_bytes, -1),
@@ -250,8 +251,12 @@ JournalLeftover JournalWriter::open(const std::string& index_path,
   if (leftover.changes.empty()) return leftover;
   bool same = parsed.identity.path == identity_.path &&
               parsed.identity.size_bytes == identity_.size_bytes &&
-              parsed.identity.modified_ns == identity_.modified_ns &&
-              parsed.identity.hash == hash_of_file(identity_.path, identity_.size_bytes);
+              parsed.identity.modified_ns == identity_.modified_ns;
+  if (same) {
+    identity_.hash = hash_of_file(identity_.path, identity_.size_bytes);
+    hashed_ = true;
+    same = parsed.identity.hash == identity_.hash;
+  }
   leftover.found = same ? JournalFound::same_file : JournalFound::file_changed;
   return leftover;
 }
@@ -302,7 +307,8 @@ FileStatus JournalWriter::create(std::span<const runtime::JournalChange> carried
     return made;
   }
   remove_stale_temporaries(directory_);
-  identity_.hash = hash_of_file(identity_.path, identity_.size_bytes);
+  // Hashed once: here at the first change, unless the leftover's check already did.
+  if (!hashed_) identity_.hash = hash_of_file(identity_.path, identity_.size_bytes);
   std::string bytes = encode_opening() + encode_header(identity_);
   for (const runtime::JournalChange& change : carried) bytes += encode_change(change);
 
