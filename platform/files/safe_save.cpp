@@ -122,10 +122,6 @@ pid_t maker_of_temporary(std::string_view name) {
   return process;
 }
 
-bool process_is_gone(pid_t process) {
-  return ::kill(process, 0) != 0 && errno == ESRCH;
-}
-
 // Removes from a directory the temporaries that a save killed before its end left there:
 // only files named as this program names them, of this user, whose process no longer runs.
 void remove_stale_temporaries(const std::string& directory) {
@@ -134,14 +130,9 @@ void remove_stale_temporaries(const std::string& directory) {
   for (const DirectoryEntry& entry : entries) {
     if (entry.kind != FileKind::regular) continue;
     pid_t process = maker_of_temporary(entry.name);
-    if (process <= 1 || process == ::getpid() || !process_is_gone(process)) continue;
+    if (process <= 1) continue;
     std::string path = directory + (directory.back() == '/' ? "" : "/") + entry.name;
-    FileInfo info;
-    if (service().inspect(path, FollowLinks::no, info) != 0 || info.kind != FileKind::regular ||
-        info.owner != ::geteuid()) {
-      continue;
-    }
-    service().remove(path);
+    if (left_by_ended_process(path, process)) service().remove(path);
   }
 }
 
@@ -263,6 +254,14 @@ int put_in_place(Channel& channel) {
 }
 
 }  // namespace
+
+bool left_by_ended_process(const std::string& path, long maker) {
+  auto process = static_cast<pid_t>(maker);
+  if (process == ::getpid() || ::kill(process, 0) == 0 || errno != ESRCH) return false;
+  FileInfo info;
+  return service().inspect(path, FollowLinks::no, info) == 0 && info.kind == FileKind::regular &&
+         info.owner == ::geteuid();
+}
 
 int flush(Channel& channel) {
   if (channel.failure == 0 && !channel.unwritten.empty()) {

@@ -19,4 +19,9 @@ int flush(Channel& channel);
 // the old files are as they were.
 int close_output(Channel& channel);
 
+// Whether `path` is a temporary that process `maker` made and left behind when it ended: a
+// regular file of this user, `maker` not this process and no longer running. Whoever names
+// such temporaries may remove it.
+bool left_by_ended_process(const std::string& path, long maker);
+
 }  // namespace platform::files

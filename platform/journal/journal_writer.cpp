@@ -1,6 +1,5 @@
 #include "platform/journal/journal_writer.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/files/file_service.h"
+#include "platform/files/safe_save.h"
 #include "platform/system/xdg_dirs.h"
 
 namespace platform::journal {
@@ -120,14 +120,8 @@ bool stale_temporary(const std::string& directory, const files::DirectoryEntry& 
       !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return false;
   }
-  pid_t process = static_cast<pid_t>(std::stol(std::string(digits)));
-  if (process <= 0 || process == ::getpid()) return false;
-  if (::kill(process, 0) == 0 || errno != ESRCH) return false;
-  files::FileInfo info;
-  if (file_service().inspect(directory + "/" + entry.name, files::FollowLinks::no, info) != 0) {
-    return false;
-  }
-  return info.kind == files::FileKind::regular && info.owner == ::geteuid();
+  long process = std::stol(std::string(digits));
+  return process > 0 && files::left_by_ended_process(directory + "/" + entry.name, process);
 }
 
 void remove_stale_temporaries(const std::string& directory) {
@@ -169,6 +163,7 @@ void JournalWriter::remove_own_file() {
 JournalLeftover JournalWriter::open(const std::string& index_path,
                                     const runtime::LoadedFile* loaded) {
   remove_own_file();
+  hashed_ = false;
   JournalLeftover leftover;
   if (loaded != nullptr) {
     identity_ = FileIdentity{absolute(index_path), std::max<std::int64_t>(loaded->size_bytes, -1),
@@ -256,8 +251,12 @@ JournalLeftover JournalWriter::open(const std::string& index_path,
   if (leftover.changes.empty()) return leftover;
   bool same = parsed.identity.path == identity_.path &&
               parsed.identity.size_bytes == identity_.size_bytes &&
-              parsed.identity.modified_ns == identity_.modified_ns &&
-              parsed.identity.hash == hash_of_file(identity_.path, identity_.size_bytes);
+              parsed.identity.modified_ns == identity_.modified_ns;
+  if (same) {
+    identity_.hash = hash_of_file(identity_.path, identity_.size_bytes);
+    hashed_ = true;
+    same = parsed.identity.hash == identity_.hash;
+  }
   leftover.found = same ? JournalFound::same_file : JournalFound::file_changed;
   return leftover;
 }
@@ -308,7 +307,8 @@ FileStatus JournalWriter::create(std::span<const runtime::JournalChange> carried
     return made;
   }
   remove_stale_temporaries(directory_);
-  identity_.hash = hash_of_file(identity_.path, identity_.size_bytes);
+  // Hashed once: here at the first change, unless the leftover's check already did.
+  if (!hashed_) identity_.hash = hash_of_file(identity_.path, identity_.size_bytes);
   std::string bytes = encode_opening() + encode_header(identity_);
   for (const runtime::JournalChange& change : carried) bytes += encode_change(change);
 

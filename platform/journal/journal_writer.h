@@ -48,6 +48,7 @@ class JournalWriter {
   std::string journal_path_;
   std::string directory_;
   FileIdentity identity_;  // path, size and time as loaded; the hash at the first change
+  bool hashed_ = false;    // identity_.hash is the loaded file's
   int handle_ = -1;
   bool own_file_ = false;  // the journal file is this run's, locked by handle_
 };
