@@ -343,7 +343,9 @@ std::size_t RecordLines::drop_marked(std::size_t count, char mark) {
   std::size_t kept = 0;
   for (std::size_t slot = 0; slot < count; ++slot) {
     const Span& span = spans_[slot];
-    if (span_length(span) != 0 && characters(span)[0] == mark) continue;
+    // Address 0 is the empty line and any other holds a character at least: no length need
+    // be found to test the first.
+    if (span.address != 0 && characters(span)[0] == mark) continue;
     // A swap rather than a copy: two slots sharing characters would both change when one is
     // written in place.
     if (kept != slot) std::swap(spans_[kept], spans_[slot]);

@@ -49,14 +49,6 @@ std::vector<std::string> case_variants(const std::string& path) {
   return variants;
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-  FileInfo first;
-  FileInfo second;
-  return service().inspect(a, FollowLinks::no, first) == 0 &&
-         service().inspect(b, FollowLinks::no, second) == 0 && first.kind != FileKind::missing &&
-         first.device == second.device && first.inode == second.inode;
-}
-
 }  // namespace
 
 std::string file_ignoring_case(std::string_view path) {
@@ -71,8 +63,9 @@ FileStatus delete_case_variants(std::string_view path, std::string_view spared) 
   std::string spared_path(spared);
   for (const std::string& variant : case_variants(exact)) {
     // Where the file system ignores case, the variant is the file itself.
-    if (same_file(variant, exact)) continue;
-    if (!spared_path.empty() && (variant == spared_path || same_file(variant, spared_path))) {
+    if (same_file(variant, exact, FollowLinks::no)) continue;
+    if (!spared_path.empty() &&
+        (variant == spared_path || same_file(variant, spared_path, FollowLinks::no))) {
       continue;
     }
     if (int error = service().remove(variant)) return status_of(error);

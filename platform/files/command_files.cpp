@@ -123,13 +123,7 @@ bool file_exists(std::string_view path) {
 }
 
 bool same_file(std::string_view first, std::string_view second) {
-  files::FileInfo one;
-  files::FileInfo other;
-  files::FileService& service = files::file_service();
-  if (service.inspect(std::string(first), files::FollowLinks::yes, one) != 0) return false;
-  if (service.inspect(std::string(second), files::FollowLinks::yes, other) != 0) return false;
-  return one.kind != files::FileKind::missing && one.device == other.device &&
-         one.inode == other.inode;
+  return files::same_file(std::string(first), std::string(second), files::FollowLinks::yes);
 }
 
 bool standard_output_is_terminal() {

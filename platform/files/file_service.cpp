@@ -241,6 +241,14 @@ FileService* install_file_service(FileService* service) {
   return previous;
 }
 
+bool same_file(const std::string& first, const std::string& second, FollowLinks follow) {
+  FileInfo one;
+  FileInfo other;
+  return file_service().inspect(first, follow, one) == 0 &&
+         file_service().inspect(second, follow, other) == 0 && one.kind != FileKind::missing &&
+         one.device == other.device && one.inode == other.inode;
+}
+
 std::string error_text(int error_number) {
   char buffer[256];
   // The GNU strerror_r gives back a pointer that may or may not be the buffer.

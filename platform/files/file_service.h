@@ -125,6 +125,10 @@ FileService& file_service();
 // The caller keeps ownership.
 FileService* install_file_service(FileService* service);
 
+// Whether two paths name one file, which exists, on the service in use: their symbolic links
+// followed or not.
+bool same_file(const std::string& first, const std::string& second, FollowLinks follow);
+
 // The system's text for an error number.
 std::string error_text(int error_number);
 

@@ -49,13 +49,8 @@ FileStatus delete_case_variants(std::string_view path, std::string_view spared) 
 }
 
 bool same_file(std::string_view first, std::string_view second) {
-  platform::files::FileService& service = platform::files::file_service();
-  platform::files::FileInfo one;
-  platform::files::FileInfo other;
-  return service.inspect(std::string(first), platform::files::FollowLinks::yes, one) == 0 &&
-         service.inspect(std::string(second), platform::files::FollowLinks::yes, other) == 0 &&
-         one.kind != platform::files::FileKind::missing && one.device == other.device &&
-         one.inode == other.inode;
+  return platform::files::same_file(std::string(first), std::string(second),
+                                    platform::files::FollowLinks::yes);
 }
 
 FileStatus open_file(int channel, std::string_view path, FileMode mode) {
