@@ -15,6 +15,8 @@
 
 namespace {
 
+using testing_support::same_pixels;
+
 using testing_support::after_about;
 using testing_support::run_kelmar;
 using testing_support::RunResult;
@@ -40,23 +42,13 @@ TEST_F(ProgramTest, AboutBoxShowsTheCapacityAndClosesOnAnyKey) {
   EXPECT_FALSE(app::settings.quit) << "a run that ran out of script did not quit";
 }
 
-bool same_picture(const platform::Framebuffer& first, const platform::Framebuffer& second) {
-  if (first.width() != second.width() || first.height() != second.height()) return false;
-  for (int y = 0; y < first.height(); ++y) {
-    for (int x = 0; x < first.width(); ++x) {
-      if (first.at(x, y) != second.at(x, y)) return false;
-    }
-  }
-  return true;
-}
-
 TEST_F(ProgramTest, AboutBoxClosesOnAClickAnywhere) {
   // Far from the OK button, over the status line.
   RunResult by_click = run_kelmar(
       "shot about\nclick 5 470\nshot closed\nkey Alt+Z\nshot size\nkey Enter\n", memory_for_5000);
   RunResult by_key = run_kelmar("key x\nshot closed\n", memory_for_5000);
   EXPECT_TRUE(screen_shows(by_click.shots.at("about"), "[max. files: 5000]"));
-  EXPECT_TRUE(same_picture(by_click.shots.at("closed"), by_key.shots.at("closed")))
+  EXPECT_TRUE(same_pixels(by_click.shots.at("closed"), by_key.shots.at("closed")))
       << "the click leaves the screen that a key leaves";
   EXPECT_TRUE(screen_shows(by_click.shots.at("size"), "No data in memory!"))
       << "the program takes commands after the click";

@@ -31,6 +31,8 @@
 
 namespace {
 
+using testing_support::read_file;
+
 namespace fs = std::filesystem;
 using platform::files::PosixFileService;
 using testing_support::index_bytes;
@@ -46,13 +48,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kill_count = 50;
 const char* const letters = "ABCDEFGHIJ";
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 const std::string first_index = index_bytes({record_line("Stew", "Main", "Kitchen Notes", "3"),
                                              record_line("Goulash", "Main", "Kitchen Notes", "4")});

@@ -29,6 +29,8 @@
 
 namespace {
 
+using testing_support::read_file;
+
 namespace fs = std::filesystem;
 using testing_support::after_about;
 using testing_support::index_bytes;
@@ -37,13 +39,6 @@ using testing_support::records_held;
 using testing_support::run_kelmar;
 using testing_support::RunResult;
 using testing_support::screen_shows;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 void write_file(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -14,6 +14,8 @@
 
 namespace {
 
+using testing_support::same_pixels;
+
 using edit_testing::run_headless;
 using edit_testing::screen_y;
 
@@ -38,14 +40,6 @@ TEST(ModifyAndFindWalkStatus, ShowsEveryFileNumberCutToFourDigits) {
     }
   });
   EXPECT_EQ(wrong, 0);
-}
-
-bool same_pixels(const platform::Framebuffer& one, const platform::Framebuffer& other) {
-  if (one.width() != other.width() || one.height() != other.height()) return false;
-  for (int y = 0; y < one.height(); ++y) {
-    if (!std::equal(one.row(y), one.row(y) + one.width(), other.row(y))) return false;
-  }
-  return true;
 }
 
 // Only the characters that change are drawn, yet at every slot the screen is the box drawn

@@ -20,6 +20,8 @@
 
 namespace {
 
+using testing_support::same_pixels;
+
 using testing_support::after_about;
 using testing_support::EnvironmentVariable;
 using testing_support::record_line;
@@ -317,14 +319,6 @@ TEST_F(PrintTest, FindPrintsEveryMatchAsARecordBlockWithTheBellAfterEach) {
   EXPECT_EQ(run.bells(), 2);
   EXPECT_EQ(printed(), begun("", 3) + output::record_block(lines[0], 1) +
                            output::record_block(lines[1], 2) + output::ending());
-}
-
-bool same_pixels(const platform::Framebuffer& one, const platform::Framebuffer& other) {
-  if (one.width() != other.width() || one.height() != other.height()) return false;
-  for (int y = 0; y < one.height(); ++y) {
-    if (!std::equal(one.row(y), one.row(y) + one.width(), other.row(y))) return false;
-  }
-  return true;
 }
 
 // All draws nothing for a match it prints, where Pick clears the work area for its question

@@ -28,6 +28,8 @@
 
 namespace {
 
+using testing_support::read_file;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -36,13 +38,6 @@ constexpr int record_count = 1'000'000;
 constexpr int kill_count = 40;
 constexpr int max_runs_per_kill = 3;
 const char* const temporary_prefix = ".RECIPES.IDX.kelmar-";
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 bool is_temporary(const std::string& name) {
   return name.starts_with(temporary_prefix);

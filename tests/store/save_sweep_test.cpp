@@ -25,6 +25,8 @@
 
 namespace {
 
+using testing_support::read_file;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -33,13 +35,6 @@ const std::string old_bytes = testing_support::index_bytes({testing_support::rec
 const std::string former_backup =
     testing_support::index_bytes({testing_support::record_line("Older")});
 const char* const save_script = "key Space\nkey Alt+W\ntype RECIPES.IDX\nkey Enter\nkey B\n";
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 std::string find_strace() {
   const char* path = std::getenv("PATH");

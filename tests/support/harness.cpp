@@ -82,11 +82,15 @@ void ScratchDirectory::write(const std::string& name, const std::string& bytes) 
   out << bytes;
 }
 
-std::string ScratchDirectory::read(const std::string& name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+std::string ScratchDirectory::read(const std::string& name) const {
+  return read_file(path_ / name);
 }
 
 namespace {

@@ -16,6 +16,9 @@
 
 namespace testing_support {
 
+// The whole of a file's bytes; "" when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
 // A fresh directory that is current while the object lives.
 class ScratchDirectory {
  public:

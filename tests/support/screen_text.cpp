@@ -11,6 +11,14 @@
 #include "platform/graphics/font.h"
 
 namespace testing_support {
+
+bool same_pixels(const platform::Framebuffer& one, const platform::Framebuffer& other) {
+  if (one.width() != other.width() || one.height() != other.height()) return false;
+  for (int y = 0; y < one.height(); ++y) {
+    if (!std::equal(one.row(y), one.row(y) + one.width(), other.row(y))) return false;
+  }
+  return true;
+}
 namespace {
 
 constexpr int cell_width_px = 8;

@@ -11,6 +11,9 @@
 
 namespace testing_support {
 
+// Whether two screens have the same size and every pixel the same.
+bool same_pixels(const platform::Framebuffer& one, const platform::Framebuffer& other);
+
 struct Point {
   int x = 0;
   int y = 0;

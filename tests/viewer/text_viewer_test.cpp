@@ -21,6 +21,8 @@
 
 namespace {
 
+using testing_support::same_pixels;
+
 using testing_support::area_shows;
 using testing_support::Point;
 using testing_support::read_text;
@@ -80,16 +82,6 @@ int count_colour(const platform::Framebuffer& screen, runtime::Rect area, int co
     for (int x = area.left; x < area.left + area.width; ++x) count += screen.at(x, y) == colour;
   }
   return count;
-}
-
-bool same_pixels(const platform::Framebuffer& a, const platform::Framebuffer& b) {
-  if (a.width() != b.width() || a.height() != b.height()) return false;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      if (a.at(x, y) != b.at(x, y)) return false;
-    }
-  }
-  return true;
 }
 
 struct ViewerRun : RunResult {
