@@ -86,12 +86,6 @@ void append_encoded(std::string& out, std::string_view cp437,
   out.resize(static_cast<std::size_t>(next - out.data()));
 }
 
-std::string_view column_text(std::string_view line, int first_column, int width) {
-  auto start = static_cast<std::size_t>(first_column - 1);
-  if (start >= line.size()) return {};
-  return line.substr(start, static_cast<std::size_t>(width));
-}
-
 std::string_view without_trailing_blanks(std::string_view text) {
   std::size_t end = text.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
@@ -182,12 +176,10 @@ LineFields fields_of(std::string_view line) {
   fields.deleted = !line.empty() && line[0] == deleted_mark;
   Field recipe = recipe_field;
   if (fields.deleted) recipe = {recipe_field.first_column + 1, recipe_field.width - 1};
-  fields.recipe = without_trailing_blanks(column_text(line, recipe.first_column, recipe.width));
-  fields.category =
-      without_trailing_blanks(column_text(line, category_field.first_column, category_field.width));
-  fields.source =
-      without_trailing_blanks(column_text(line, source_field.first_column, source_field.width));
-  fields.page = page_of(column_text(line, page_field.first_column, page_field.width));
+  fields.recipe = without_trailing_blanks(store::field_text(line, recipe));
+  fields.category = without_trailing_blanks(store::field_text(line, category_field));
+  fields.source = without_trailing_blanks(store::field_text(line, source_field));
+  fields.page = page_of(store::field_text(line, page_field));
   return fields;
 }
 
@@ -197,7 +189,7 @@ bool comes_back_whole(std::string_view line) {
                   page_field.first_column - 1}) {
     if (line[static_cast<std::size_t>(gap - 1)] != ' ') return false;
   }
-  std::string_view page = column_text(line, page_field.first_column, page_field.width);
+  std::string_view page = store::field_text(line, page_field);
   for (char c : page) {
     if (c != ' ' && !is_digit(c)) return false;
   }
