@@ -86,6 +86,12 @@ void append_encoded(std::string& out, std::string_view cp437,
   out.resize(static_cast<std::size_t>(next - out.data()));
 }
 
+// The recipe's columns: a deleted record's mark stands in the first of them.
+Field recipe_column(bool deleted) {
+  if (!deleted) return recipe_field;
+  return {recipe_field.first_column + 1, recipe_field.width - 1};
+}
+
 std::string_view without_trailing_blanks(std::string_view text) {
   std::size_t end = text.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
@@ -174,9 +180,7 @@ std::size_t length_in_characters(std::string_view cp437) {
 LineFields fields_of(std::string_view line) {
   LineFields fields;
   fields.deleted = !line.empty() && line[0] == deleted_mark;
-  Field recipe = recipe_field;
-  if (fields.deleted) recipe = {recipe_field.first_column + 1, recipe_field.width - 1};
-  fields.recipe = without_trailing_blanks(store::field_text(line, recipe));
+  fields.recipe = without_trailing_blanks(store::field_text(line, recipe_column(fields.deleted)));
   fields.category = without_trailing_blanks(store::field_text(line, category_field));
   fields.source = without_trailing_blanks(store::field_text(line, source_field));
   fields.page = page_of(store::field_text(line, page_field));
@@ -336,11 +340,8 @@ void IndexBuilder::add(const ImportedRecord& record, std::size_t line, std::size
     const std::string& text;
     Field field;
   };
-  Field recipe = recipe_field;
-  if (record.deleted) {
-    line_[0] = deleted_mark;
-    recipe = {recipe_field.first_column + 1, recipe_field.width - 1};
-  }
+  const Field recipe = recipe_column(record.deleted);
+  if (record.deleted) line_[0] = deleted_mark;
   std::string cp437;
   for (const Part& part :
        {Part{"recipe", record.recipe, recipe}, Part{"category", record.category, category_field},
