@@ -15,7 +15,7 @@ runtime::PrintOutcome outcome_of(const runtime::FileStatus& status) {
 }  // namespace
 
 runtime::PrintOutcome ChannelSink::open(std::string_view path, runtime::FileMode mode) {
-  keep_write_signals_from_ending_the_run();
+  keep_broken_pipes_from_ending_the_run();
   first_failure_ = outcome_of(channels_.open(printout_channel, path, mode));
   return first_failure_;
 }

@@ -30,7 +30,7 @@ runtime::PrintOutcome CommandSink::open(const std::vector<std::string>& words) {
   name_ = words.front();
   std::string program = processes::find_program(name_);
   if (program.empty()) return {name_ + ": " + system_reason(ENOENT)};
-  keep_write_signals_from_ending_the_run();
+  keep_broken_pipes_from_ending_the_run();
   int error = 0;
   child_ = children_.start_with_pipe(program, words, error);
   if (child_ == 0) return {name_ + ": " + system_reason(error)};

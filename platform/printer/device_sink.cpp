@@ -15,7 +15,7 @@ DeviceSink::~DeviceSink() {
 }
 
 runtime::PrintOutcome DeviceSink::open(const std::string& path) {
-  keep_write_signals_from_ending_the_run();
+  keep_broken_pipes_from_ending_the_run();
   do {
     descriptor_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (descriptor_ < 0 && errno == EINTR);

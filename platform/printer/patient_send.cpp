@@ -18,6 +18,21 @@ void ignore_if_default(int signal_number) {
   if (current.sa_handler == SIG_DFL) ::signal(signal_number, SIG_IGN);
 }
 
+// One turn of a wait: 0 to go on waiting, or why it stops. Once the user has been asked and
+// chose to go on, the limit counts from the answer.
+int wait_turn(Patience& patience, Clock::time_point& since) {
+  switch (patience.check(Activity::waiting)) {
+    case UserAnswer::cancel:
+      return send_cancelled;
+    case UserAnswer::go_on_after_asking:
+      since = Clock::now();
+      break;
+    case UserAnswer::go_on:
+      break;
+  }
+  return Clock::now() - since >= patience.limit() ? send_timed_out : 0;
+}
+
 }  // namespace
 
 int send_patiently(const Outlet& outlet, std::string_view bytes, Patience& patience) {
@@ -31,16 +46,7 @@ int send_patiently(const Outlet& outlet, std::string_view bytes, Patience& patie
       taken = Clock::now();
       continue;
     }
-    switch (patience.check(Activity::waiting)) {
-      case UserAnswer::cancel:
-        return send_cancelled;
-      case UserAnswer::go_on_after_asking:
-        taken = Clock::now();
-        break;
-      case UserAnswer::go_on:
-        break;
-    }
-    if (Clock::now() - taken >= patience.limit()) return send_timed_out;
+    if (int stop = wait_turn(patience, taken)) return stop;
     outlet.wait_for_room(wait_step_ms);
   }
   return 0;
@@ -49,16 +55,7 @@ int send_patiently(const Outlet& outlet, std::string_view bytes, Patience& patie
 int wait_patiently(const std::function<bool()>& ended, Patience& patience) {
   Clock::time_point since = Clock::now();
   while (!ended()) {
-    switch (patience.check(Activity::waiting)) {
-      case UserAnswer::cancel:
-        return send_cancelled;
-      case UserAnswer::go_on_after_asking:
-        since = Clock::now();
-        break;
-      case UserAnswer::go_on:
-        break;
-    }
-    if (Clock::now() - since >= patience.limit()) return send_timed_out;
+    if (int stop = wait_turn(patience, since)) return stop;
     std::this_thread::sleep_for(std::chrono::milliseconds(wait_step_ms));
   }
   return 0;
@@ -69,9 +66,8 @@ std::string limit_text(std::chrono::milliseconds limit) {
   return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
 
-void keep_write_signals_from_ending_the_run() {
+void keep_broken_pipes_from_ending_the_run() {
   ignore_if_default(SIGPIPE);
-  ignore_if_default(SIGXFSZ);
 }
 
 runtime::PrintOutcome cancelled_outcome() {

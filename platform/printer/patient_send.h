@@ -32,9 +32,10 @@ int wait_patiently(const std::function<bool()>& ended, Patience& patience);
 // The text of a limit, "30 seconds".
 std::string limit_text(std::chrono::milliseconds limit);
 
-// Neither a reader that went away (SIGPIPE) nor a file size limit (SIGXFSZ) may end the run and
-// the unsaved records with it: the write fails with EPIPE or EFBIG instead.
-void keep_write_signals_from_ending_the_run();
+// A reader that went away (SIGPIPE) may not end the run and the unsaved records with it: the
+// write fails with EPIPE instead. A file size limit is already a failed write (EFBIG) from the
+// run's start-up on.
+void keep_broken_pipes_from_ending_the_run();
 
 runtime::PrintOutcome cancelled_outcome();
 

@@ -123,6 +123,16 @@ int resolve(const std::string& program, std::string& path) {
   return path.empty() ? ENOENT : 0;
 }
 
+// Whether `handle` is ready for `events` within `timeout_ms`.
+bool wait_for(int handle, short events, int timeout_ms) {
+  pollfd ready{handle, events, 0};
+  int result;
+  do {
+    result = ::poll(&ready, 1, timeout_ms);
+  } while (result < 0 && errno == EINTR);
+  return result > 0;
+}
+
 }  // namespace
 
 bool started_any() {
@@ -260,12 +270,7 @@ int PosixProcessService::write_some(int handle, const char* data, std::size_t si
 }
 
 bool PosixProcessService::wait_writable(int handle, int timeout_ms) {
-  pollfd writable{handle, POLLOUT, 0};
-  int result;
-  do {
-    result = ::poll(&writable, 1, timeout_ms);
-  } while (result < 0 && errno == EINTR);
-  return result > 0;
+  return wait_for(handle, POLLOUT, timeout_ms);
 }
 
 int PosixProcessService::read(int handle, char* buffer, std::size_t size, std::size_t& got) {
@@ -283,12 +288,7 @@ int PosixProcessService::read(int handle, char* buffer, std::size_t size, std::s
 }
 
 bool PosixProcessService::wait_readable(int handle, int timeout_ms) {
-  pollfd readable{handle, POLLIN, 0};
-  int result;
-  do {
-    result = ::poll(&readable, 1, timeout_ms);
-  } while (result < 0 && errno == EINTR);
-  return result > 0;
+  return wait_for(handle, POLLIN, timeout_ms);
 }
 
 int PosixProcessService::set_terminal_size(int terminal, TerminalSize size) {

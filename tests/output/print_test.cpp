@@ -21,6 +21,7 @@
 namespace {
 
 using testing_support::after_about;
+using testing_support::EnvironmentVariable;
 using testing_support::record_line;
 using testing_support::run_kelmar;
 using testing_support::RunResult;
@@ -148,8 +149,8 @@ TEST_F(PrintTest, WithNoTargetSetTheDefaultQueueTakesAPdfElseKelmarPrn) {
   std::filesystem::create_directory(directory.path() / "bin");
   directory.write("bin/lp", "#!/bin/sh\ncat > \"$(dirname \"$0\")/../queued\"\n");
   std::filesystem::permissions(directory.path() / "bin/lp", std::filesystem::perms(0755));
-  const std::string path = std::getenv("PATH");
-  ::setenv("PATH", ((directory.path() / "bin").string() + ":" + path).c_str(), 1);
+  EnvironmentVariable on_path("PATH",
+                              (directory.path() / "bin").string() + ":" + std::getenv("PATH"));
   struct Case {
     const char* name;
     const char* target;
@@ -183,7 +184,6 @@ TEST_F(PrintTest, WithNoTargetSetTheDefaultQueueTakesAPdfElseKelmarPrn) {
       EXPECT_EQ(directory.read("queued").substr(0, 5), "%PDF-");
     }
   }
-  ::setenv("PATH", path.c_str(), 1);
 }
 
 TEST_F(PrintTest, PrintoutFailingHalfWayShowsTheSystemsReason) {

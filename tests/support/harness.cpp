@@ -29,6 +29,24 @@ StateDirectory* shared_state = nullptr;
 
 }  // namespace
 
+EnvironmentVariable::EnvironmentVariable(const char* name, std::optional<std::string> value)
+    : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  if (value) {
+    ::setenv(name, value->c_str(), 1);
+  } else {
+    ::unsetenv(name);
+  }
+}
+
+EnvironmentVariable::~EnvironmentVariable() {
+  if (old_) {
+    ::setenv(name_, old_->c_str(), 1);
+  } else {
+    ::unsetenv(name_);
+  }
+}
+
 ScratchDirectory::ScratchDirectory() : previous_(std::filesystem::current_path()) {
   path_ = std::filesystem::temp_directory_path() /
           ("kelmar-test-" + std::to_string(getpid()) + "-" + std::to_string(scratch_count++));
@@ -43,26 +61,18 @@ ScratchDirectory::~ScratchDirectory() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-StateDirectory::StateDirectory() : outer_(shared_state) {
-  path_ = std::filesystem::temp_directory_path() /
-          ("kelmar-state-" + std::to_string(getpid()) + "-" + std::to_string(scratch_count++));
+StateDirectory::StateDirectory()
+    : path_(std::filesystem::temp_directory_path() /
+            ("kelmar-state-" + std::to_string(getpid()) + "-" + std::to_string(scratch_count++))),
+      state_home_("XDG_STATE_HOME", path_.string()),
+      outer_(shared_state) {
   std::filesystem::remove_all(path_);
   std::filesystem::create_directories(path_);
-  if (const char* previous = std::getenv("XDG_STATE_HOME")) {
-    previous_ = previous;
-    had_previous_ = true;
-  }
-  ::setenv("XDG_STATE_HOME", path_.c_str(), 1);
   shared_state = this;
 }
 
 StateDirectory::~StateDirectory() {
   shared_state = outer_;
-  if (had_previous_) {
-    ::setenv("XDG_STATE_HOME", previous_.c_str(), 1);
-  } else {
-    ::unsetenv("XDG_STATE_HOME");
-  }
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }

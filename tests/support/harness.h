@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +34,19 @@ class ScratchDirectory {
   std::filesystem::path previous_;
 };
 
+// An environment variable set (or removed, given nothing) while the object lives.
+class EnvironmentVariable {
+ public:
+  EnvironmentVariable(const char* name, std::optional<std::string> value);
+  ~EnvironmentVariable();
+  EnvironmentVariable(const EnvironmentVariable&) = delete;
+  EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 // A fresh state folder ($XDG_STATE_HOME: the journals and the rescue copies) that the runs
 // share while the object lives. Without one, every run has a state folder of its own, so that
 // a run never finds what another run left, nor anything in the user's home.
@@ -50,8 +64,7 @@ class StateDirectory {
 
  private:
   std::filesystem::path path_;
-  std::string previous_;
-  bool had_previous_ = false;
+  EnvironmentVariable state_home_;
   StateDirectory* outer_ = nullptr;
 };
 
