@@ -86,10 +86,10 @@ void append_encoded(std::string& out, std::string_view cp437,
   out.resize(static_cast<std::size_t>(next - out.data()));
 }
 
-std::string_view column_text(std::string_view line, int first_column, int width) {
-  auto start = static_cast<std::size_t>(first_column - 1);
-  if (start >= line.size()) return {};
-  return line.substr(start, static_cast<std::size_t>(width));
+// The recipe's columns: a deleted record's mark stands in the first of them.
+Field recipe_column(bool deleted) {
+  if (!deleted) return recipe_field;
+  return {recipe_field.first_column + 1, recipe_field.width - 1};
 }
 
 std::string_view without_trailing_blanks(std::string_view text) {
@@ -180,14 +180,10 @@ std::size_t length_in_characters(std::string_view cp437) {
 LineFields fields_of(std::string_view line) {
   LineFields fields;
   fields.deleted = !line.empty() && line[0] == deleted_mark;
-  Field recipe = recipe_field;
-  if (fields.deleted) recipe = {recipe_field.first_column + 1, recipe_field.width - 1};
-  fields.recipe = without_trailing_blanks(column_text(line, recipe.first_column, recipe.width));
-  fields.category =
-      without_trailing_blanks(column_text(line, category_field.first_column, category_field.width));
-  fields.source =
-      without_trailing_blanks(column_text(line, source_field.first_column, source_field.width));
-  fields.page = page_of(column_text(line, page_field.first_column, page_field.width));
+  fields.recipe = without_trailing_blanks(store::field_text(line, recipe_column(fields.deleted)));
+  fields.category = without_trailing_blanks(store::field_text(line, category_field));
+  fields.source = without_trailing_blanks(store::field_text(line, source_field));
+  fields.page = page_of(store::field_text(line, page_field));
   return fields;
 }
 
@@ -197,7 +193,7 @@ bool comes_back_whole(std::string_view line) {
                   page_field.first_column - 1}) {
     if (line[static_cast<std::size_t>(gap - 1)] != ' ') return false;
   }
-  std::string_view page = column_text(line, page_field.first_column, page_field.width);
+  std::string_view page = store::field_text(line, page_field);
   for (char c : page) {
     if (c != ' ' && !is_digit(c)) return false;
   }
@@ -344,11 +340,8 @@ void IndexBuilder::add(const ImportedRecord& record, std::size_t line, std::size
     const std::string& text;
     Field field;
   };
-  Field recipe = recipe_field;
-  if (record.deleted) {
-    line_[0] = deleted_mark;
-    recipe = {recipe_field.first_column + 1, recipe_field.width - 1};
-  }
+  const Field recipe = recipe_column(record.deleted);
+  if (record.deleted) line_[0] = deleted_mark;
   std::string cp437;
   for (const Part& part :
        {Part{"recipe", record.recipe, recipe}, Part{"category", record.category, category_field},

@@ -74,10 +74,12 @@ class WritingSink : public runtime::LineSink {
     }
   }
 
-  void finish() {
+  // Ends the output: its failure, or "".
+  std::string finish() {
     writer_.end();
     write_output(pending_);
     pending_.clear();
+    return finish_output();
   }
 
  private:
@@ -122,8 +124,7 @@ int export_records(const std::string& format_name, const std::string& index,
     say("export", index + ": " + failure);
     return exit_trouble;
   }
-  sink.finish();
-  failure = finish_output();
+  failure = sink.finish();
   if (!failure.empty()) {
     say("export", (out.empty() ? std::string("standard output") : out) + ": " + failure);
     return exit_trouble;
@@ -273,8 +274,7 @@ int find_records(const std::string& field_name, const std::string& format_name,
     say("find", index + ": " + failure);
     return exit_trouble;
   }
-  sink.finish();
-  failure = finish_output();
+  failure = sink.finish();
   if (!failure.empty()) {
     say("find", "standard output: " + failure);
     return exit_trouble;
@@ -320,8 +320,7 @@ int list_records(const std::string& sort_name, const std::string& format_name,
     say("list", index + ": " + failure);
     return exit_trouble;
   }
-  writer.finish();
-  failure = finish_output();
+  failure = writer.finish();
   if (!failure.empty()) {
     say("list", "standard output: " + failure);
     return exit_trouble;

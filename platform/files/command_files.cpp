@@ -38,18 +38,6 @@ Output& output() {
   return state;
 }
 
-std::string write_all(int handle, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(handle, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return files::error_text(errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return "";
-}
-
 void flush_output() {
   Output& out = output();
   if (out.pending.empty()) return;
@@ -58,7 +46,9 @@ void flush_output() {
       runtime::FileStatus status = channels().write_text(output_channel, out.pending);
       if (!status.ok()) out.failure = status.error_text;
     } else {
-      out.failure = write_all(STDOUT_FILENO, out.pending);
+      int failed =
+          files::file_service().write(STDOUT_FILENO, out.pending.data(), out.pending.size());
+      if (failed != 0) out.failure = files::error_text(failed);
     }
   }
   out.pending.clear();
