@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -260,24 +261,36 @@ void read_csv(std::string_view input, IndexBuilder& builder) {
     return;
   }
   std::vector<IndexBuilder> built(parts.size());
+  // A part that runs out of memory ends alone; the import ends once every thread has.
+  std::vector<char> out_of_memory(parts.size(), 0);
   auto read_part = [&](std::size_t part) {
-    // An index line takes about half as much again as its row.
-    built[part].reserve(parts[part].size() * 3 / 2 + 256);
-    CsvReader reader(built[part], layout);
-    reader.read(parts[part], 1);
+    try {
+      // An index line takes about half as much again as its row.
+      built[part].reserve(parts[part].size() * 3 / 2 + 256);
+      CsvReader reader(built[part], layout);
+      reader.read(parts[part], 1);
+    } catch (const std::bad_alloc&) {
+      out_of_memory[part] = 1;
+    }
   };
   std::vector<std::thread> threads;
+  threads.reserve(parts.size());
   std::size_t started = 1;
   for (; started < parts.size(); ++started) {
     try {
       threads.emplace_back(read_part, started);
     } catch (const std::system_error&) {
       break;
+    } catch (const std::bad_alloc&) {
+      break;
     }
   }
   read_part(0);
   for (std::size_t left = started; left < parts.size(); ++left) read_part(left);
   for (std::thread& thread : threads) thread.join();
+  if (std::find(out_of_memory.begin(), out_of_memory.end(), 1) != out_of_memory.end()) {
+    throw std::bad_alloc();
+  }
   bool clean = std::all_of(built.begin(), built.end(),
                            [](const IndexBuilder& part) { return part.problem_count() == 0; });
   if (!clean) {
