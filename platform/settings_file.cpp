@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/files/file_service.h"
+#include "platform/options.h"
 #include "platform/text/utf8.h"
 
 namespace platform {
@@ -104,13 +105,13 @@ SavedSettings read_settings_text(std::string_view text, std::string_view name,
       continue;
     }
     std::string_view key = trimmed(line.substr(0, equals));
-    std::string_view value = trimmed(line.substr(equals + 1));
+    std::string target = printer_target_of(line.substr(equals + 1));
     if (key != "printer") {
       problem("unknown setting \"" + std::string(key) + "\"");
-    } else if (value.empty()) {
+    } else if (target.empty()) {
       problem("printer needs a target");
     } else {
-      settings.printer_target = value;
+      settings.printer_target = target;
     }
   }
   return settings;
