@@ -141,6 +141,8 @@ bool needs_quotes(std::string_view cp437) {
   return false;
 }
 
+}  // namespace
+
 void append_csv_field(std::string& out, std::string_view cp437) {
   if (!needs_quotes(cp437)) {
     append_encoded(out, cp437, tables().plain);
@@ -163,6 +165,8 @@ void append_json_string(std::string& out, std::string_view cp437) {
   append_encoded(out, cp437, tables().json);
   out.push_back('"');
 }
+
+namespace {
 
 void append_number(std::string& out, int number) {
   std::array<char, 12> digits{};

@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <new>
 #include <stdexcept>
@@ -11,6 +10,8 @@
 #include <vector>
 
 #include "app/runtime/files.h"
+#include "interchange/command_parts.h"
+#include "interchange/commands.h"
 #include "interchange/files.h"
 #include "interchange/readers.h"
 #include "interchange/record_text.h"
@@ -22,71 +23,13 @@
 namespace interchange {
 namespace {
 
-constexpr int exit_done = 0;
-constexpr int exit_refused = 1;
-constexpr int exit_trouble = 2;
-
-// Output is handed on in blocks of about this size.
-constexpr std::size_t output_block_bytes = 1 << 20;
-
-void say(std::string_view command, const std::string& text) {
-  std::fprintf(stderr, "kelmar %.*s: %s\n", static_cast<int>(command.size()), command.data(),
-               text.c_str());
-}
-
-const std::map<std::string, Format>& format_names() {
-  static const std::map<std::string, Format> names = {{"csv", Format::csv},
-                                                      {"json", Format::json},
-                                                      {"jsonl", Format::jsonl},
-                                                      {"text", Format::text}};
-  return names;
-}
-
-bool ends_with(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 // The format named, else the one a file's name ends in, else CSV.
 Format format_for(const std::string& name, std::string_view file) {
-  if (!name.empty()) return format_names().at(name);
-  if (ends_with(file, ".jsonl") || ends_with(file, ".ndjson")) return Format::jsonl;
-  if (ends_with(file, ".json")) return Format::json;
+  if (!name.empty()) return format_named(name);
+  if (file.ends_with(".jsonl") || file.ends_with(".ndjson")) return Format::jsonl;
+  if (file.ends_with(".json")) return Format::json;
   return Format::csv;
 }
-
-// The format named, else aligned text on a terminal and CSV elsewhere.
-Format listing_format(const std::string& name) {
-  if (!name.empty()) return format_names().at(name);
-  return standard_output_is_terminal() ? Format::text : Format::csv;
-}
-
-// The records as they are read, written on in a format.
-class WritingSink : public runtime::LineSink {
- public:
-  explicit WritingSink(Format format) : writer_(format, pending_) { writer_.begin(); }
-
-  void add_line(std::string_view line) override { add(line); }
-
-  void add(std::string_view line) {
-    writer_.add(line);
-    if (pending_.size() >= output_block_bytes) {
-      write_output(pending_);
-      pending_.clear();
-    }
-  }
-
-  // Ends the output: its failure, or "".
-  std::string finish() {
-    writer_.end();
-    write_output(pending_);
-    pending_.clear();
-    return finish_output();
-  }
-
- private:
-  std::string pending_;
-  RecordWriter writer_;
-};
 
 class ExportSink : public WritingSink {
  public:
@@ -102,10 +45,6 @@ class ExportSink : public WritingSink {
   std::size_t other_lengths = 0;
   std::size_t not_whole = 0;
 };
-
-std::string count_of(std::size_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
 
 int export_records(const std::string& format_name, const std::string& index,
                    const std::string& out) {
@@ -166,15 +105,15 @@ int import_records(const std::string& format_name, const std::string& in, const 
       return exit_refused;
     }
   }
-  std::string input;
-  std::string failure = read_whole_input(in, input);
   const std::string shown_in = in == "-" ? std::string("standard input") : in;
-  if (!failure.empty()) {
-    say("import", shown_in + ": " + failure);
-    return exit_trouble;
-  }
+  std::string input;
   IndexBuilder builder;
   try {
+    std::string failure = read_whole_input(in, input);
+    if (!failure.empty()) {
+      say("import", shown_in + ": " + failure);
+      return exit_trouble;
+    }
     switch (format_for(format_name, in)) {
       case Format::json:
         read_json(input, builder);
@@ -201,7 +140,7 @@ int import_records(const std::string& format_name, const std::string& in, const 
     say("import", "nothing written; " + index + (index_exists ? " is as it was" : " not made"));
     return exit_refused;
   }
-  failure = open_index_output(index, backup);
+  std::string failure = open_index_output(index, backup);
   if (failure.empty()) {
     for (const std::string& piece : builder.index_pieces()) write_output(piece);
     failure = finish_output();
@@ -283,12 +222,6 @@ int find_records(const std::string& field_name, const std::string& format_name,
   return sink.found > 0 ? exit_done : exit_refused;
 }
 
-class HoldingSink : public runtime::LineSink {
- public:
-  void add_line(std::string_view line) override { lines.assign(lines.size(), line); }
-  store::RecordLines lines;
-};
-
 int list_records(const std::string& sort_name, const std::string& format_name,
                  const std::string& index) {
   open_output("");
@@ -301,14 +234,7 @@ int list_records(const std::string& sort_name, const std::string& format_name,
                                                              {"category", store::category_field},
                                                              {"source", store::source_field}};
     HoldingSink held;
-    // The lines held are addressed within 4 GiB.
-    try {
-      failure = load_index_lines(index, held);
-    } catch (const std::length_error&) {
-      failure = "too large to be sorted in memory";
-    } catch (const std::bad_alloc&) {
-      failure = "too large to be sorted in memory";
-    }
+    failure = hold_index_lines(index, held);
     if (failure.empty()) {
       // Sort's key: from the field's first column to the end of the line.
       const std::size_t count = held.lines.size();
@@ -338,6 +264,7 @@ struct Arguments {
   std::string text;
   std::string field_name = "all";
   std::string sort_name;
+  std::vector<std::string> others;
   bool replace = false;
   bool backup = false;
 };
@@ -438,6 +365,33 @@ int run_list(const Arguments& arguments) {
   return list_records(arguments.sort_name, arguments.format_name, arguments.index);
 }
 
+void define_merge(CLI::App& command, Arguments& arguments) {
+  command.description(
+      "add to the index file INDEX the records of each OTHER that it does not hold");
+  command.add_flag("--backup", arguments.backup, "keep INDEX as it was as its .bak, as Write does");
+  command.add_option("INDEX", arguments.index)->required();
+  command.add_option("OTHER", arguments.others)->required();
+  command.footer(std::string("Exit status: 0 merged, 1 INDEX would be its own backup, ") +
+                 trouble_status + ".");
+}
+
+int run_merge(const Arguments& arguments) {
+  return merge_indexes(arguments.index, arguments.others,
+                       arguments.backup ? Backup::keep : Backup::none);
+}
+
+void define_dupes(CLI::App& command, Arguments& arguments) {
+  command.description(
+      "print the groups of records of the index file INDEX that are likely the same recipe");
+  add_listing_format(command, arguments);
+  command.add_option("INDEX", arguments.index)->required();
+  command.footer(std::string("Exit status: 0 groups found, 1 none found, ") + trouble_status + ".");
+}
+
+int run_dupes(const Arguments& arguments) {
+  return list_dupes(arguments.format_name, arguments.index);
+}
+
 // Every subcommand: what its --help, the program's --help and the manual page say of it comes
 // from its define, which gives it its description, options, operands and exit status.
 struct Subcommand {
@@ -447,10 +401,9 @@ struct Subcommand {
 };
 
 constexpr Subcommand subcommands[] = {
-    {"export", define_export, run_export},
-    {"import", define_import, run_import},
-    {"find", define_find, run_find},
-    {"list", define_list, run_list},
+    {"export", define_export, run_export}, {"import", define_import, run_import},
+    {"find", define_find, run_find},       {"list", define_list, run_list},
+    {"merge", define_merge, run_merge},    {"dupes", define_dupes, run_dupes},
 };
 
 const Subcommand* subcommand_named(std::string_view name) {

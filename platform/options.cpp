@@ -98,7 +98,11 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments,
       return usage_error(*meant);
     }
   }
-  for (const char* name : {"--printer", "--script", "--screenshot", "--sound-log"}) {
+  options.printer_target = printer_target_of(options.printer_target);
+  if (parser.count("--printer") != 0 && options.printer_target.empty()) {
+    return usage_error("--printer needs a TARGET");
+  }
+  for (const char* name : {"--script", "--screenshot", "--sound-log"}) {
     const CLI::Option* option = parser.get_option(name);
     if (option->count() != 0 && option->as<std::string>().empty()) {
       return usage_error(std::string(name) + " needs a " + option->get_type_name());
@@ -128,6 +132,20 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments,
       options.adapter_class = static_cast<int>(*value);
   }
   return line;
+}
+
+std::string printer_target_of(std::string_view given) {
+  const char* blanks = " \t\r\n";
+  std::size_t first = given.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return std::string(given.substr(first, given.find_last_not_of(blanks) - first + 1));
+}
+
+void take_printer_variable(CommandLine& line, const char* value) {
+  if (line.action != CommandLineAction::run || !line.options.printer_target.empty()) return;
+  if (value == nullptr) return;
+  line.options.printer_target = printer_target_of(value);
+  if (line.options.printer_target.empty()) line = usage_error("KELMAR_PRINTER needs a TARGET");
 }
 
 }  // namespace platform
