@@ -5,7 +5,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/text/utf8.h"
+#include "charset/utf8.h"
 
 namespace platform {
 namespace {
@@ -20,7 +20,7 @@ std::string_view trimmed(std::string_view text) {
 
 bool is_text(std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size();) {
-    text::DecodedCharacter character = text::decode_character(bytes, at);
+    charset::DecodedCharacter character = charset::decode_character(bytes, at);
     if (!character.valid || character.code_point == 0) return false;
     at += character.length;
   }
