@@ -165,15 +165,15 @@ int import_records(const std::string& format_name, const std::string& in, const 
       return exit_refused;
     }
   }
-  std::string input;
-  std::string failure = read_whole_input(in, input);
   const std::string shown_in = in == "-" ? std::string("standard input") : in;
-  if (!failure.empty()) {
-    say("import", shown_in + ": " + failure);
-    return exit_trouble;
-  }
+  std::string input;
   IndexBuilder builder;
   try {
+    std::string failure = read_whole_input(in, input);
+    if (!failure.empty()) {
+      say("import", shown_in + ": " + failure);
+      return exit_trouble;
+    }
     switch (format_for(format_name, in)) {
       case Format::json:
         read_json(input, builder);
@@ -200,7 +200,7 @@ int import_records(const std::string& format_name, const std::string& in, const 
     say("import", "nothing written; " + index + (index_exists ? " is as it was" : " not made"));
     return exit_refused;
   }
-  failure = open_index_output(index, backup);
+  std::string failure = open_index_output(index, backup);
   if (failure.empty()) {
     for (const std::string& piece : builder.index_pieces()) write_output(piece);
     failure = finish_output();

@@ -59,9 +59,9 @@ std::string enter_start_directory(const CommandLine& line) {
 
 void on_write_past_size_limit(int) {}
 
-// A write past the file size limit (ulimit -f) then fails with EFBIG and is reported as a
-// full disk is, instead of the signal ending the run and the records in memory with it. A
-// handler that does nothing rather than SIG_IGN: a program started from here gets the
+}  // namespace
+
+// A handler that does nothing rather than SIG_IGN: a program started from here gets the
 // default back at its exec.
 void fail_writes_past_the_size_limit() {
   struct sigaction action {};
@@ -71,9 +71,8 @@ void fail_writes_past_the_size_limit() {
   ::sigaction(SIGXFSZ, &action, nullptr);
 }
 
-}  // namespace
-
 int run_program(const Options& options, const std::function<int()>& program) {
+  // Again for a run that does not come through main, as the tests' runs do.
   fail_writes_past_the_size_limit();
   std::unique_ptr<ScriptPlayer> player;
   std::string script = options.script_text;

@@ -337,6 +337,70 @@ TEST_F(CommandLine, ALargeFileReadInPartsKeepsItsOrderAndItsLineNumbers) {
             "kelmar import: bad.csv:150000: recipe: a line break cannot go into an index field");
 }
 
+// Rows of the numbered records "Recipe number N", as a spreadsheet would write them.
+std::string many_rows_csv(int row_count) {
+  std::string csv = "recipe,category,source,page,deleted\r\n";
+  for (int number = 0; number < row_count; ++number) {
+    csv += "Recipe number " + std::to_string(number) + ",Dessert,Cookbook " +
+           std::to_string(number % 977) + "," + std::to_string(1 + number % 999) + ",false\r\n";
+  }
+  return csv;
+}
+
+TEST_F(CommandLine, AWritePastTheFileSizeLimitIsToldAndLeavesNoTemporary) {
+  put(place_ / "many.csv", many_rows_csv(20000));
+  ASSERT_EQ(kelmar({"import", "many.csv", "many.idx"}).status, 0);
+  const std::string index = contents_of(place_ / "many.idx");
+  put(place_ / "old.idx", "the old index\r\n");
+  struct Limited {
+    const char* command;
+    const char* message;
+  };
+  // 100 blocks of the shell's ulimit are at most 100 KiB.
+  for (const Limited& limited :
+       {Limited{"import --replace many.csv old.idx", "kelmar import: old.idx: File too large"},
+        Limited{"export many.idx out.csv", "kelmar export: out.csv: File too large"},
+        Limited{"export many.idx > out.csv", "kelmar export: standard output: File too large"},
+        Limited{"list many.idx > out.csv", "kelmar list: standard output: File too large"}}) {
+    Ran ran = run({"sh", "-c", std::string("ulimit -f 100; kelmar ") + limited.command});
+    EXPECT_EQ(ran.status, 2) << limited.command << ": " << ran.error;
+    EXPECT_NE(ran.error.find(limited.message), std::string::npos) << limited.command << ": "
+                                                                  << ran.error;
+    EXPECT_EQ(contents_of(place_ / "old.idx"), "the old index\r\n") << limited.command;
+    EXPECT_EQ(contents_of(place_ / "many.idx"), index) << limited.command;
+    for (const std::string& name : names_here()) {
+      EXPECT_NE(name[0], '.') << limited.command << " left " << name;
+    }
+    fs::remove(place_ / "out.csv");
+  }
+}
+
+// Under each limit of the address space the import is done or refused with its reason; it never
+// aborts, and a refused one leaves nothing behind.
+TEST_F(CommandLine, AnImportThatRunsOutOfMemorySaysSoAndWritesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under these limits";
+#endif
+  put(place_ / "big.csv", many_rows_csv(300000));
+  int refused = 0;
+  for (int kib : {40000, 50000, 60000, 70000}) {
+    Ran ran = run({"sh", "-c",
+                   "ulimit -v " + std::to_string(kib) + "; kelmar import big.csv big.idx"});
+    if (ran.status == 0) {
+      EXPECT_EQ(fs::file_size(place_ / "big.idx"), 77u * 300000) << kib;
+      fs::remove(place_ / "big.idx");
+      continue;
+    }
+    ++refused;
+    EXPECT_EQ(ran.status, 2) << kib << " KiB: " << ran.error;
+    EXPECT_EQ(ran.error,
+              "kelmar import: big.csv: too large to be held in memory; nothing written\n")
+        << kib << " KiB";
+    EXPECT_EQ(names_here(), std::vector<std::string>{"big.csv"}) << kib << " KiB";
+  }
+  EXPECT_GT(refused, 0) << "no limit was low enough to be met";
+}
+
 struct GoodInput {
   const char* what;
   const char* format;
