@@ -87,6 +87,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   }
 
   options.mouse = !no_mouse;
+  options.printer_target = printer_target_of(options.printer_target);
   if (parser.count("--printer") != 0 && options.printer_target.empty()) {
     return usage_error("--printer needs a target");
   }
@@ -119,6 +120,20 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       options.adapter_class = static_cast<int>(*value);
   }
   return line;
+}
+
+std::string printer_target_of(std::string_view given) {
+  const char* blanks = " \t\r\n";
+  std::size_t first = given.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return std::string(given.substr(first, given.find_last_not_of(blanks) - first + 1));
+}
+
+void take_printer_variable(CommandLine& line, const char* value) {
+  if (line.action != CommandLineAction::run || !line.options.printer_target.empty()) return;
+  if (value == nullptr) return;
+  line.options.printer_target = printer_target_of(value);
+  if (line.options.printer_target.empty()) line = usage_error("KELMAR_PRINTER needs a target");
 }
 
 }  // namespace platform

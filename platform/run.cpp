@@ -131,6 +131,7 @@ int run_program(const Options& options, const std::function<int()>& program) {
 
 int run_main(int argc, char** argv, const std::function<int()>& program) {
   CommandLine line = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  take_printer_variable(line, std::getenv("KELMAR_PRINTER"));
   if (line.action == CommandLineAction::show_text) {
     std::fputs(line.text.c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : exit_bad_start;
@@ -150,11 +151,6 @@ int run_main(int argc, char** argv, const std::function<int()>& program) {
     return exit_usage;
   }
   Options& options = line.options;
-  if (options.printer_target.empty()) {
-    if (const char* printer = std::getenv("KELMAR_PRINTER"); printer != nullptr) {
-      options.printer_target = printer;
-    }
-  }
   if (std::optional<std::string> config = system::xdg_base_directory(system::XdgBase::config)) {
     std::vector<std::string> problems;
     SavedSettings saved = read_settings_file(*config + "/kelmar/settings", problems);
