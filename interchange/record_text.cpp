@@ -73,6 +73,8 @@ bool needs_quotes(std::string_view cp437) {
   return false;
 }
 
+}  // namespace
+
 void append_csv_field(std::string& out, std::string_view cp437) {
   if (!needs_quotes(cp437)) {
     charset::append_utf8_of_cp437(out, cp437);
@@ -110,6 +112,8 @@ void append_json_string(std::string& out, std::string_view cp437) {
   charset::append_utf8_of_cp437(out, cp437.substr(from));
   out.push_back('"');
 }
+
+namespace {
 
 void append_number(std::string& out, int number) {
   std::array<char, 12> digits{};
