@@ -111,7 +111,4 @@ void append_json_string(std::string& out, std::string_view cp437);
 // code page 437 cannot hold, a line break).
 std::string cp437_of_utf8(std::string_view utf8, std::string& out);
 
-// UTF-8 of CP437 bytes, appended.
-void append_utf8(std::string& out, std::string_view cp437);
-
 }  // namespace interchange

@@ -5,7 +5,7 @@
 #include <limits>
 #include <system_error>
 
-#include "platform/text/whole_number.h"
+#include "platform/whole_number.h"
 
 namespace platform {
 namespace {
@@ -122,7 +122,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments,
   for (const Number& number : {Number{"--memory", memory, std::numeric_limits<std::int64_t>::max()},
                                Number{"--adapter", adapter, std::numeric_limits<int>::max()}}) {
     if (parser.count(number.name) == 0) continue;
-    std::optional<std::int64_t> value = text::read_whole_number(number.text, 0, number.largest);
+    std::optional<std::int64_t> value = read_whole_number(number.text, 0, number.largest);
     if (!value) {
       return usage_error(std::string(number.name) + " needs a whole number, not '" + number.text +
                          "'");
