@@ -15,6 +15,10 @@ namespace interchange {
 // error text is empty on success.
 std::string load_index_lines(std::string_view path, runtime::LineSink& sink);
 
+// The whole of a file, or of standard input for "-"; the error text is empty on success.
+// Throws std::bad_alloc when it does not fit in memory.
+std::string read_whole_input(std::string_view path, std::string& bytes);
+
 // The input of a command read a block at a time: a file (not a folder), or standard input for
 // "-". Each gives back its error text, empty on success; read_input sets `got` to 0 at the end.
 std::string open_input(std::string_view path);

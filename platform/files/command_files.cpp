@@ -66,6 +66,51 @@ std::string load_index_lines(std::string_view path, runtime::LineSink& sink) {
   return load.status.error_text;
 }
 
+std::string read_whole_input(std::string_view path, std::string& bytes) {
+  bytes.clear();
+  int handle = STDIN_FILENO;
+  files::FileService& service = files::file_service();
+  if (path != "-") {
+    int error = service.open(std::string(path), files::OpenKind::read, 0, handle);
+    if (error != 0) return files::error_text(error);
+    files::FileInfo info;
+    if (service.inspect_handle(handle, info) == 0 && info.kind == files::FileKind::directory) {
+      service.close(handle);
+      return files::error_text(EISDIR);
+    }
+  }
+  std::string error;
+  try {
+    constexpr std::size_t smallest_block = 1 << 20;
+    files::FileInfo info;
+    std::size_t block = smallest_block;
+    if (service.inspect_handle(handle, info) == 0 && info.kind == files::FileKind::regular) {
+      // Read at once into the room for the whole file (and one more byte to see its end).
+      block = std::max(block, static_cast<std::size_t>(info.size_bytes) + 1);
+    }
+    std::size_t used = 0;
+    bytes.resize(block);
+    for (;;) {
+      if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+      std::size_t got = 0;
+      int failed = service.read(handle, bytes.data() + used, bytes.size() - used, got);
+      if (failed != 0) {
+        error = files::error_text(failed);
+        break;
+      }
+      if (got == 0) break;
+      used += got;
+    }
+    bytes.resize(used);
+  } catch (const std::bad_alloc&) {
+    bytes = std::string();
+    if (path != "-") service.close(handle);
+    throw;
+  }
+  if (path != "-") service.close(handle);
+  return error;
+}
+
 namespace {
 
 int& input_handle() {
