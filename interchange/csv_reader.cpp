@@ -526,7 +526,7 @@ class CsvFile {
 
  private:
   // Blocks of the input; a part holds one or more.
-  static constexpr std::size_t block_bytes = 1 << 20;
+  static constexpr std::size_t block_bytes = 512 << 10;
   // A row longer than this is parsed as it is read instead of being held for a part.
   static constexpr std::size_t longest_held_row = 4 << 20;
   static constexpr std::size_t most_threads = 16;
@@ -603,7 +603,7 @@ class CsvFile {
     std::size_t thread_count =
         std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, most_threads);
     // While the parts are parsed, the next ones are read; so many wait at most.
-    const std::size_t most_waiting = thread_count * 2;
+    const std::size_t most_waiting = thread_count + 2;
     // The parts outlive the threads, which end first whatever ends the reading.
     std::deque<std::unique_ptr<Part>> waiting;
     std::vector<std::unique_ptr<Part>> spare;

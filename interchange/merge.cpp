@@ -34,8 +34,7 @@ std::string report_of(const std::string& other, const FileAdded& added) {
 
 }  // namespace
 
-int merge_indexes(const std::string& index, const std::vector<std::string>& others,
-                  Backup backup) {
+int merge_indexes(const std::string& index, const std::vector<std::string>& others, Backup backup) {
   if (index == "-") {
     say("merge", "INDEX is a file to write, not standard input");
     return exit_trouble;
@@ -56,7 +55,8 @@ int merge_indexes(const std::string& index, const std::vector<std::string>& othe
       return exit_trouble;
     }
     RecordsAdded records;
-    std::size_t unended = each_record(held_bytes, [&](std::string_view line) { records.hold(line); });
+    std::size_t unended =
+        each_record(held_bytes, [&](std::string_view line) { records.hold(line); });
     if (unended < held_bytes.size()) records.hold(std::string_view(held_bytes).substr(unended));
 
     // Every file is read before INDEX is written, so that one that cannot be read leaves it as

@@ -73,6 +73,11 @@ int export_records(const std::string& format_name, const std::string& index,
     say("export", index + ": " + count_of(sink.other_lengths, "line is", "lines are") +
                       " not 75 characters long; exported with the fields their columns give");
   }
+  if (has_text_after_last_line_end(index)) {
+    say("export", index +
+                      ": its last line has no line end, so it is no record (Kelmar reads it "
+                      "so too) and is not exported");
+  }
   if (sink.not_whole > 0) {
     say("export", index + ": " + count_of(sink.not_whole, "line holds", "lines hold") +
                       " other characters than blanks between the fields or than digits and "

@@ -1,6 +1,8 @@
 // The subcommands as a user runs them: the kelmar program started on files in a directory of
 // the test's own, its output, its standard error, its exit status and the files it leaves.
 
+#include "tests/interchange/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +12,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "tests/interchange/command_line.h"
 
 namespace {
 
@@ -403,7 +403,6 @@ TEST_F(CommandLine, FilesThatCannotBeReadOrWrittenAreNamedAndNothingIsLost) {
 }
 
 // ---- find and list
-
 
 class Searching : public CommandLine {
  protected:
