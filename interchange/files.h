@@ -16,6 +16,7 @@ namespace interchange {
 std::string load_index_lines(std::string_view path, runtime::LineSink& sink);
 
 // The whole of a file, or of standard input for "-"; the error text is empty on success.
+// Throws std::bad_alloc when it does not fit in memory.
 std::string read_whole_input(std::string_view path, std::string& bytes);
 
 bool file_exists(std::string_view path);

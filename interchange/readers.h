@@ -1,5 +1,6 @@
 #pragma once
-// The readers of the formats that records are imported from, on libcsv and nlohmann-json.
+// The readers of the formats that records are imported from: CSV (csv_reader.cpp, on libcsv),
+// JSON and JSON Lines (json_readers.cpp, on nlohmann-json).
 // Each reads the whole input and hands every record or problem to the builder, with the line
 // (and for JSON the column) where it starts.
 

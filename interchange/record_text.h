@@ -102,11 +102,13 @@ class IndexBuilder {
   std::vector<std::string> messages_;
 };
 
+// A field of CP437 characters appended in UTF-8: as a CSV field (quoted where it holds a comma
+// or a quote), as a JSON string.
+void append_csv_field(std::string& out, std::string_view cp437);
+void append_json_string(std::string& out, std::string_view cp437);
+
 // CP437 bytes from UTF-8: "" on success, else what is wrong (bad UTF-8, a character that
 // code page 437 cannot hold, a line break).
 std::string cp437_of_utf8(std::string_view utf8, std::string& out);
-
-// UTF-8 of CP437 bytes, appended.
-void append_utf8(std::string& out, std::string_view cp437);
 
 }  // namespace interchange

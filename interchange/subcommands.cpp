@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "app/runtime/files.h"
+#include "interchange/command_parts.h"
+#include "interchange/commands.h"
 #include "interchange/files.h"
 #include "interchange/readers.h"
 #include "interchange/record_text.h"
@@ -21,71 +23,13 @@
 namespace interchange {
 namespace {
 
-constexpr int exit_done = 0;
-constexpr int exit_refused = 1;
-constexpr int exit_trouble = 2;
-
-// Output is handed on in blocks of about this size.
-constexpr std::size_t output_block_bytes = 1 << 20;
-
-void say(std::string_view command, const std::string& text) {
-  std::fprintf(stderr, "kelmar %.*s: %s\n", static_cast<int>(command.size()), command.data(),
-               text.c_str());
-}
-
-const std::map<std::string, Format>& format_names() {
-  static const std::map<std::string, Format> names = {{"csv", Format::csv},
-                                                      {"json", Format::json},
-                                                      {"jsonl", Format::jsonl},
-                                                      {"text", Format::text}};
-  return names;
-}
-
-bool ends_with(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 // The format named, else the one a file's name ends in, else CSV.
 Format format_for(const std::string& name, std::string_view file) {
-  if (!name.empty()) return format_names().at(name);
-  if (ends_with(file, ".jsonl") || ends_with(file, ".ndjson")) return Format::jsonl;
-  if (ends_with(file, ".json")) return Format::json;
+  if (!name.empty()) return format_named(name);
+  if (file.ends_with(".jsonl") || file.ends_with(".ndjson")) return Format::jsonl;
+  if (file.ends_with(".json")) return Format::json;
   return Format::csv;
 }
-
-// The format named, else aligned text on a terminal and CSV elsewhere.
-Format listing_format(const std::string& name) {
-  if (!name.empty()) return format_names().at(name);
-  return standard_output_is_terminal() ? Format::text : Format::csv;
-}
-
-// The records as they are read, written on in a format.
-class WritingSink : public runtime::LineSink {
- public:
-  explicit WritingSink(Format format) : writer_(format, pending_) { writer_.begin(); }
-
-  void add_line(std::string_view line) override { add(line); }
-
-  void add(std::string_view line) {
-    writer_.add(line);
-    if (pending_.size() >= output_block_bytes) {
-      write_output(pending_);
-      pending_.clear();
-    }
-  }
-
-  // Ends the output: its failure, or "".
-  std::string finish() {
-    writer_.end();
-    write_output(pending_);
-    pending_.clear();
-    return finish_output();
-  }
-
- private:
-  std::string pending_;
-  RecordWriter writer_;
-};
 
 class ExportSink : public WritingSink {
  public:
@@ -101,10 +45,6 @@ class ExportSink : public WritingSink {
   std::size_t other_lengths = 0;
   std::size_t not_whole = 0;
 };
-
-std::string count_of(std::size_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
 
 int export_records(const std::string& format_name, const std::string& index,
                    const std::string& out) {
@@ -165,15 +105,15 @@ int import_records(const std::string& format_name, const std::string& in, const 
       return exit_refused;
     }
   }
-  std::string input;
-  std::string failure = read_whole_input(in, input);
   const std::string shown_in = in == "-" ? std::string("standard input") : in;
-  if (!failure.empty()) {
-    say("import", shown_in + ": " + failure);
-    return exit_trouble;
-  }
+  std::string input;
   IndexBuilder builder;
   try {
+    std::string failure = read_whole_input(in, input);
+    if (!failure.empty()) {
+      say("import", shown_in + ": " + failure);
+      return exit_trouble;
+    }
     switch (format_for(format_name, in)) {
       case Format::json:
         read_json(input, builder);
@@ -200,7 +140,7 @@ int import_records(const std::string& format_name, const std::string& in, const 
     say("import", "nothing written; " + index + (index_exists ? " is as it was" : " not made"));
     return exit_refused;
   }
-  failure = open_index_output(index, backup);
+  std::string failure = open_index_output(index, backup);
   if (failure.empty()) {
     for (const std::string& piece : builder.index_pieces()) write_output(piece);
     failure = finish_output();
@@ -282,12 +222,6 @@ int find_records(const std::string& field_name, const std::string& format_name,
   return sink.found > 0 ? exit_done : exit_refused;
 }
 
-class HoldingSink : public runtime::LineSink {
- public:
-  void add_line(std::string_view line) override { lines.assign(lines.size(), line); }
-  store::RecordLines lines;
-};
-
 int list_records(const std::string& sort_name, const std::string& format_name,
                  const std::string& index) {
   open_output("");
@@ -300,14 +234,7 @@ int list_records(const std::string& sort_name, const std::string& format_name,
                                                              {"category", store::category_field},
                                                              {"source", store::source_field}};
     HoldingSink held;
-    // The lines held are addressed within 4 GiB.
-    try {
-      failure = load_index_lines(index, held);
-    } catch (const std::length_error&) {
-      failure = "too large to be sorted in memory";
-    } catch (const std::bad_alloc&) {
-      failure = "too large to be sorted in memory";
-    }
+    failure = hold_index_lines(index, held);
     if (failure.empty()) {
       // Sort's key: from the field's first column to the end of the line.
       const std::size_t count = held.lines.size();
@@ -331,7 +258,7 @@ int list_records(const std::string& sort_name, const std::string& format_name,
 }  // namespace
 
 bool is_subcommand(const char* word) {
-  for (const char* name : {"export", "import", "find", "list"}) {
+  for (const char* name : {"export", "import", "find", "list", "merge", "dupes"}) {
     if (std::strcmp(word, name) == 0) return true;
   }
   return false;
@@ -391,6 +318,21 @@ int run_subcommand(int argc, char** argv) {
       ->check(CLI::IsMember(listing_formats));
   listing->add_option("INDEX", index, "the index file")->required();
 
+  std::vector<std::string> others;
+  CLI::App* merging =
+      app.add_subcommand("merge", "Add to INDEX the records of each OTHER that it does not hold");
+  merging->add_flag("--backup", backup, "keep INDEX as it was as its .bak, as Write does");
+  merging->add_option("INDEX", index, "the index file to add to")->required();
+  merging->add_option("OTHER", others, "the index files to take records from")->required();
+
+  CLI::App* duplicates =
+      app.add_subcommand("dupes", "Print the groups of records likely the same recipe");
+  duplicates
+      ->add_option("--format", format_name,
+                   "csv, json, jsonl or text (text on a terminal, else csv)")
+      ->check(CLI::IsMember(listing_formats));
+  duplicates->add_option("INDEX", index, "the index file")->required();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
@@ -408,6 +350,8 @@ int run_subcommand(int argc, char** argv) {
     return import_records(format_name, in, index, existing);
   }
   if (finding->parsed()) return find_records(field_name, format_name, text, index);
+  if (merging->parsed()) return merge_indexes(index, others, backup ? Backup::keep : Backup::none);
+  if (duplicates->parsed()) return list_dupes(format_name, index);
   return list_records(sort_name, format_name, index);
 }
 

@@ -4,6 +4,8 @@
 //   kelmar import [--format csv|json|jsonl] [--replace | --backup] IN INDEX
 //   kelmar find [--field recipe|category|source|all] [--format ...] TEXT INDEX
 //   kelmar list [--sort recipe|category|source] [--format ...] INDEX
+//   kelmar merge [--backup] INDEX OTHER...
+//   kelmar dupes [--format ...] INDEX
 
 namespace interchange {
 

@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <limits>
 
-#include "platform/text/whole_number.h"
+#include "platform/whole_number.h"
 
 namespace platform {
 namespace {
@@ -87,6 +87,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   }
 
   options.mouse = !no_mouse;
+  options.printer_target = printer_target_of(options.printer_target);
   if (parser.count("--printer") != 0 && options.printer_target.empty()) {
     return usage_error("--printer needs a target");
   }
@@ -109,7 +110,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   for (const Number& number : {Number{"--memory", memory, std::numeric_limits<std::int64_t>::max()},
                                Number{"--adapter", adapter, std::numeric_limits<int>::max()}}) {
     if (parser.count(number.name) == 0) continue;
-    std::optional<std::int64_t> value = text::read_whole_number(number.text, 0, number.largest);
+    std::optional<std::int64_t> value = read_whole_number(number.text, 0, number.largest);
     if (!value) {
       return usage_error(std::string(number.name) + " needs a whole number, not \"" + number.text +
                          "\"");
@@ -119,6 +120,20 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       options.adapter_class = static_cast<int>(*value);
   }
   return line;
+}
+
+std::string printer_target_of(std::string_view given) {
+  const char* blanks = " \t\r\n";
+  std::size_t first = given.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return std::string(given.substr(first, given.find_last_not_of(blanks) - first + 1));
+}
+
+void take_printer_variable(CommandLine& line, const char* value) {
+  if (line.action != CommandLineAction::run || !line.options.printer_target.empty()) return;
+  if (value == nullptr) return;
+  line.options.printer_target = printer_target_of(value);
+  if (line.options.printer_target.empty()) line = usage_error("KELMAR_PRINTER needs a target");
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/graphics/framebuffer.h"
@@ -60,5 +61,13 @@ struct CommandLine {
 
 // Reads the arguments after the program's name. The environment plays no part here.
 CommandLine parse_command_line(const std::vector<std::string>& arguments);
+
+// A printer target as the user gave it (--printer, KELMAR_PRINTER, the settings file), without
+// the blanks around it; "" when nothing else is there, which no target may be.
+std::string printer_target_of(std::string_view given);
+
+// When the command line set no printer target, the one of KELMAR_PRINTER (`value`, nullptr when
+// unset); a blank one is a usage error, as a blank --printer is.
+void take_printer_variable(CommandLine& line, const char* value);
 
 }  // namespace platform

@@ -7,6 +7,11 @@
 
 namespace platform {
 
+// For the whole process: a write past the file size limit (ulimit -f) fails with EFBIG and is
+// reported as a full disk is, instead of the signal ending the process (and a run's records in
+// memory, or a subcommand's temporary file, with it).
+void fail_writes_past_the_size_limit();
+
 // Runs the program on a machine made from the options: a window, or headless. Catches the end
 // of a headless run, writes the screenshot, and returns the exit status.
 int run_program(const Options& options, const std::function<int()>& program);

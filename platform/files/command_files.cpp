@@ -102,7 +102,8 @@ std::string read_whole_input(std::string_view path, std::string& bytes) {
     bytes.resize(used);
   } catch (const std::bad_alloc&) {
     bytes = std::string();
-    error = "too large to be held in memory";
+    if (path != "-") service.close(handle);
+    throw;
   }
   if (path != "-") service.close(handle);
   return error;

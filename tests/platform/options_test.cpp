@@ -75,6 +75,7 @@ TEST(Options, AMistakeIsNamedInOneLineWithAPointerToHelp) {
       {{"--script"}, "--script"},
       {{"--headless", "--printer"}, "--printer"},
       {{"--printer="}, "--printer"},
+      {{"--printer", " \t "}, "--printer needs a target"},
       {{"--screenshot="}, "--screenshot"},
       {{"--memory=12k"}, "--memory needs a whole number, not \"12k\""},
       {{"--adapter", "-1"}, "--adapter"},
@@ -226,6 +227,39 @@ TEST_F(StartOfARun, ThePrinterIsTheOptionThenTheEnvironmentThenTheSettingsFile) 
     // The bad line is named each time, and the good one still counts.
     EXPECT_EQ(run.errors, "kelmar: " + (home / ".config/kelmar/settings").string() +
                               ":2: unknown setting \"size\"\n");
+  }
+}
+
+// Blanks around a target go, and a target of blanks alone is refused as the settings file
+// refuses it: a usage error, never a file named " " in the start directory.
+TEST_F(StartOfARun, APrinterTargetIsTrimmedAndABlankOneIsAUsageError) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* environment;  // nullptr: unset
+    const char* expected;     // nullptr: refused
+    const char* named;
+  };
+  const Case cases[] = {
+      {{"--printer", "  option.prn "}, nullptr, "option.prn", ""},
+      {{}, " env.prn\t", "env.prn", ""},
+      {{"--printer= "}, nullptr, nullptr, "--printer needs a target"},
+      {{}, "  ", nullptr, "KELMAR_PRINTER needs a target"},
+      {{}, "", nullptr, "KELMAR_PRINTER needs a target"},
+      {{"--printer=option.prn"}, " ", "option.prn", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<std::string, std::string>> environment = {{"HOME", home.string()}};
+    if (c.environment) environment.emplace_back("KELMAR_PRINTER", c.environment);
+    Started run = start(scratch.path(), c.words, environment);
+    std::string shown = c.words.empty() ? std::string("KELMAR_PRINTER=") + c.environment : c.words[0];
+    if (c.expected != nullptr) {
+      EXPECT_EQ(run.exit_status, 0) << shown << run.errors;
+      EXPECT_EQ(run.report, report(scratch.path(), c.expected)) << shown;
+    } else {
+      EXPECT_EQ(run.exit_status, 2) << shown;
+      EXPECT_EQ(run.report, "") << shown << ": the program never started";
+      EXPECT_EQ(run.errors, std::string("kelmar: ") + c.named + " (see kelmar --help)\n") << shown;
+    }
   }
 }
 
