@@ -89,9 +89,90 @@ std::string place_text(const Problem& problem) {
 
 enum class Existing { refuse, replace, keep_backup };
 
+// The input of an import as the readers take it: a failure to read ends it and is kept.
+class ImportInput : public InputBlocks {
+ public:
+  std::size_t read(char* into, std::size_t room) override {
+    if (!failure.empty()) return 0;
+    std::size_t got = 0;
+    failure = read_input(into, room, got);
+    return got;
+  }
+  std::string failure;
+};
+
+// The whole of an input, for the readers that take it at once.
+std::string whole_text(InputBlocks& input) {
+  constexpr std::size_t block = 1 << 20;
+  std::string text;
+  for (;;) {
+    std::size_t used = text.size();
+    text.resize(used + block);
+    std::size_t got = input.read(text.data() + used, block);
+    text.resize(used + got);
+    if (got == 0) return text;
+  }
+}
+
+void read_records(Format format, InputBlocks& input, IndexBuilder& builder) {
+  if (format == Format::csv) {
+    read_csv(input, builder);
+  } else if (format == Format::json) {
+    read_json(whole_text(input), builder);
+  } else {
+    read_json_lines(whole_text(input), builder);
+  }
+}
+
+void tell_problems(const std::string& shown_in, const IndexBuilder& builder) {
+  for (const Problem& problem : builder.problems()) {
+    std::fprintf(stderr, "kelmar import: %s:%s: %s\n", shown_in.c_str(),
+                 place_text(problem).c_str(), problem.message.c_str());
+  }
+  std::size_t untold = builder.problem_count() - builder.problems().size();
+  if (untold > 0) say("import", "and " + count_of(untold, "problem", "problems") + " more");
+}
+
+// The index lines go to the new file as they are made; it takes INDEX's name only once the
+// whole input has been read without a problem.
+int read_and_write(Format format, const std::string& shown_in, const std::string& index,
+                   bool index_exists, const std::string& backup) {
+  std::string failure = open_index_output(index, backup);
+  if (!failure.empty()) {
+    say("import", index + ": " + failure + "; nothing on disk was changed");
+    return exit_trouble;
+  }
+  IndexBuilder builder;
+  builder.hand_on_to([](std::string_view piece) { write_output(piece); });
+  ImportInput input;
+  read_records(format, input, builder);
+  if (!input.failure.empty()) {
+    abandon_output();
+    say("import", shown_in + ": " + input.failure + "; nothing written");
+    return exit_trouble;
+  }
+  if (builder.problem_count() > 0) {
+    abandon_output();
+    tell_problems(shown_in, builder);
+    say("import", "nothing written; " + index + (index_exists ? " is as it was" : " not made"));
+    return exit_refused;
+  }
+  builder.index_pieces();
+  failure = finish_output();
+  if (!failure.empty()) {
+    say("import", index + ": " + failure + "; nothing on disk was changed");
+    return exit_trouble;
+  }
+  return exit_done;
+}
+
 int import_records(const std::string& format_name, const std::string& in, const std::string& index,
                    Existing existing) {
   const bool index_exists = file_exists(index);
+  if (in != "-" && same_file(in, index)) {
+    say("import", in + " is the index itself; nothing written");
+    return exit_refused;
+  }
   if (index_exists && existing == Existing::refuse) {
     say("import", index + " exists: give --replace to write over it, or --backup to keep it as " +
                       store::backup_name(index));
@@ -106,52 +187,22 @@ int import_records(const std::string& format_name, const std::string& in, const 
     }
   }
   const std::string shown_in = in == "-" ? std::string("standard input") : in;
-  std::string input;
-  IndexBuilder builder;
-  try {
-    std::string failure = read_whole_input(in, input);
-    if (!failure.empty()) {
-      say("import", shown_in + ": " + failure);
-      return exit_trouble;
-    }
-    switch (format_for(format_name, in)) {
-      case Format::json:
-        read_json(input, builder);
-        break;
-      case Format::jsonl:
-        read_json_lines(input, builder);
-        break;
-      default:
-        read_csv(input, builder);
-        break;
-    }
-  } catch (const std::bad_alloc&) {
-    say("import", shown_in + ": too large to be held in memory; nothing written");
-    return exit_trouble;
-  }
-  input = std::string();
-  if (builder.problem_count() > 0) {
-    for (const Problem& problem : builder.problems()) {
-      std::fprintf(stderr, "kelmar import: %s:%s: %s\n", shown_in.c_str(),
-                   place_text(problem).c_str(), problem.message.c_str());
-    }
-    std::size_t untold = builder.problem_count() - builder.problems().size();
-    if (untold > 0) say("import", "and " + count_of(untold, "problem", "problems") + " more");
-    say("import", "nothing written; " + index + (index_exists ? " is as it was" : " not made"));
-    return exit_refused;
-  }
-  std::string failure = open_index_output(index, backup);
-  if (failure.empty()) {
-    for (const std::string& piece : builder.index_pieces()) write_output(piece);
-    failure = finish_output();
-  }
+  std::string failure = open_input(in);
   if (!failure.empty()) {
-    say("import", index + ": " + failure + "; nothing on disk was changed");
+    say("import", shown_in + ": " + failure);
     return exit_trouble;
   }
+  int status = exit_trouble;
+  try {
+    status = read_and_write(format_for(format_name, in), shown_in, index, index_exists, backup);
+  } catch (const std::bad_alloc&) {
+    abandon_output();
+    say("import", shown_in + ": too large to be held in memory; nothing written");
+  }
+  close_input();
   // One backup generation, as Write keeps it.
-  if (!backup.empty()) delete_case_variants(backup, index);
-  return exit_done;
+  if (status == exit_done && !backup.empty()) delete_case_variants(backup, index);
+  return status;
 }
 
 enum class SearchField { recipe, category, source, all };

@@ -149,8 +149,8 @@ TEST_F(CommandLine, BadInputIsNamedWithItsLineAndLeavesTheIndexUntouched) {
       {"empty file", "csv", "", "1", "header row"},
       {"unknown column", "csv", "recipe,category,source,page,deleted,notes\n", "1",
        "unknown column \"notes\""},
-      {"header lacks a column", "csv", "recipe,category,source,page\n", "1",
-       "the header has no deleted"},
+      {"header lacks a column", "csv", "recipe,category,source,deleted\n", "1",
+       "the header has no page"},
       {"row lacks a column", "csv", header + "a,b,c,1,false\r\na,b,c,1\r\n", "3",
        "a missing column"},
       {"row with more columns", "csv", header + "a,b,c,1,false,x\r\n", "2",
@@ -268,8 +268,8 @@ TEST_F(CommandLine, AWritePastTheFileSizeLimitIsToldAndLeavesNoTemporary) {
         Limited{"list many.idx > out.csv", "kelmar list: standard output: File too large"}}) {
     Ran ran = run({"sh", "-c", std::string("ulimit -f 100; kelmar ") + limited.command});
     EXPECT_EQ(ran.status, 2) << limited.command << ": " << ran.error;
-    EXPECT_NE(ran.error.find(limited.message), std::string::npos) << limited.command << ": "
-                                                                  << ran.error;
+    EXPECT_NE(ran.error.find(limited.message), std::string::npos)
+        << limited.command << ": " << ran.error;
     EXPECT_EQ(contents_of(place_ / "old.idx"), "the old index\r\n") << limited.command;
     EXPECT_EQ(contents_of(place_ / "many.idx"), index) << limited.command;
     for (const std::string& name : names_here()) {
@@ -288,8 +288,8 @@ TEST_F(CommandLine, AnImportThatRunsOutOfMemorySaysSoAndWritesNothing) {
   put(place_ / "big.csv", many_rows_csv(300000));
   int refused = 0;
   for (int kib : {40000, 50000, 60000, 70000}) {
-    Ran ran = run({"sh", "-c",
-                   "ulimit -v " + std::to_string(kib) + "; kelmar import big.csv big.idx"});
+    Ran ran =
+        run({"sh", "-c", "ulimit -v " + std::to_string(kib) + "; kelmar import big.csv big.idx"});
     if (ran.status == 0) {
       EXPECT_EQ(fs::file_size(place_ / "big.idx"), 77u * 300000) << kib;
       fs::remove(place_ / "big.idx");
