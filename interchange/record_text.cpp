@@ -1,5 +1,6 @@
 #include "interchange/record_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -126,6 +127,13 @@ std::size_t length_in_characters(std::string_view cp437) {
   return cp437.size();
 }
 
+// UTF-8 that is code page 437 as it stands: ASCII without a line break.
+bool is_plain_ascii(std::string_view utf8) {
+  return std::all_of(utf8.begin(), utf8.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80 && c != '\n' && c != '\r';
+  });
+}
+
 }  // namespace
 
 LineFields fields_of(std::string_view line) {
@@ -237,8 +245,12 @@ std::string page_column(const ImportedRecord& record, std::string& error) {
   std::int64_t number = record.page_number;
   if (record.page_kind == PageKind::none) return column;
   if (record.page_kind == PageKind::text) {
+    if (record.page_text.cut_characters > 0) {
+      error = "the page \"" + record.page_text.utf8 + "...\" is not a whole number from 1 to 999";
+      return "";
+    }
     std::string text;
-    std::string wrong = cp437_of_utf8(record.page_text, text);
+    std::string wrong = cp437_of_utf8(record.page_text.utf8, text);
     if (!wrong.empty()) {
       error = "page: " + wrong;
       return "";
@@ -254,7 +266,7 @@ std::string page_column(const ImportedRecord& record, std::string& error) {
     std::string_view digits = std::string_view(text).substr(first, last + 1 - first);
     if (!has_digit || digits.find_first_not_of("0123456789") != std::string_view::npos ||
         digits.size() > 3) {
-      error = "the page \"" + record.page_text + "\" is not a whole number from 1 to 999";
+      error = "the page \"" + record.page_text.utf8 + "\" is not a whole number from 1 to 999";
       return "";
     }
     number = 0;
@@ -275,7 +287,7 @@ void IndexBuilder::add(const ImportedRecord& record, std::size_t line, std::size
   line_.assign(static_cast<std::size_t>(store::record_length), ' ');
   struct Part {
     const char* name;
-    const std::string& text;
+    const ImportedText& text;
     Field field;
   };
   const Field recipe = recipe_column(record.deleted);
@@ -284,26 +296,31 @@ void IndexBuilder::add(const ImportedRecord& record, std::size_t line, std::size
   for (const Part& part :
        {Part{"recipe", record.recipe, recipe}, Part{"category", record.category, category_field},
         Part{"source", record.source, source_field}}) {
-    std::string wrong = cp437_of_utf8(part.text, cp437);
-    if (!wrong.empty()) {
-      messages_.push_back(std::string(part.name) + ": " + wrong);
-      continue;
+    std::string_view converted = part.text.utf8;
+    if (part.text.cut_characters == 0 && !is_plain_ascii(converted)) {
+      std::string wrong = cp437_of_utf8(part.text.utf8, cp437);
+      if (!wrong.empty()) {
+        messages_.push_back(std::string(part.name) + ": " + wrong);
+        continue;
+      }
+      converted = cp437;
     }
-    std::size_t length = length_in_characters(cp437);
+    std::size_t length =
+        part.text.cut_characters > 0 ? part.text.cut_characters : length_in_characters(converted);
     if (length > static_cast<std::size_t>(part.field.width)) {
-      messages_.push_back(std::string(part.name) + " is " + std::to_string(length) +
-                          " characters long; its column holds " + std::to_string(part.field.width) +
-                          (record.deleted && part.text.data() == record.recipe.data()
-                               ? " in a deleted record"
-                               : ""));
+      messages_.push_back(
+          std::string(part.name) + " is " + std::to_string(length) +
+          " characters long; its column holds " + std::to_string(part.field.width) +
+          (record.deleted && &part.text == &record.recipe ? " in a deleted record" : ""));
       continue;
     }
-    if (!record.deleted && part.field.first_column == 1 && !cp437.empty() &&
-        cp437[0] == deleted_mark) {
+    if (!record.deleted && part.field.first_column == 1 && !converted.empty() &&
+        converted[0] == deleted_mark) {
       messages_.push_back("recipe begins with the deleted mark; give deleted as true instead");
       continue;
     }
-    line_.replace(static_cast<std::size_t>(part.field.first_column - 1), cp437.size(), cp437);
+    line_.replace(static_cast<std::size_t>(part.field.first_column - 1), converted.size(),
+                  converted);
   }
   std::string error;
   std::string page = page_column(record, error);
@@ -335,18 +352,29 @@ const std::vector<std::string>& IndexBuilder::index_pieces() {
 }
 
 void IndexBuilder::close_piece() {
-  if (!index_.empty()) pieces_.push_back(std::move(index_));
+  if (!index_.empty()) keep_piece(std::move(index_));
   index_ = std::string();
 }
 
-void IndexBuilder::append(IndexBuilder&& part) {
+void IndexBuilder::keep_piece(std::string&& piece) {
+  if (take_) {
+    take_(piece);
+  } else {
+    pieces_.push_back(std::move(piece));
+  }
+}
+
+void IndexBuilder::append(IndexBuilder&& part, std::size_t line_offset) {
   close_piece();
   part.close_piece();
-  for (Problem& met : part.problems_) problem(met.line, met.column, std::move(met.message));
+  for (Problem& met : part.problems_) {
+    problem(met.line + line_offset, met.column, std::move(met.message));
+  }
   problem_count_ += part.problem_count_ - part.problems_.size();
   records_ += part.records_;
   if (problem_count_ > 0) return;
-  for (std::string& piece : part.pieces_) pieces_.push_back(std::move(piece));
+  for (std::string& piece : part.pieces_) keep_piece(std::move(piece));
+  part.pieces_.clear();
 }
 
 }  // namespace interchange

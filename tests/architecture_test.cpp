@@ -25,8 +25,9 @@ namespace fs = std::filesystem;
 const fs::path source_root = KELMAR_SOURCE_DIR;
 
 // The folders of the program's own code, those to come included.
-const std::vector<std::string> program_folders = {
-    "app", "ui", "store", "tools", "edit", "browse", "viewer", "output", "interchange", "charset"};
+const std::vector<std::string> program_folders = {"app",         "ui",      "store",       "tools",
+                                                  "edit",        "browse",  "viewer",      "output",
+                                                  "interchange", "charset", "command_line"};
 
 bool is_source(const fs::path& path) {
   const std::string extension = path.extension().string();
