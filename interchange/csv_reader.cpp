@@ -615,7 +615,7 @@ class CsvFile {
       parsers.wait_for(oldest);
       if (oldest.out_of_memory) out_of_memory_ = true;
       if (!stopped_ && !out_of_memory_) join(oldest.built, oldest.line_feeds, oldest.stopped);
-      oldest.built = IndexBuilder();
+      oldest.built.start_again();
       oldest.done = false;
       spare.push_back(std::move(waiting.front()));
       waiting.pop_front();

@@ -396,7 +396,20 @@ void IndexBuilder::append(IndexBuilder&& part, std::size_t line_offset) {
   records_ += part.records_;
   if (problem_count_ > 0) return;
   for (std::string& piece : part.pieces_) keep_piece(std::move(piece));
+  // Pieces handed on leave the part its room, for the lines of the next part it is used for.
+  if (take_ && !part.pieces_.empty()) {
+    part.index_.swap(part.pieces_.front());
+    part.index_.clear();
+  }
   part.pieces_.clear();
+}
+
+void IndexBuilder::start_again() {
+  index_.clear();
+  pieces_.clear();
+  problems_.clear();
+  problem_count_ = 0;
+  records_ = 0;
 }
 
 }  // namespace interchange

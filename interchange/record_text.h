@@ -97,6 +97,8 @@ class IndexBuilder {
   // The records and problems of the part of the input that follows this one's, its lines
   // counted from 1 + line_offset.
   void append(IndexBuilder&& part, std::size_t line_offset = 0);
+  // Empty again, keeping the room made for index lines.
+  void start_again();
   // The first problems met, and how many there were in all.
   const std::vector<Problem>& problems() const { return problems_; }
   std::size_t problem_count() const { return problem_count_; }
