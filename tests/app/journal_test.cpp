@@ -20,6 +20,7 @@
 
 #include "platform/files/file_service.h"
 #include "platform/journal/journal_format.h"
+#include "platform/machine.h"
 #include "store/record_store.h"
 #include "tests/platform/files/faulty_file_service.h"
 #include "tests/support/child_process.h"
@@ -812,6 +813,33 @@ TEST_F(Journal, AWriteEndsALeftoverJournalWhoseRecordsItSaved) {
 }  // namespace
 
 namespace {
+
+// A Write killed with its file in place, before its journal ended.
+class KilledBeforeTheJournalEnds : public platform::files::PosixFileService {
+ public:
+  int remove(const std::string& path) override {
+    if (path.ends_with(".journal")) throw platform::RunEnded{137};
+    return PosixFileService::remove(path);
+  }
+};
+
+// The next start applies the test a Write applies: the file holds every record of the
+// journal, so the journal ends without a word and nothing is kept aside.
+TEST_F(Journal, AWriteKilledBeforeItsJournalEndedIsTakenAsSaved) {
+  KilledBeforeTheJournalEnds service;
+  {
+    testing_support::InstalledFileService installed(service);
+    run_then_crash(after_about(typed("Apple Pie") + typed("Cherry Pie") +
+                               "key Alt+W\ntype kelmar.idx\nkey Enter\nkey r\n"));
+  }
+  ASSERT_EQ(directory.read("kelmar.idx"), index_bytes({stew, pie("Apple Pie"), pie("Cherry Pie")}));
+  ASSERT_TRUE(fs::exists(journal_path()));
+  RunResult run = run_then_crash("shot start\nkey Space\n");
+  EXPECT_FALSE(screen_shows(run.shots.at("start"), "as it was before it changed."));
+  EXPECT_FALSE(screen_shows(run.shots.at("start"), "Recover them?"));
+  EXPECT_TRUE(rescued().empty());
+  EXPECT_FALSE(fs::exists(journal_path()));
+}
 
 // Another program rewrites the index just after the start-up load, before any change; the
 // looks at the index between its load and the journal's look are counted.
