@@ -112,8 +112,10 @@ int run_kelmar() {
     // The journal's question stands on the work area as a load leaves it.
     ui::reset_work_area();
   }
-  show_host_title();
+  // Set, not followed: while it asks, the store holds the journal's changes on trial.
+  runtime::set_host_window_title(host_title_now());
   store::begin_journal(index_path, store::Recovery::ask);
+  show_host_title();
   ui::reset_work_area();
   register_handlers();
   runtime::set_end_request_handler(end_on_request);
