@@ -658,6 +658,67 @@ TEST_F(Journal, TheTwentyNewestRescueCopiesAreKept) {
   EXPECT_TRUE(fs::exists(state.rescued() / "old-1.idx"));
 }
 
+// A file system with so much room left.
+class FreeSpace : public platform::files::PosixFileService {
+ public:
+  explicit FreeSpace(std::int64_t bytes) : bytes_(bytes) {}
+  int free_space(const std::string&, std::int64_t& bytes) override {
+    bytes = bytes_;
+    return 0;
+  }
+
+ private:
+  std::int64_t bytes_;
+};
+
+// Large copies: the oldest go first once the newest hold a gibibyte, or a tenth of the room
+// left on the disk; the copy just written always stays.
+TEST_F(Journal, TheRescueFolderKeepsFewerCopiesPastItsShareOfTheDisk) {
+  constexpr std::int64_t mebibyte = std::int64_t{1} << 20;
+  struct Case {
+    const char* name;
+    std::int64_t free_bytes;
+    std::int64_t old_size;
+    int old_copies;
+    int old_kept;
+  };
+  const Case cases[] = {
+      {"a gibibyte in all", mebibyte << 20, 400 * mebibyte, 4, 2},
+      {"a tenth of the room left", 10'000'000, 300'000, 5, 3},
+      {"no room left: the newest alone", 0, 10, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(state.journals());
+    fs::create_directories(state.rescued());
+    auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    for (int index = 0; index < c.old_copies; ++index) {
+      fs::path old = state.rescued() / ("old-" + std::to_string(index) + ".idx");
+      write_file(old, "");
+      fs::resize_file(old, static_cast<std::uintmax_t>(c.old_size));  // sparse
+      fs::last_write_time(old, long_ago + std::chrono::minutes(index));
+    }
+    FreeSpace service(c.free_bytes);
+    {
+      testing_support::InstalledFileService installed(service);
+      run_then_crash(after_about(typed("Apple Pie") + "key q\nkey y\n"));
+    }
+    std::set<std::string> expected;
+    for (int index = c.old_copies - c.old_kept; index < c.old_copies; ++index) {
+      expected.insert("old-" + std::to_string(index) + ".idx");
+    }
+    std::set<std::string> kept = testing_support::names_in(state.rescued());
+    std::string newest;
+    for (const std::string& name : kept) {
+      if (!name.starts_with("old-")) newest = name;
+    }
+    ASSERT_FALSE(newest.empty()) << "the copy just written is gone";
+    EXPECT_EQ(read_file(state.rescued() / newest), index_bytes({stew, pie("Apple Pie")}));
+    kept.erase(newest);
+    EXPECT_EQ(kept, expected);
+  }
+}
+
 // The system asks the program to end (the signal arrives while the program waits for input,
 // as it does at logout): the unsaved records are kept as a copy, the run ends with status 0,
 // and the journal stays for the next run to offer back.
