@@ -268,7 +268,8 @@ TEST(Children, AChildSeesNoneOfTheProgramsDescriptors) {
 }
 
 // `yes` writes without pause: the waits of the script still pass, the keys after them come,
-// and a script that is done while it runs ends the run.
+// and a script that is done while it runs ends the run at the longest wait, which the test
+// makes short. Run in a child of the test, so that a run that never ends is ended.
 TEST(Children, AShellProgramThatWritesWithoutPauseNeitherStopsTimeNorHoldsTheRun) {
   struct Case {
     const char* name;
@@ -277,16 +278,28 @@ TEST(Children, AShellProgramThatWritesWithoutPauseNeitherStopsTimeNorHoldsTheRun
   };
   const std::vector<Case> cases = {
       {"keys after the wait",
-       "wait 40\nkey Ctrl+C\nwait 10\ntype echo after > after\nkey Enter\nwait 10\n", true},
+       "wait 3\nkey Ctrl+C\nwait 200 for READY>\ntype echo after > after; exit\nkey Enter\n",
+       true},
       {"the script ends while it writes", "wait 5\n", false},
   };
   for (const Case& test : cases) {
     ScratchDirectory directory;
     directory.write("kelmar.idx", testing_support::numbered_index(2));
-    pid_t kelmar = start_kelmar(
-        directory, "key Space\nkey Alt+O\nwait 20\ntype yes\nkey Enter\n" + test.script, {},
-        {"SHELL=/bin/sh", "COMSPEC=", "HOME=" + directory.path().string()});
-    std::optional<int> status = ended_within(kelmar, std::chrono::seconds(60));
+    directory.write(".shrc", "PS1='READY> '\n");
+    EnvironmentVariable comspec("COMSPEC", std::nullopt);
+    EnvironmentVariable shell("SHELL", "/bin/sh");
+    EnvironmentVariable home("HOME", directory.path().string());
+    EnvironmentVariable env("ENV", (directory.path() / ".shrc").string());
+    pid_t kelmar = ::fork();
+    if (kelmar == 0) {
+      testing_support::RunResult run = testing_support::run_kelmar(
+          after_about("key Alt+O\nwait 200 for READY>\ntype yes\nkey Enter\n" + test.script),
+          [](platform::Options& options) {
+            options.longest_wait_after_script = std::chrono::milliseconds(500);
+          });
+      ::_exit(run.exit_status);
+    }
+    std::optional<int> status = ended_within(kelmar, std::chrono::seconds(30));
     ASSERT_TRUE(status) << test.name << ": the run never ended";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << test.name;
     if (test.leaves_the_shell) {
