@@ -130,7 +130,7 @@ std::optional<int> ended_within(pid_t child, std::chrono::seconds patience) {
 // apart from the shell's: one that ignores the polite signals, one under nohup, one in a
 // session of its own, a daemon whose parent ended at once, and one in the foreground that the
 // shell waits for. Read by the shell itself (typing them all would take long); the foreground
-// one says so once every one of them runs.
+// one notes itself and says so once every other one runs.
 const std::vector<std::string> job_names = {"trapped", "nohup", "own_session", "daemon",
                                             "foreground"};
 
@@ -141,9 +141,9 @@ std::string start_the_jobs(const ScratchDirectory& directory) {
                   "nohup sh -c 'echo $$ > nohup; exec sleep 302' > /dev/null 2>&1 &\n"
                   "setsid sh -c 'echo $$ > own_session; exec sleep 303' &\n"
                   "(setsid sh -c 'echo $$ > daemon; exec sleep 306' &)\n"
-                  "trap '' HUP TERM INT; sh -c 'echo $$ > foreground; "
+                  "trap '' HUP TERM INT; sh -c '"
                   "until [ -s trapped ] && [ -s nohup ] && [ -s own_session ] && [ -s daemon ]; "
-                  "do sleep 0.01; done; echo ALL STARTED; exec sleep 304'\n");
+                  "do sleep 0.01; done; echo $$ > foreground; echo ALL STARTED; exec sleep 304'\n");
   return "key Alt+O\nwait 200 for READY>\ntype . ./jobs\nkey Enter\nwait 200 for ALL STARTED\n";
 }
 
@@ -241,11 +241,13 @@ TEST(Children, AJobInASessionOfItsOwnEndsWithTheShell) {
 TEST(Children, TheShellsStartUpHelperIsGoneWhenTheProgramIsKilled) {
   ScratchDirectory directory;
   directory.write("kelmar.idx", testing_support::numbered_index(2));
-  pid_t kelmar =
-      start_kelmar(directory,
-                   "key Space\nkey Alt+O\nwait 20\n"
-                   "type echo \"$ENV\" > helper; echo $$ > shell\nkey Enter\nwait 400\n",
-                   {}, {"SHELL=/bin/sh", "COMSPEC=", "HOME=" + directory.path().string()});
+  directory.write(".shrc", "PS1='READY> '\n");
+  directory.write("note", "echo \"$ENV\" > helper; echo $$ > shell\n");
+  pid_t kelmar = start_kelmar(
+      directory, "key Space\nkey Alt+O\nwait 200 for READY>\ntype . ./note\nkey Enter\nwait 400\n",
+      {},
+      {"SHELL=/bin/sh", "COMSPEC=", "HOME=" + directory.path().string(),
+       "ENV=" + (directory.path() / ".shrc").string()});
   Leftovers leftovers;
   int shell = number_in(directory, "shell");
   leftovers.add(shell);
