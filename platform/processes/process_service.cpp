@@ -184,9 +184,8 @@ int PosixProcessService::start_with_pipe(const std::string& program,
   if (child == 0) {
     ::setpgid(0, 0);
     if (::dup2(pipe_ends[0], STDIN_FILENO) < 0) ::_exit(127);
-    keep(run, report[1], [&] {
-      become(path.c_str(), argument_words.get(), environment_words.get(), report[1]);
-    });
+    keep(run, report[1],
+         [&] { become(path.c_str(), argument_words.get(), environment_words.get(), report[1]); });
   }
   ::setpgid(child, child);
   ::close(pipe_ends[0]);
@@ -229,9 +228,8 @@ int PosixProcessService::start_on_terminal(const std::string& program,
     return error;
   }
   if (child == 0) {
-    keep(run, report[1], [&] {
-      become(path.c_str(), argument_words.get(), environment_words.get(), report[1]);
-    });
+    keep(run, report[1],
+         [&] { become(path.c_str(), argument_words.get(), environment_words.get(), report[1]); });
   }
   ::close(report[1]);
   ::fcntl(master, F_SETFD, FD_CLOEXEC);
