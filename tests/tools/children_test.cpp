@@ -81,6 +81,20 @@ void write_program(const ScratchDirectory& directory, const std::string& name,
   fs::permissions(directory.path() / name, fs::perms(0755));
 }
 
+// /bin/sh as the command interpreter of the runs in this process, with the prompt "READY> "
+// from its start-up file in the directory, which is its home.
+struct ShellWithAPrompt {
+  explicit ShellWithAPrompt(const ScratchDirectory& directory)
+      : home("HOME", directory.path().string()),
+        start_up_file("ENV", (directory.path() / ".shrc").string()) {
+    directory.write(".shrc", "PS1='READY> '\n");
+  }
+  EnvironmentVariable comspec{"COMSPEC", std::nullopt};
+  EnvironmentVariable shell{"SHELL", "/bin/sh"};
+  EnvironmentVariable home;
+  EnvironmentVariable start_up_file;
+};
+
 // The program itself, headless, in the directory, with the script; the run's environment with
 // `changes` ("NAME=value") over it.
 pid_t start_kelmar(const ScratchDirectory& directory, const std::string& script,
@@ -208,11 +222,7 @@ TEST(Children, EverythingTheProgramStartedEndsWhenItIsKilled) {
 TEST(Children, AJobInASessionOfItsOwnEndsWithTheShell) {
   ScratchDirectory directory;
   directory.write("kelmar.idx", testing_support::numbered_index(2));
-  directory.write(".shrc", "PS1='READY> '\n");
-  EnvironmentVariable comspec("COMSPEC", std::nullopt);
-  EnvironmentVariable shell("SHELL", "/bin/sh");
-  EnvironmentVariable home("HOME", directory.path().string());
-  EnvironmentVariable env("ENV", (directory.path() / ".shrc").string());
+  ShellWithAPrompt shell(directory);
   // Sourced, as typing it would take long.
   directory.write("job",
                   "setsid sh -c 'echo $$ > own_session; exec sleep 1239' &\n"
@@ -340,11 +350,7 @@ TEST(Children, AShellProgramThatWritesWithoutPauseNeitherStopsTimeNorHoldsTheRun
   for (const Case& test : cases) {
     ScratchDirectory directory;
     directory.write("kelmar.idx", testing_support::numbered_index(2));
-    directory.write(".shrc", "PS1='READY> '\n");
-    EnvironmentVariable comspec("COMSPEC", std::nullopt);
-    EnvironmentVariable shell("SHELL", "/bin/sh");
-    EnvironmentVariable home("HOME", directory.path().string());
-    EnvironmentVariable env("ENV", (directory.path() / ".shrc").string());
+    ShellWithAPrompt shell(directory);
     pid_t kelmar = ::fork();
     if (kelmar == 0) {
       testing_support::RunResult run = testing_support::run_kelmar(
