@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
+#include "charset/utf8.h"
 #include "platform/files/file_service.h"
 #include "platform/options.h"
-#include "platform/text/utf8.h"
 
 namespace platform {
 namespace {
@@ -26,7 +26,7 @@ std::string_view trimmed(std::string_view text) {
 
 bool is_text(std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size();) {
-    text::DecodedCharacter character = text::decode_character(bytes, at);
+    charset::DecodedCharacter character = charset::decode_character(bytes, at);
     if (!character.valid || character.code_point == 0) return false;
     at += character.length;
   }
