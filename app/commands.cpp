@@ -26,10 +26,11 @@
 namespace app {
 namespace {
 
+// What a command needs of the store before it runs; without it the command is refused.
 enum class Guard {
   none,
-  no_data,      // refused while records are held: refusal A
-  data_needed,  // refused while the store is empty: refusal B
+  no_data,      // an empty store: with records held, "Data already in memory! CLEAR first!"
+  data_needed,  // records: on an empty store, "No data in memory!"
 };
 
 struct Command {
