@@ -68,10 +68,10 @@ binaries=("$scratch/root/usr/bin/kelmar" "$scratch/root/usr/libexec/kelmar/"*.ex
 [ ${#binaries[@]} -eq 8 ] || fail "expected the program and seven utilities: ${binaries[*]}"
 for binary in "${binaries[@]}"; do
   report="$(hardening-check --nocfprotection --quiet "$binary")" && continue
-  echo "$report"
   unprotected_only=" Fortify Source functions: no, only unprotected functions found!"
   failures="$(tail -n +2 <<<"$report" | grep -v '(ignored)$' || true)"
   if [[ "$binary" != */libexec/* ]] || [ "$failures" != "$unprotected_only" ]; then
+    echo "$report"
     fail "$binary is not hardened"
   fi
 done
