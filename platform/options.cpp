@@ -21,31 +21,45 @@ std::string one_line(std::string text) {
 CommandLine usage_error(const std::string& message) {
   CommandLine line;
   line.action = CommandLineAction::usage_error;
-  line.text = "kelmar: " + one_line(message) + " (see kelmar --help)\n";
+  line.text = usage_error_text(message);
   return line;
 }
 
 }  // namespace
+
+std::string usage_error_text(const std::string& message) {
+  return "kelmar: " + one_line(message) + " (see kelmar --help)\n";
+}
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   CommandLine line;
   Options& options = line.options;
   std::string memory;
   std::string adapter;
+  std::string scale;
   bool no_mouse = false;
+  bool full_screen = false;
 
   CLI::App parser(
       "Kelmar v3.3, an index of where your recipes are printed.\n"
       "Starts in DIR (the current directory when none is given), which holds the\n"
-      "index, kelmar.cfg and the printouts.",
+      "index, kelmar.cfg and the printouts; or opens the index FILE, starting in its\n"
+      "folder.",
       "kelmar");
   parser.get_formatter()->column_width(30);
   parser.footer("Without a window: kelmar export|import|find|list ... (kelmar SUBCOMMAND --help).");
   parser.set_help_flag("-h,--help", "show this help and exit");
   parser.set_version_flag("--version", std::string(version_text), "show the version and exit");
-  parser.add_option("DIR", line.start_directory, "the folder to start in")->type_name("");
+  // One place on the command line: only the file system tells a folder from a file.
+  parser
+      .add_option("DIR|FILE", line.start_path,
+                  "the folder to start in, or an index file to open in place of kelmar.idx")
+      ->type_name("");
   parser.add_flag("--collection", line.collection,
-                  "start in your collection folder, $XDG_DATA_HOME/kelmar");
+                  "start in your collection folder, $XDG_DATA_HOME/kelmar (a FILE wins)");
+  parser.add_flag("--fullscreen", full_screen, "start full screen");
+  parser.add_option("--scale", scale, "the picture in the window: sharp (filled) or integer")
+      ->type_name("MODE");
   parser
       .add_option("--printer", options.printer_target,
                   "where printouts go: FILE, |COMMAND, pdf:FILE or pdf|COMMAND")
@@ -81,12 +95,17 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       return usage_error("unknown option " + extras.front());
     }
     return usage_error(extras.empty() ? error.what()
-                                      : "one folder only, not also " + extras.front());
+                                      : "one folder or file only, not also " + extras.front());
   } catch (const CLI::ParseError& error) {
     return usage_error(error.what());
   }
 
   options.mouse = !no_mouse;
+  if (full_screen) options.window.start = WindowStart::full_screen;
+  if (parser.count("--scale") != 0) {
+    line.scale = picture_scale_of(scale);
+    if (!line.scale) return usage_error("--scale needs sharp or integer, not \"" + scale + "\"");
+  }
   if (parser.count("--printer") != 0 && options.printer_target.empty()) {
     return usage_error("--printer needs a target");
   }
@@ -95,11 +114,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       return usage_error(std::string(name) + " needs a file name");
     }
   }
-  if (parser.count("DIR") != 0 && line.start_directory.empty()) {
-    return usage_error("the folder to start in has an empty name");
-  }
-  if (line.collection && parser.count("DIR") != 0) {
-    return usage_error("--collection and a folder cannot go together");
+  if (parser.count("DIR|FILE") != 0 && line.start_path.empty()) {
+    return usage_error("the folder or file to start in has an empty name");
   }
   struct Number {
     const char* name;

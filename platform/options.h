@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/graphics/framebuffer.h"
+#include "platform/window_setup.h"
 
 namespace platform {
 
@@ -26,6 +27,10 @@ struct Options {
   std::optional<std::int64_t> memory_bytes;  // --memory
   int adapter_class = 3;                     // --adapter CLASS (tests: see the refusal)
   bool mouse = true;                         // --no-mouse (tests: see the mouse question)
+  // kelmar FILE: the index loaded at start-up in place of kelmar.idx, as an absolute path;
+  // empty when none was given.
+  std::string index_file;
+  WindowSetup window;  // --scale, --fullscreen, and where the window is remembered
   // How long a printer target may take no bytes, or a printer command run on after its
   // printout, before the printout fails (tests: a short one).
   std::chrono::milliseconds printer_limit{30'000};
@@ -53,12 +58,17 @@ enum class CommandLineAction {
 struct CommandLine {
   CommandLineAction action = CommandLineAction::run;
   Options options;
-  std::string start_directory;  // DIR; empty for the current directory
-  bool collection = false;      // --collection: the user's collection folder
+  std::string start_path;    // DIR or FILE as given; empty for the current directory
+  bool collection = false;   // --collection: the user's collection folder
+  std::optional<PictureScale> scale;  // --scale; without it the settings file's counts
   std::string text;
 };
 
 // Reads the arguments after the program's name. The environment plays no part here.
 CommandLine parse_command_line(const std::vector<std::string>& arguments);
+
+// The one line of a usage error, with its pointer to --help, for a mistake found after the
+// arguments were read (a folder given with --collection).
+std::string usage_error_text(const std::string& message);
 
 }  // namespace platform

@@ -49,12 +49,21 @@ SavedSettings read_settings_text(std::string_view text, std::string_view name,
     }
     std::string_view key = trimmed(line.substr(0, equals));
     std::string_view value = trimmed(line.substr(equals + 1));
-    if (key != "printer") {
-      problem("unknown setting \"" + std::string(key) + "\"");
-    } else if (value.empty()) {
-      problem("printer needs a target");
+    if (key == "printer") {
+      if (value.empty()) {
+        problem("printer needs a target");
+      } else {
+        settings.printer_target = value;
+      }
+    } else if (key == "scale") {
+      std::optional<PictureScale> scale = picture_scale_of(value);
+      if (scale) {
+        settings.scale = scale;
+      } else {
+        problem("scale needs sharp or integer, not \"" + std::string(value) + "\"");
+      }
     } else {
-      settings.printer_target = value;
+      problem("unknown setting \"" + std::string(key) + "\"");
     }
   }
   return settings;

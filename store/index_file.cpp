@@ -165,6 +165,27 @@ void refuse_missing_file(const std::string& path) {
   }
 }
 
+void load_at_startup(const std::string& path, std::string_view shown_name) {
+  ui::reset_work_area();
+  show_status_box("READing ... ", " " + std::string(shown_name));
+  runtime::set_pointer_shape(runtime::PointerShape::busy);
+  FileStatus status = load_index(path);
+  runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
+  if (!status.ok()) {
+    // The error part of the protected block: report, and let start-up go on.
+    show_error(status);
+    return;
+  }
+  if (!passes_file_type_check()) {
+    show_incorrect_file_type();
+    empty_store();
+  }
+  records.modified = false;
+  tell_of_cut_file();
+  runtime::pause(startup_pause_ticks);
+  ui::reset_work_area();
+}
+
 }  // namespace
 
 std::string_view file_name_part(std::string_view path) {
@@ -265,24 +286,14 @@ void read_index() {
 }
 
 void startup_load(const std::string& path) {
-  ui::reset_work_area();
-  show_status_box("READing ... ", " " + settings.index_file_name);
-  runtime::set_pointer_shape(runtime::PointerShape::busy);
-  FileStatus status = load_index(path);
-  runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
-  if (!status.ok()) {
-    // The error part of the protected block: report, and let start-up go on.
-    show_error(status);
-    return;
-  }
-  if (!passes_file_type_check()) {
-    show_incorrect_file_type();
-    empty_store();
-  }
-  records.modified = false;
-  tell_of_cut_file();
-  runtime::pause(startup_pause_ticks);
-  ui::reset_work_area();
+  load_at_startup(path, settings.index_file_name);
+}
+
+void startup_load_given(const std::string& path) {
+  records.current_file_name = path;
+  settings.browse_default = std::string(file_name_part(path));
+  settings.browse_path = path;
+  load_at_startup(path, settings.browse_default);
 }
 
 void reload_default_index() {

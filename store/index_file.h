@@ -20,6 +20,11 @@ std::string default_index_path();
 // gives it.
 void startup_load(const std::string& path);
 
+// The start-up load of the index file the program was started on (kelmar FILE), in place of
+// kelmar.idx, with the same rules and alerts; the file becomes the current file, as a Read of
+// it makes it (Write's default name, the window's title).
+void startup_load_given(const std::string& path);
+
 // The store emptied and kelmar.idx (in any case) of the start directory loaded again.
 void reload_default_index();
 

@@ -18,6 +18,10 @@ std::string brought_tools_directory() {
   return platform::machine().options.brought_tools_directory;
 }
 
+std::string index_file_given() {
+  return platform::machine().options.index_file;
+}
+
 std::string user_data_home() {
   return platform::system::xdg_base_directory(XdgBase::data).value_or("");
 }

@@ -5,6 +5,7 @@
 #include "platform/options.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -33,7 +34,8 @@ TEST(Options, HelpListsEveryOptionOnALineOfItsOwnAndVersionNamesTheProgram) {
   EXPECT_EQ(help.action, CommandLineAction::show_text);
   for (const char* line : {"--version", "--collection", "--printer TARGET", "--headless",
                            "--script FILE", "--screenshot FILE", "--sound-log FILE",
-                           "--memory BYTES", "--adapter CLASS", "--no-mouse", "DIR"}) {
+                           "--memory BYTES", "--adapter CLASS", "--no-mouse", "--fullscreen",
+                           "--scale MODE", "DIR|FILE"}) {
     std::istringstream lines(help.text);
     int found = 0;
     for (std::string each; std::getline(lines, each);) {
@@ -56,12 +58,17 @@ TEST(Options, ValuesComeAfterAnEqualsSignOrAsTheNextWord) {
     EXPECT_EQ(line.options.printer_target, "pdf:a b.pdf");
     EXPECT_EQ(line.options.memory_bytes, 7500);
     EXPECT_EQ(line.options.adapter_class, 2);
-    EXPECT_EQ(line.start_directory, "dir");
+    EXPECT_EQ(line.start_path, "dir");
   }
-  platform::CommandLine flags = parse_command_line({"--headless", "--no-mouse", "--collection"});
+  platform::CommandLine flags =
+      parse_command_line({"--headless", "--no-mouse", "--collection", "--fullscreen"});
   EXPECT_TRUE(flags.options.headless);
   EXPECT_FALSE(flags.options.mouse);
   EXPECT_TRUE(flags.collection);
+  EXPECT_EQ(flags.options.window.start, platform::WindowStart::full_screen);
+  EXPECT_EQ(flags.scale, std::nullopt);
+  EXPECT_EQ(parse_command_line({"--scale=integer"}).scale, platform::PictureScale::integer);
+  EXPECT_EQ(parse_command_line({"--scale", "sharp"}).scale, platform::PictureScale::sharp);
 }
 
 TEST(Options, AMistakeIsNamedInOneLineWithAPointerToHelp) {
@@ -79,7 +86,7 @@ TEST(Options, AMistakeIsNamedInOneLineWithAPointerToHelp) {
       {{"--memory=12k"}, "--memory needs a whole number, not \"12k\""},
       {{"--adapter", "-1"}, "--adapter"},
       {{"one", "two"}, "two"},
-      {{"--collection", "dir"}, "--collection"},
+      {{"--scale=big"}, "--scale needs sharp or integer, not \"big\""},
       {{""}, "empty"},
   };
   for (const Case& c : cases) {
@@ -120,9 +127,11 @@ Started start(const fs::path& scratch, std::vector<std::string> words,
     argv.push_back(nullptr);
     return platform::run_main(static_cast<int>(words.size()), argv.data(), [] {
       const platform::Options& options = platform::machine().options;
-      std::ofstream(report_path) << runtime::current_directory() << "\n"
-                                 << options.printer_target << "\n"
-                                 << (options.has_default_print_queue ? "ask" : "") << "\n";
+      std::ofstream report_file(report_path);
+      report_file << runtime::current_directory() << "\n"
+                  << options.printer_target << "\n"
+                  << (options.has_default_print_queue ? "ask" : "") << "\n";
+      if (!options.index_file.empty()) report_file << options.index_file << "\n";
       return 0;
     });
   });
@@ -150,19 +159,51 @@ TEST_F(StartOfARun, StartsInTheFolderGivenOrRefusesItInOneLine) {
   EXPECT_EQ(in_folder.exit_status, 0);
   EXPECT_EQ(in_folder.report, report(scratch.path() / "collection", "", true));
 
-  scratch.write("a file", "x");
+  Started missing = start(scratch.path(), {"missing"}, {{"HOME", home.string()}});
+  EXPECT_EQ(missing.exit_status, 2);
+  EXPECT_EQ(missing.report, "") << "the program never started";
+  EXPECT_EQ(missing.errors, "kelmar: cannot open missing: No such file or directory\n");
+
+  Started both = start(scratch.path(), {"--collection", "collection"}, {{"HOME", home.string()}});
+  EXPECT_EQ(both.exit_status, 2);
+  EXPECT_EQ(both.report, "");
+  EXPECT_TRUE(both.errors.starts_with("kelmar: --collection and a folder cannot go together"))
+      << both.errors;
+}
+
+// kelmar FILE starts in the file's folder with the file as the index of the start-up load;
+// the report's fourth line is the index given.
+TEST_F(StartOfARun, AFileGivenIsTheIndexAndItsFolderTheStartWhateverTheCollection) {
+  fs::create_directories(scratch.path() / "books");
+  scratch.write("books/soups.idx", std::string(75, 'x') + "\r\n");
+  const fs::path books = fs::canonical(scratch.path() / "books");
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"books/soups.idx"},
+        std::vector<std::string>{"--collection", "books/soups.idx"},
+        std::vector<std::string>{(books / "soups.idx").string()}}) {
+    Started run = start(scratch.path(), words, {{"HOME", home.string()}});
+    EXPECT_EQ(run.exit_status, 0) << words.back() << run.errors;
+    EXPECT_EQ(run.report, report(books, "", true) + (books / "soups.idx").string() + "\n");
+  }
+  EXPECT_FALSE(fs::exists(home / ".local/share/kelmar")) << "the collection folder is not made";
+}
+
+TEST_F(StartOfARun, AFileThatCannotBeReadIsRefusedInOneLine) {
+  scratch.write("locked.idx", "x");
+  fs::permissions(scratch.path() / "locked.idx", fs::perms::none);
+  ASSERT_EQ(::mkfifo((scratch.path() / "pipe.idx").c_str(), 0600), 0);
   struct Case {
     const char* name;
     const char* reason;
   };
-  for (const Case& c : {Case{"a file", "Not a directory"}, Case{"missing", "No such file"}}) {
+  for (const Case& c : {Case{"pipe.idx", "not a regular file"},
+                        Case{"/dev/null", "not a regular file"},
+                        Case{"locked.idx", "Permission denied"}}) {
+    if (c.name == std::string("locked.idx") && ::geteuid() == 0) continue;  // root reads it
     Started refused = start(scratch.path(), {c.name}, {{"HOME", home.string()}});
     EXPECT_EQ(refused.exit_status, 2) << c.name;
-    EXPECT_EQ(refused.report, "") << "the program never started";
-    EXPECT_NE(refused.errors.find(std::string("cannot start in ") + c.name + ": " + c.reason),
-              std::string::npos)
-        << refused.errors;
-    EXPECT_EQ(refused.errors.find('\n'), refused.errors.size() - 1) << refused.errors;
+    EXPECT_EQ(refused.report, "") << c.name;
+    EXPECT_EQ(refused.errors, std::string("kelmar: cannot open ") + c.name + ": " + c.reason + "\n");
   }
 }
 

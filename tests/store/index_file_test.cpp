@@ -153,6 +153,34 @@ TEST_F(IndexFiles, StartUpLoadCases) {
   }
 }
 
+// kelmar FILE: the file given is loaded in place of kelmar.idx by the start-up load's rules and
+// becomes the current file: the title's name and Write's default name.
+TEST_F(IndexFiles, AFileGivenIsLoadedAtStartUpInPlaceOfKelmarIdx) {
+  directory.write("kelmar.idx", index_of({record("Not this one")}));
+  fs::create_directory(directory.path() / "books");
+  directory.write("books/soups.idx", index_of(three_records));
+  const std::string given = path("books/soups.idx");
+  std::string title;
+  auto given_file = [&](platform::Options& options) {
+    options.index_file = given;
+    options.on_run_end = [&](const platform::Machine& machine) { title = machine.host_title(); };
+  };
+  RunResult run = run_kelmar(after_about(""), given_file);
+  EXPECT_EQ(stored_lines(), three_records);
+  EXPECT_EQ(store::records.current_file_name, given);
+  EXPECT_FALSE(store::records.modified);
+  EXPECT_EQ(title, "Kelmar v3.3 - soups.idx (3)");
+  run = run_kelmar(after_about("key Alt+W\nshot write\nkey Esc\n"), given_file);
+  EXPECT_TRUE(screen_shows(run.shots.at("write"), "soups.idx"));
+  EXPECT_TRUE(screen_shows(run.shots.at("write"), "books"));
+
+  directory.write("books/soups.idx", "short\r\n");
+  run = run_kelmar("shot start\nkey Enter\nkey Space\n", given_file);
+  EXPECT_TRUE(screen_shows(run.shots.at("start"), "Incorrect file type!"));
+  EXPECT_EQ(store::records.record_count, 0);
+  EXPECT_EQ(store::records.current_file_name, given);
+}
+
 TEST_F(IndexFiles, StartUpLoadFillsNoMoreThanTheSlotsAndSaysSo) {
   struct Case {
     int lines;

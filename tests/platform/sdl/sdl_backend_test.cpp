@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <ostream>
@@ -16,6 +17,7 @@
 
 #include "platform/machine.h"
 #include "platform/script.h"
+#include "platform/sdl/private/picture_place.h"
 #include "platform/sdl/private/test_hooks.h"
 
 namespace platform {
@@ -42,7 +44,7 @@ class SdlBackendTest : public testing::Test {
   void open_window(Options options = {}) {
     machine_.reset();
     std::string error;
-    std::unique_ptr<Backend> backend = make_sdl_backend(error);
+    std::unique_ptr<Backend> backend = make_sdl_backend(options.window, error);
     ASSERT_NE(backend, nullptr) << error;
     backend_ = backend.get();
     machine_ = std::make_unique<Machine>(std::move(options), std::move(backend));
@@ -128,20 +130,25 @@ class SdlBackendTest : public testing::Test {
 
 struct ShownCase {
   ScreenMode mode;
+  PictureScale scale;
   int window_width_px;
   int window_height_px;
-  int scale;  // of the 640 x 480 rectangle that every mode fills
+  sdl::Rect place;  // the 4:3 rectangle that every mode fills
 };
 
 void PrintTo(const ShownCase& shown, std::ostream* out) {
-  *out << "mode " << static_cast<int>(shown.mode) << " in " << shown.window_width_px << " x "
-       << shown.window_height_px;
+  *out << "mode " << static_cast<int>(shown.mode)
+       << (shown.scale == PictureScale::sharp ? " sharp" : " integer") << " in "
+       << shown.window_width_px << " x " << shown.window_height_px;
 }
 
 class ShownPicture : public SdlBackendTest, public testing::WithParamInterface<ShownCase> {};
 
-TEST_P(ShownPicture, FillsTheFourByThreeRectangleAtAWholeScaleInItsPaletteColours) {
+TEST_P(ShownPicture, FillsItsFourByThreeRectangleInItsPaletteColours) {
   const ShownCase& shown_case = GetParam();
+  Options options;
+  options.window.scale = shown_case.scale;
+  open_window(options);
   if (shown_case.window_width_px != 640) {
     SDL_SetWindowSize(window(), shown_case.window_width_px, shown_case.window_height_px);
   }
@@ -151,26 +158,33 @@ TEST_P(ShownPicture, FillsTheFourByThreeRectangleAtAWholeScaleInItsPaletteColour
   ASSERT_EQ(pixels.width_px, shown_case.window_width_px);
   ASSERT_EQ(pixels.height_px, shown_case.window_height_px);
 
-  int scale = shown_case.scale;
-  int left_px = (pixels.width_px - 640 * scale) / 2;
-  int top_px = (pixels.height_px - 480 * scale) / 2;
+  const sdl::Rect& place = shown_case.place;
+  // The middle of a pixel of the 640 x 480 rectangle.
   auto at = [&](int logical_x, int logical_y) {
-    return pixels.at(left_px + logical_x * scale, top_px + logical_y * scale);
+    return pixels.at(place.x_px + (2 * logical_x + 1) * place.width_px / 1280,
+                     place.y_px + (2 * logical_y + 1) * place.height_px / 960);
   };
   EXPECT_EQ(at(0, 0), shown(colour::light_red));
   EXPECT_EQ(at(639, 0), shown(colour::green));
   EXPECT_EQ(at(0, 479), shown(colour::blue));
   EXPECT_EQ(at(639, 479), shown(colour::yellow));
-  EXPECT_EQ(pixels.at(left_px + 640 * scale - 1, top_px + 480 * scale - 1), shown(colour::yellow));
-  if (left_px > 0) {
-    EXPECT_EQ(pixels.at(left_px - 1, top_px), 0xFF000000u);
-    EXPECT_EQ(pixels.at(left_px, top_px - 1), 0xFF000000u);
+  EXPECT_EQ(pixels.at(place.x_px, place.y_px), shown(colour::light_red));
+  EXPECT_EQ(pixels.at(place.x_px + place.width_px - 1, place.y_px + place.height_px - 1),
+            shown(colour::yellow));
+  if (place.x_px > 0) {
+    EXPECT_EQ(pixels.at(place.x_px - 1, place.y_px), 0xFF000000u);
+  }
+  if (place.y_px > 0) {
+    EXPECT_EQ(pixels.at(place.x_px, place.y_px - 1), 0xFF000000u);
+  }
+  if (place.x_px + place.width_px < pixels.width_px) {
+    EXPECT_EQ(pixels.at(place.x_px + place.width_px, place.y_px), 0xFF000000u);
   }
 
   // Stretched or not, the picture is sharp: at most one row of the window blends the halves.
   int blended_rows = 0;
-  for (int y = 0; y < 480 * scale; ++y) {
-    std::uint32_t pixel = pixels.at(left_px + 100 * scale, top_px + y);
+  for (int y = 0; y < place.height_px; ++y) {
+    std::uint32_t pixel = pixels.at(place.x_px + place.width_px / 6, place.y_px + y);
     if (pixel != shown(colour::light_red) && pixel != shown(colour::blue)) ++blended_rows;
   }
   EXPECT_LE(blended_rows, 1);
@@ -178,13 +192,107 @@ TEST_P(ShownPicture, FillsTheFourByThreeRectangleAtAWholeScaleInItsPaletteColour
   EXPECT_EQ(at(100, 244), shown(colour::blue));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ShownPicture,
-                         testing::Values(ShownCase{ScreenMode::graphics_640x480, 640, 480, 1},
-                                         ShownCase{ScreenMode::graphics_640x350, 640, 480, 1},
-                                         ShownCase{ScreenMode::text_80x25, 640, 480, 1},
-                                         ShownCase{ScreenMode::graphics_640x480, 1400, 1000, 2},
-                                         ShownCase{ScreenMode::graphics_640x350, 1400, 1000, 2},
-                                         ShownCase{ScreenMode::text_80x25, 1400, 1000, 2}));
+constexpr PictureScale sharp = PictureScale::sharp;
+constexpr PictureScale integer = PictureScale::integer;
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ShownPicture,
+    testing::Values(
+        ShownCase{ScreenMode::graphics_640x480, sharp, 640, 480, {0, 0, 640, 480}},
+        ShownCase{ScreenMode::graphics_640x350, sharp, 640, 480, {0, 0, 640, 480}},
+        ShownCase{ScreenMode::text_80x25, sharp, 640, 480, {0, 0, 640, 480}},
+        ShownCase{ScreenMode::graphics_640x480, integer, 1400, 1000, {60, 20, 1280, 960}},
+        ShownCase{ScreenMode::graphics_640x350, integer, 1400, 1000, {60, 20, 1280, 960}},
+        ShownCase{ScreenMode::text_80x25, integer, 1400, 1000, {60, 20, 1280, 960}},
+        ShownCase{ScreenMode::graphics_640x480, sharp, 1400, 1000, {33, 0, 1333, 1000}},
+        ShownCase{ScreenMode::graphics_640x350, sharp, 1400, 1000, {33, 0, 1333, 1000}},
+        ShownCase{ScreenMode::text_80x25, sharp, 1400, 1000, {33, 0, 1333, 1000}},
+        ShownCase{ScreenMode::graphics_640x480, sharp, 1001, 751, {0, 0, 1001, 750}},
+        ShownCase{ScreenMode::graphics_640x480, sharp, 1920, 1080, {240, 0, 1440, 1080}}));
+
+// Columns (or rows) of black and white, one picture pixel each, filled into an odd window:
+// each picture pixel has at least half of some window pixel (none is dropped); a window pixel that lies inside one picture pixel, half a window
+// pixel from its edges, shows it unblended (none is blurred beyond its edges); and the pointer
+// on a window pixel reads the picture pixel that the user sees most of there.
+struct OddSize {
+  int width_px;
+  int height_px;
+};
+
+class SharpScale : public SdlBackendTest, public testing::WithParamInterface<OddSize> {};
+
+TEST_P(SharpScale, KeepsEveryPixelSharpAndThePointerOnIt) {
+  const OddSize& size = GetParam();
+  SDL_SetWindowSize(window(), size.width_px, size.height_px);
+  screen().set_mode(ScreenMode::graphics_640x480);
+  // Columns above, rows below; white where the column (row) is odd.
+  for (int x = 0; x < 640; ++x) {
+    screen().fill_rect(x, 0, x, 239, x % 2 == 1 ? colour::white : colour::black,
+                       runtime::DrawMode::replace);
+  }
+  for (int y = 240; y < 480; ++y) {
+    screen().fill_rect(0, y, 639, y, y % 2 == 1 ? colour::white : colour::black,
+                       runtime::DrawMode::replace);
+  }
+  backend().frame_changed(screen());
+  sdl::WindowPixels pixels = sdl::read_window_pixels(backend());
+  sdl::Rect place = sdl::picture_place(size.width_px, size.height_px, PictureScale::sharp);
+
+  enum class Along { columns, rows };
+  for (Along along : {Along::columns, Along::rows}) {
+    SCOPED_TRACE(along == Along::columns ? "columns" : "rows");
+    const bool columns = along == Along::columns;
+    // Window pixels j of the place along the line, covering picture pixels j x S / P onwards;
+    // down the rows, from the first window pixel of the rows' half of the picture.
+    const int picture_px = columns ? 640 : 480;
+    const int place_px = columns ? place.width_px : place.height_px;
+    const int first_pixel = columns ? 0 : 240;
+    const int first_j = (first_pixel * place_px + picture_px - 1) / picture_px;
+    auto window_point = [&](int j) {
+      return columns ? std::pair{place.x_px + j, place.y_px + place.height_px / 4}
+                     : std::pair{place.x_px + place.width_px / 2, place.y_px + j};
+    };
+    std::vector<bool> seen(static_cast<std::size_t>(picture_px), false);
+    for (int j = first_j; j < place_px; ++j) {
+      auto [x, y] = window_point(j);
+      int white = static_cast<int>(pixels.at(x, y) & 0xFF);
+      push_motion(x, y);
+      backend().poll(input(), 0);
+      int read = columns ? input().mouse_x : input().mouse_y;
+      // The picture pixels that the window pixel overlaps.
+      int first = j * picture_px / place_px;
+      int last = std::min(picture_px - 1, ((j + 1) * picture_px - 1) / place_px);
+      if (white >= 160) {
+        EXPECT_EQ(read % 2, 1) << "at " << j << " the pointer reads " << read;
+      } else if (white <= 95) {
+        EXPECT_EQ(read % 2, 0) << "at " << j << " the pointer reads " << read;
+      } else {
+        EXPECT_TRUE(read == first || read == last) << "at " << j << " the pointer reads " << read;
+      }
+      if (first == last) {
+        EXPECT_EQ(white, first % 2 == 1 ? 255 : 0) << "blurred at " << j;
+      } else {
+        // Across an edge, each in its share of the window pixel: a smooth scale, not nearest.
+        int last_share = 255 * ((j + 1) * picture_px - last * place_px) / picture_px;
+        int expected = last % 2 == 1 ? last_share : 255 - last_share;
+        EXPECT_NEAR(white, expected, 4) << "at " << j;
+      }
+      // Half of a window pixel at least, give or take the rounding of the blend.
+      for (int pixel = first; pixel <= last; ++pixel) {
+        if (pixel % 2 == 1 ? white >= 120 : white <= 135) {
+          seen[static_cast<std::size_t>(pixel)] = true;
+        }
+      }
+    }
+    for (int pixel = first_pixel; pixel < picture_px; ++pixel) {
+      EXPECT_TRUE(seen[static_cast<std::size_t>(pixel)]) << "pixel " << pixel << " dropped";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OddSizes, SharpScale,
+                         testing::Values(OddSize{641, 481}, OddSize{1001, 751},
+                                         OddSize{1279, 959}, OddSize{1366, 768},
+                                         OddSize{1500, 1131}));
 
 TEST_F(SdlBackendTest, PresentsOnlyWhenThePictureChangedAndAtMostAtThePace) {
   draw_quarters(ScreenMode::graphics_640x480);
@@ -373,6 +481,9 @@ class Clicks : public SdlBackendTest, public testing::WithParamInterface<ClickCa
 
 TEST_P(Clicks, ArriveInPicturePixelsAndOutsideThePictureAreIgnored) {
   const ClickCase& click = GetParam();
+  Options options;
+  options.window.scale = PictureScale::integer;
+  open_window(options);
   if (click.window_width_px != 640) {
     SDL_SetWindowSize(window(), click.window_width_px, click.window_height_px);
   }
@@ -396,8 +507,8 @@ TEST_P(Clicks, ArriveInPicturePixelsAndOutsideThePictureAreIgnored) {
   EXPECT_EQ(input().buttons_latched, 1);
 }
 
-// A 1400 x 1000 window shows the picture twice as large, 60 pixels in from the left and 20
-// from the top.
+// A 1400 x 1000 window shows the picture twice as large with whole factors, 60 pixels in from
+// the left and 20 from the top.
 INSTANTIATE_TEST_SUITE_P(
     Windows, Clicks,
     testing::Values(ClickCase{ScreenMode::graphics_640x480, 640, 480, 100, 240, true, 100, 240},
