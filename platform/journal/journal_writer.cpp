@@ -368,10 +368,6 @@ FileStatus JournalWriter::create(std::span<const runtime::JournalChange> carried
   return {};
 }
 
-std::string rescue_directory() {
-  return rescue_folder();
-}
-
 FileStatus rescue_file_path(std::string_view index_name, std::string& path) {
   std::string directory = rescue_folder();
   if (directory.empty()) return {ENOENT, "neither XDG_STATE_HOME nor HOME is set"};

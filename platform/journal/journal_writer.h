@@ -54,7 +54,6 @@ class JournalWriter {
 };
 
 // The rescue folder's services (see app/runtime/journal.h).
-std::string rescue_directory();
 runtime::FileStatus rescue_file_path(std::string_view index_name, std::string& path);
 void prune_rescue_files(int kept);
 

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -72,6 +74,23 @@ struct SdlLibrary {
     if (started) sdl_api().SDL_Quit();
   }
 };
+
+// Where no display is found SDL falls back to a driver that shows nothing, and the program
+// would run on unseen for ever: such a driver counts only when SDL_VIDEODRIVER asks for it.
+bool shows_a_window(const char* driver) {
+  if (driver == nullptr) return false;
+  std::string chosen(driver);
+  if (chosen != "offscreen" && chosen != "dummy" && chosen != "evdev") return true;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  std::string names = asked != nullptr ? asked : "";
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t comma = names.find(',', start);
+    if (::strcasecmp(names.substr(start, comma - start).c_str(), driver) == 0) return true;
+    if (comma == std::string::npos) return false;
+    start = comma + 1;
+  }
+}
 
 // SDL waits in whole milliseconds; rounding up keeps a short wait from turning into a spin.
 Sint32 wait_ms(std::int64_t wait_us) {
@@ -206,6 +225,10 @@ bool SdlBackend::open(const WindowSetup& setup, std::string& error) {
     }
   }
   library_.started = true;
+  if (!shows_a_window(sdl_api().SDL_GetCurrentVideoDriver())) {
+    error = "no display";
+    return false;
+  }
   // Files dropped on the window are read as Read reads them; dropped text means nothing here.
   sdl_api().SDL_EventState(SDL_DROPTEXT, SDL_IGNORE);
 

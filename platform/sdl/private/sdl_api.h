@@ -25,6 +25,7 @@ namespace platform::sdl {
   X(SDL_FreeSurface)            \
   X(SDL_GetClipboardText)       \
   X(SDL_GetCurrentDisplayMode)  \
+  X(SDL_GetCurrentVideoDriver)  \
   X(SDL_GetDisplayBounds)       \
   X(SDL_GetDisplayUsableBounds) \
   X(SDL_GetError)               \

@@ -13,6 +13,7 @@ namespace {
 using namespace platform::dialog;
 using dialog_tests::key;
 using platform::Framebuffer;
+using runtime::Icon;
 
 TEST(MarkedText, TakesOutTheMarks) {
   struct Case {
