@@ -83,7 +83,7 @@ class Backend {
 
   // The desktop's clipboard, as UTF-8 text ("" when it holds no text). A run with no window
   // keeps a clipboard of its own.
-  virtual std::string clipboard_text() { return own_clipboard_; }
+  virtual std::string clipboard_text() const { return own_clipboard_; }
   virtual void set_clipboard_text(std::string utf8) { own_clipboard_ = std::move(utf8); }
 
  private:

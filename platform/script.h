@@ -12,6 +12,9 @@
 //   wait N            N clock ticks pass with no input
 //   wheel N           the wheel turned N notches where the pointer is (+ towards the user)
 //   shot FILE         a PNG of the screen at this point
+//   drop FILE         FILE dropped on the window, as the desktop drops a file
+//   clipboard TEXT    the rest of the line (UTF-8) put on the clipboard, as another program
+//                     puts it there
 //
 // Blank lines and lines starting with "#" are skipped.
 
@@ -26,7 +29,7 @@
 namespace platform {
 
 struct ScriptAction {
-  enum class Kind { key, click, press, move, release, wait, wheel, shot };
+  enum class Kind { key, click, press, move, release, wait, wheel, shot, drop, clipboard };
   Kind kind = Kind::key;
   std::uint16_t key_word = 0;  // key
   int x = 0;                   // click, press, move
@@ -34,7 +37,8 @@ struct ScriptAction {
   int buttons = 1;         // click, press: 1 left, 2 right
   std::int64_t ticks = 0;  // wait
   int notches = 0;         // wheel
-  std::string file;        // shot
+  std::string file;        // shot, drop
+  std::string text;        // clipboard
   int line = 0;            // where it stands in the script
 };
 

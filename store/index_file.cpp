@@ -176,7 +176,9 @@ void load_at_startup(const std::string& path, std::string_view shown_name) {
     show_error(status);
     return;
   }
-  if (!passes_file_type_check()) {
+  if (passes_file_type_check()) {
+    runtime::note_recent_file(path);
+  } else {
     show_incorrect_file_type();
     empty_store();
   }
@@ -252,8 +254,11 @@ void set_browse_mask() {
 
 void read_index() {
   set_browse_mask();
-  std::string chosen = runtime::select_file(settings.program_title + " - READ",
-                                            settings.browse_path, settings.browse_default);
+  read_index_named(runtime::select_file(settings.program_title + " - READ", settings.browse_path,
+                                        settings.browse_default));
+}
+
+void read_index_named(const std::string& chosen) {
   records.current_file_name = chosen;
   if (chosen.empty() || chosen.back() == '/') {
     end_command();
@@ -278,6 +283,7 @@ void read_index() {
     show_incorrect_file_type();
     empty_store();
   } else {
+    runtime::note_recent_file(chosen);
     tell_of_cut_file();
     end_command();
     begin_journal(chosen, Recovery::ask);
@@ -379,8 +385,10 @@ void write_index() {
   }
   // The store is now the file written: the journal of what it was goes, and that of the new
   // file begins.
-  if (status.ok()) begin_journal(chosen, Recovery::keep_aside);
-  if (!status.ok()) {
+  if (status.ok()) {
+    begin_journal(chosen, Recovery::keep_aside);
+    runtime::note_recent_file(chosen);
+  } else {
     // Nothing was saved, so the records in memory still differ from the disk as before.
     records.modified = was_modified;
     runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);

@@ -12,6 +12,10 @@ void set_browse_mask();
 // The Read command (only while the store is empty).
 void read_index();
 
+// What Read does with the name its file selector gives, for a name given otherwise (a file
+// dropped on the window): the same checks and alerts, the same current file.
+void read_index_named(const std::string& chosen);
+
 // The start directory's kelmar.idx, in any case of its letters.
 std::string default_index_path();
 

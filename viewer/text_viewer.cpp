@@ -2,6 +2,7 @@
 
 #include "app/runtime.h"
 #include "app/settings.h"
+#include "charset/conversion.h"
 #include "store/record_store.h"
 
 namespace viewer {
@@ -96,6 +97,16 @@ void full_box_action(Viewer& viewer) {
   draw_lines(viewer.state);
 }
 
+// Ctrl+Insert: every line of the text on the clipboard, in UTF-8, a line end after each.
+void copy_text(const Viewer& viewer) {
+  std::string text;
+  for (int slot = 0; slot < viewer.state.line_count; ++slot) {
+    charset::append_utf8_of_cp437(text, store::record_line(slot));
+    text += '\n';
+  }
+  runtime::set_clipboard_text(text);
+}
+
 void act_on_key(Viewer& viewer, int key_code) {
   namespace key = runtime::key;
   switch (key_code) {
@@ -126,6 +137,9 @@ void act_on_key(Viewer& viewer, int key_code) {
     case key::escape:
     case key::alt_f4:
       viewer.closing = true;
+      break;
+    case key::ctrl_insert:
+      copy_text(viewer);
       break;
     default:
       break;

@@ -123,7 +123,7 @@ class SdlBackend final : public Backend {
   void title_changed(const std::string& title) override {
     sdl_api().SDL_SetWindowTitle(window_.get(), title.c_str());
   }
-  std::string clipboard_text() override;
+  std::string clipboard_text() const override;
   void set_clipboard_text(std::string utf8) override {
     sdl_api().SDL_SetClipboardText(utf8.c_str());
   }
@@ -308,7 +308,7 @@ void SdlBackend::remember_window() {
   write_window_state(state_file_, remembered);
 }
 
-std::string SdlBackend::clipboard_text() {
+std::string SdlBackend::clipboard_text() const {
   char* text = sdl_api().SDL_GetClipboardText();
   std::string taken = text != nullptr ? text : "";
   sdl_api().SDL_free(text);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,11 @@ namespace colour = runtime::colour;
 
 std::uint32_t argb_of(runtime::Rgb rgb) {
   return 0xFF000000u | std::uint32_t{rgb.red} << 16 | std::uint32_t{rgb.green} << 8 | rgb.blue;
+}
+
+std::string whole_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // A window on SDL's dummy drivers (a 1024 x 768 desktop, so a 640 x 480 window) with a machine
@@ -389,7 +395,15 @@ INSTANTIATE_TEST_SUITE_P(
                 KMOD_NONE,
                 "\xC3\xA9t\xC3\xA9",
                 {0x0082, 0x1474, 0x0082}},
-        KeyCase{"Shift alone", SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, nullptr, {}}));
+        KeyCase{"Shift alone", SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, nullptr, {}},
+        KeyCase{"Insert", SDL_SCANCODE_INSERT, KMOD_NONE, nullptr, {0x5200}},
+        KeyCase{"Shift+Insert, the paste", SDL_SCANCODE_INSERT, KMOD_LSHIFT, nullptr, {0xA700}},
+        KeyCase{"Ctrl+Insert, the copy", SDL_SCANCODE_INSERT, KMOD_RCTRL, nullptr, {0x9200}},
+        KeyCase{"Shift and the keypad's 0 without Num Lock, a digit",
+                SDL_SCANCODE_KP_0,
+                KMOD_LSHIFT,
+                nullptr,
+                {0x5230}}));
 
 TEST_F(SdlBackendTest, ACharacterThatCodePage437LacksRingsTheBell) {
   std::filesystem::path log = std::filesystem::path(testing::TempDir()) / "kelmar-sdl-sound.log";
@@ -438,24 +452,158 @@ TEST_F(SdlBackendTest, KeysTypedDuringAPauseWaitForTheNextLook) {
   EXPECT_EQ(poll_keys(), (std::vector<std::uint16_t>{0x011B, 0x3062}));
 }
 
-TEST_F(SdlBackendTest, PrintScreenWritesFreshPicturesIntoTheStartDirectory) {
-  std::filesystem::path start = std::filesystem::path(testing::TempDir()) / "kelmar-sdl-shots";
-  std::filesystem::remove_all(start);
-  std::filesystem::create_directories(start);
-  std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(start);
+// PrtSc writes into the desktop's pictures folder, in Kelmar/, as user-dirs.dirs names it;
+// without one, into the start directory. A number a picture has is never taken again.
+TEST_F(SdlBackendTest, PrintScreenWritesFreshPicturesIntoThePicturesFolder) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(testing::TempDir()) / "kelmar-sdl-shots";
+  fs::remove_all(root);
+  const fs::path start = root / "start";
+  const fs::path config = root / "config";
+  fs::create_directories(start);
+  fs::create_directories(config);
+  const char* old_config = std::getenv("XDG_CONFIG_HOME");
+  std::string kept_config = old_config != nullptr ? old_config : "";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  fs::path before = fs::current_path();
+  fs::current_path(start);
   open_window();
-  std::filesystem::current_path(before);
-  std::ofstream(start / "kelmar-001.png") << "taken";
-
+  fs::current_path(before);
   draw_quarters(ScreenMode::graphics_640x480);
   backend().frame_changed(screen());
+
+  std::ofstream(start / "kelmar-001.png") << "taken";
   push_key(SDL_SCANCODE_PRINTSCREEN);
   push_key(SDL_SCANCODE_PRINTSCREEN);
   EXPECT_EQ(look_for_keys(), std::vector<std::uint16_t>{});
-  EXPECT_GT(std::filesystem::file_size(start / "kelmar-002.png"), 100u);
-  EXPECT_GT(std::filesystem::file_size(start / "kelmar-003.png"), 100u);
-  EXPECT_EQ(std::filesystem::file_size(start / "kelmar-001.png"), 5u);
+  EXPECT_GT(fs::file_size(start / "kelmar-002.png"), 100u);
+  EXPECT_GT(fs::file_size(start / "kelmar-003.png"), 100u);
+  EXPECT_EQ(fs::file_size(start / "kelmar-001.png"), 5u);
+
+  std::ofstream(config / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"" << (root / "Bilder").string()
+                                           << "\"\n";
+  push_key(SDL_SCANCODE_PRINTSCREEN);
+  look_for_keys();
+  EXPECT_GT(fs::file_size(root / "Bilder/Kelmar/kelmar-001.png"), 100u);
+  EXPECT_FALSE(fs::exists(start / "kelmar-004.png"));
+  if (old_config != nullptr) {
+    setenv("XDG_CONFIG_HOME", kept_config.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drops and the window's state
+
+// SDL's own events, as its X11 driver sends them for a drop of several items.
+TEST_F(SdlBackendTest, OfADropTheFirstFileIsTakenFoldersSkipped) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(testing::TempDir()) / "kelmar-sdl-drop";
+  fs::create_directories(folder);
+  auto push_drop = [&](Uint32 type, const std::string& file = "") {
+    SDL_Event event{};
+    event.type = type;
+    event.drop.windowID = sdl::window_id(backend());
+    event.drop.file = type == SDL_DROPFILE ? SDL_strdup(file.c_str()) : nullptr;
+    push(event);
+  };
+  for (int drop = 0; drop < 2; ++drop) {
+    push_drop(SDL_DROPBEGIN);
+    push_drop(SDL_DROPFILE, folder.string());
+    push_drop(SDL_DROPFILE, drop == 0 ? "/first/a.idx" : "/second/c.idx");
+    push_drop(SDL_DROPFILE, "/first/b.idx");
+    push_drop(SDL_DROPCOMPLETE);
+    backend().poll(input(), 0);
+    EXPECT_EQ(input().dropped_file, drop == 0 ? "/first/a.idx" : "/second/c.idx");
+  }
+  push_drop(SDL_DROPBEGIN);
+  push_drop(SDL_DROPFILE, folder.string());
+  push_drop(SDL_DROPCOMPLETE);
+  input().dropped_file.clear();
+  backend().poll(input(), 0);
+  EXPECT_EQ(input().dropped_file, "") << "a folder alone is no file";
+}
+
+struct RememberedCase {
+  const char* what;
+  std::string state;  // the file's text before the window opens
+  sdl::Rect opens_at;
+  bool full_screen;
+};
+
+void PrintTo(const RememberedCase& remembered, std::ostream* out) {
+  *out << remembered.what;
+}
+
+class RememberedWindow : public SdlBackendTest,
+                         public testing::WithParamInterface<RememberedCase> {};
+
+// The dummy driver's one display is 1024 x 768 at (0, 0).
+TEST_P(RememberedWindow, OpensAsTheLastRunLeftItWhereThatStillFits) {
+  const RememberedCase& remembered = GetParam();
+  const std::filesystem::path file =
+      std::filesystem::path(testing::TempDir()) /
+      ("kelmar-sdl-state-" + std::to_string(::getpid())) / "window";
+  std::filesystem::remove_all(file.parent_path());
+  if (!remembered.state.empty()) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << remembered.state;
+  }
+  Options options;
+  options.window.state_file = file.string();
+  open_window(options);
+  bool full = (SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  EXPECT_EQ(full, remembered.full_screen);
+  if (full) push_key(SDL_SCANCODE_RETURN, KMOD_LALT);  // back to the window
+  backend().poll(input(), 0);
+  sdl::Rect at;
+  SDL_GetWindowPosition(window(), &at.x_px, &at.y_px);
+  SDL_GetWindowSize(window(), &at.width_px, &at.height_px);
+  EXPECT_EQ(at, remembered.opens_at);
+
+  SDL_SetWindowSize(window(), 700, 500);
+  SDL_SetWindowPosition(window(), 30, 40);
+  push_key(SDL_SCANCODE_RETURN, KMOD_LALT);
+  backend().poll(input(), 0);
+  machine_.reset();  // the window closes
+  EXPECT_EQ(whole_file(file),
+            "# Kelmar's window as the last run left it; written by Kelmar at its end\n"
+            "x = 30\ny = 40\nwidth = 700\nheight = 500\nfull_screen = yes\n");
+  std::filesystem::remove_all(file.parent_path());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, RememberedWindow,
+    testing::Values(
+        RememberedCase{"the first run", "", {192, 144, 640, 480}, false},
+        RememberedCase{"a place on the display",
+                       "x = 10\ny = 20\nwidth = 800\nheight = 600\nfull_screen = no\n",
+                       {10, 20, 800, 600},
+                       false},
+        RememberedCase{"full screen, with the size before it",
+                       "x = 10\ny = 20\nwidth = 800\nheight = 600\nfull_screen = yes\n",
+                       {10, 20, 800, 600},
+                       true},
+        RememberedCase{"a place off every display",
+                       "x = 5000\ny = 20\nwidth = 800\nheight = 600\nfull_screen = no\n",
+                       {112, 84, 800, 600},
+                       false},
+        RememberedCase{"only a sliver left on the display",
+                       "x = -780\ny = 20\nwidth = 800\nheight = 600\nfull_screen = no\n",
+                       {112, 84, 800, 600},
+                       false},
+        RememberedCase{"a size larger than the display",
+                       "x = 0\ny = 0\nwidth = 3000\nheight = 2000\nfull_screen = no\n",
+                       {192, 144, 640, 480},
+                       false},
+        RememberedCase{"a damaged file", "x = 10\nwidth = wide\n", {192, 144, 640, 480}, false}));
+
+TEST_F(SdlBackendTest, FullScreenOnRequestWhateverWasRemembered) {
+  Options options;
+  options.window.start = WindowStart::full_screen;
+  open_window(options);
+  EXPECT_NE(SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
 }
 
 // ---------------------------------------------------------------------------------------------
