@@ -398,10 +398,12 @@ class Bytes {
   void shrink_to(std::size_t size) { size_ = size; }
   void assign(std::string_view bytes) {
     size_ = 0;
+    if (bytes.empty()) return;
     std::memcpy(room_for(bytes.size()), bytes.data(), bytes.size());
     size_ = bytes.size();
   }
   void erase_front(std::size_t count) {
+    if (count == 0) return;
     std::memmove(data_.get(), data_.get() + count, size_ - count);
     size_ -= count;
   }
@@ -526,7 +528,7 @@ class CsvFile {
 
  private:
   // Blocks of the input; a part holds one or more.
-  static constexpr std::size_t block_bytes = 1 << 20;
+  static constexpr std::size_t block_bytes = 512 << 10;
   // A row longer than this is parsed as it is read instead of being held for a part.
   static constexpr std::size_t longest_held_row = 4 << 20;
   static constexpr std::size_t most_threads = 16;
@@ -603,7 +605,7 @@ class CsvFile {
     std::size_t thread_count =
         std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, most_threads);
     // While the parts are parsed, the next ones are read; so many wait at most.
-    const std::size_t most_waiting = thread_count * 2;
+    const std::size_t most_waiting = thread_count + 2;
     // The parts outlive the threads, which end first whatever ends the reading.
     std::deque<std::unique_ptr<Part>> waiting;
     std::vector<std::unique_ptr<Part>> spare;
@@ -671,6 +673,7 @@ class CsvFile {
 
 std::size_t TextInput::read(char* into, std::size_t room) {
   std::size_t taken = std::min(room, rest_.size());
+  if (taken == 0) return 0;
   std::memcpy(into, rest_.data(), taken);
   rest_.remove_prefix(taken);
   return taken;

@@ -76,20 +76,34 @@ bool needs_quotes(std::string_view cp437) {
 
 }  // namespace
 
+// The picture of code 00, as 01-1F are shown by theirs: a NUL byte in a text is cut there by
+// many programs.
+constexpr std::string_view nul_picture = "\u2400";
+
+// UTF-8 of CP437 text for the formats that carry no escapes, code 00 as its picture.
+void append_plain_text(std::string& out, std::string_view cp437) {
+  for (std::size_t nul = cp437.find('\0'); nul != std::string_view::npos; nul = cp437.find('\0')) {
+    charset::append_utf8_of_cp437(out, cp437.substr(0, nul));
+    out.append(nul_picture);
+    cp437.remove_prefix(nul + 1);
+  }
+  charset::append_utf8_of_cp437(out, cp437);
+}
+
 void append_csv_field(std::string& out, std::string_view cp437) {
   if (!needs_quotes(cp437)) {
-    charset::append_utf8_of_cp437(out, cp437);
+    append_plain_text(out, cp437);
     return;
   }
   out.push_back('"');
   std::size_t from = 0;
   for (std::size_t quote = cp437.find('"'); quote != std::string_view::npos;
        quote = cp437.find('"', from)) {
-    charset::append_utf8_of_cp437(out, cp437.substr(from, quote + 1 - from));
+    append_plain_text(out, cp437.substr(from, quote + 1 - from));
     out.push_back('"');
     from = quote + 1;
   }
-  charset::append_utf8_of_cp437(out, cp437.substr(from));
+  append_plain_text(out, cp437.substr(from));
   out.push_back('"');
 }
 
@@ -178,7 +192,7 @@ void RecordWriter::add(std::string_view line) {
       out_.push_back('\n');
       break;
     case Format::text:
-      charset::append_utf8_of_cp437(out_, without_trailing_blanks(line));
+      append_plain_text(out_, without_trailing_blanks(line));
       out_.push_back('\n');
       break;
   }
@@ -218,8 +232,16 @@ void RecordWriter::add_json(const LineFields& fields) {
 std::string cp437_of_utf8(std::string_view utf8, std::string& out) {
   out.clear();
   std::size_t line_break = utf8.find_first_of("\n\r");
-  std::optional<charset::Unconvertible> wrong =
-      charset::append_cp437_of_utf8(out, utf8.substr(0, line_break));
+  std::string_view rest = utf8.substr(0, line_break);
+  std::optional<charset::Unconvertible> wrong;
+  for (;;) {
+    wrong = charset::append_cp437_of_utf8(out, rest);
+    // The picture of code 00, as export writes it.
+    if (!wrong || !wrong->valid || wrong->code_point != U'\u2400') break;
+    out.push_back('\0');
+    rest.remove_prefix(wrong->at + wrong->length);
+  }
+  if (wrong) wrong->at += static_cast<std::size_t>(rest.data() - utf8.data());
   if (wrong && !wrong->valid) {
     std::array<char, 8> hex{};
     std::snprintf(hex.data(), hex.size(), "%02X", static_cast<unsigned char>(utf8[wrong->at]));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -157,10 +158,14 @@ TEST(Architecture, TheProgramsCodeIncludesNothingByAPathOutOfItsFolder) {
 
 // The loader into one block is the record store's alone: the rest of the program loads lines.
 TEST(Architecture, OnlyTheRecordStoresLoadingIncludesTheBlockLoader) {
-  const fs::path store_loading = source_root / "store" / "index_file.cpp";
+  const std::vector<fs::path> store_loading = {source_root / "store" / "index_file.cpp",
+                                               source_root / "store" / "store_filler.h",
+                                               source_root / "store" / "store_filler.cpp"};
   for (const std::string& folder : program_folders) {
     for (const fs::path& file : sources_under(source_root / folder)) {
-      if (file == store_loading) continue;
+      if (std::find(store_loading.begin(), store_loading.end(), file) != store_loading.end()) {
+        continue;
+      }
       for (const std::string& header : includes_of(file)) {
         EXPECT_NE(header, "app/runtime/block_load.h")
             << fs::relative(file, source_root).string() << " includes it";

@@ -149,6 +149,21 @@ void close_input() {
   input_handle() = -1;
 }
 
+bool has_text_after_last_line_end(std::string_view path) {
+  files::FileService& service = files::file_service();
+  int handle = -1;
+  if (service.open(std::string(path), files::OpenKind::read, 0, handle) != 0) return false;
+  files::FileInfo info;
+  char last = '\n';
+  std::size_t got = 0;
+  if (service.inspect_handle(handle, info) == 0 && info.kind == files::FileKind::regular &&
+      info.size_bytes > 0) {
+    service.read_at(handle, info.size_bytes - 1, &last, 1, got);
+  }
+  service.close(handle);
+  return got == 1 && last != '\n';
+}
+
 bool file_exists(std::string_view path) {
   return files::file_exists(path);
 }
