@@ -133,6 +133,7 @@ class Machine {
   void answer_requests();
   // A request to end (SIGTERM, SIGHUP): the program's handler once, then the end of the run.
   void end_if_requested();
+  void end_after_script();
   // PrtSc: kelmar-NNN.png, the next number no file has yet, in the desktop's pictures folder
   // in Kelmar/, else in the start directory.
   void take_numbered_shot();

@@ -206,7 +206,7 @@ void read_index() {
 }
 
 void read_index_named(const std::string& chosen) {
-  records.current_file_name = chosen;
+  name_current_file(chosen);
   if (chosen.empty() || chosen.back() == '/') {
     end_command();
     return;
@@ -243,7 +243,7 @@ void startup_load(const std::string& path) {
 }
 
 void startup_load_given(const std::string& path) {
-  records.current_file_name = path;
+  name_current_file(path);
   settings.browse_default = std::string(file_name_part(path));
   settings.browse_path = path;
   load_at_startup(path, settings.browse_default);
@@ -278,13 +278,13 @@ void write_index() {
   set_browse_mask();
   std::string chosen = runtime::select_file(settings.program_title + " - WRITE",
                                             settings.browse_path, settings.browse_default);
-  records.current_file_name = chosen;
+  name_current_file(chosen);
   if (chosen.empty() || chosen.back() == '/') {
     end_command();
     return;
   }
   chosen = with_index_extension(chosen);
-  records.current_file_name = chosen;
+  name_current_file(chosen);
   std::string_view name = file_name_part(chosen);
 
   KeepBackup keep_backup = KeepBackup::no;
