@@ -143,22 +143,58 @@ double median(std::vector<double> values) {
 
 }  // namespace
 
+Paired paired_of(const std::vector<double>& mine_ms, const std::vector<double>& anchor_ms) {
+  std::vector<double> ratios;
+  for (std::size_t pair = 0; pair < mine_ms.size() && pair < anchor_ms.size(); ++pair) {
+    ratios.push_back(mine_ms[pair] / anchor_ms[pair]);
+  }
+  Paired paired{median(mine_ms), median(anchor_ms)};
+  if (!ratios.empty()) {
+    paired.ratio = median(ratios);
+    paired.lowest_ratio = *std::min_element(ratios.begin(), ratios.end());
+    paired.highest_ratio = *std::max_element(ratios.begin(), ratios.end());
+  }
+  return paired;
+}
+
 Paired paired_medians(int runs, const std::function<double()>& mine_ms,
                       const std::function<double()>& anchor_ms) {
   std::vector<double> mine;
   std::vector<double> anchor;
   for (int run = 0; run < runs; ++run) {
-    mine.push_back(mine_ms());
-    anchor.push_back(anchor_ms());
+    if (run % 2 == 0) {
+      mine.push_back(mine_ms());
+      anchor.push_back(anchor_ms());
+    } else {
+      anchor.push_back(anchor_ms());
+      mine.push_back(mine_ms());
+    }
   }
-  return {median(mine), median(anchor)};
+  return paired_of(mine, anchor);
+}
+
+bool tool_on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0; start <= folders.size();) {
+    std::size_t end = std::min(folders.find(':', start), folders.size());
+    fs::path candidate = fs::path(folders.substr(start, end - start)) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 void print_figure(const std::string& what, const Paired& paired, const std::string& anchor,
                   const std::string& goal) {
-  std::printf("figure | %s | %.2f ms | %s | %.2f ms | %.2f | goal %s\n", what.c_str(),
-              paired.mine_ms, anchor.c_str(), paired.anchor_ms, paired.mine_ms / paired.anchor_ms,
-              goal.c_str());
+  const bool spread_known = paired.ratio > 0;
+  const double ratio = spread_known ? paired.ratio : paired.mine_ms / paired.anchor_ms;
+  char spread[64] = "-";
+  if (spread_known) {
+    std::snprintf(spread, sizeof spread, "%.2f to %.2f", paired.lowest_ratio, paired.highest_ratio);
+  }
+  std::printf("figure | %s | %.2f ms | %s | %.2f ms | %.2f | %s | goal %s\n", what.c_str(),
+              paired.mine_ms, anchor.c_str(), paired.anchor_ms, ratio, spread, goal.c_str());
   std::fflush(stdout);
 }
 
