@@ -25,10 +25,14 @@ fail() {
 build="$scratch/build"
 (cd "$source" && cmake --preset release -B "$build" -DKELMAR_TESTS=OFF -DKELMAR_BENCH=OFF) \
   >"$scratch/configure.log" 2>&1 || { cat "$scratch/configure.log"; exit 1; }
-# Builds the tree anew and packages it into the folder $1.
+# Builds the tree anew and packages it into the folder $1. A few compilers at a time: the suite
+# runs beside it, on a machine that others may share.
+jobs=$(nproc)
+[ "$jobs" -le 4 ] || jobs=4
 package_into() {
   cmake --build "$build" --target clean >/dev/null
-  cmake --build "$build" >"$scratch/build.log" 2>&1 || { cat "$scratch/build.log"; exit 1; }
+  cmake --build "$build" --parallel "$jobs" >"$scratch/build.log" 2>&1 ||
+    { cat "$scratch/build.log"; exit 1; }
   cpack -G DEB --config "$build/CPackConfig.cmake" -B "$1" >"$scratch/cpack.log" 2>&1 ||
     { cat "$scratch/cpack.log"; exit 1; }
 }
