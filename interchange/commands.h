@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "interchange/record_text.h"
+#include "interchange/search.h"
 
 namespace interchange {
 
@@ -14,6 +15,16 @@ enum class Backup { none, keep };
 // merge.cpp: the records of each OTHER that INDEX lacks, added to it.
 int merge_indexes(const std::string& index, const std::vector<std::string>& others,
                   Backup backup);
+
+// find.cpp: the records that hold every word.
+struct FindRequest {
+  SearchField field = SearchField::all;
+  Folding folding = Folding::find_rule;
+  std::string format_name;
+  std::vector<std::string> words;  // UTF-8
+  std::string index;
+};
+int find_records(const FindRequest& request);
 
 // dupes.cpp: the groups of records likely the same recipe.
 int list_dupes(const std::string& format_name, const std::string& index);

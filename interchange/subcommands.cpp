@@ -154,74 +154,6 @@ int import_records(const std::string& format_name, const std::string& in, const 
   return exit_done;
 }
 
-enum class SearchField { recipe, category, source, all };
-
-bool matches(std::string_view line, SearchField field, std::string_view lower_case_text) {
-  auto in = [&](store::Field column) {
-    return store::field_contains(line, column.first_column, column.width, lower_case_text);
-  };
-  switch (field) {
-    case SearchField::recipe:
-      return in(store::recipe_field);
-    case SearchField::category:
-      return in(store::category_field);
-    case SearchField::source:
-      return in(store::source_field);
-    case SearchField::all:
-      // A text found nowhere in columns 1-71 is in none of the three fields.
-      if (!store::field_contains(line, 1,
-                                 store::source_field.first_column + store::source_field.width - 1,
-                                 lower_case_text)) {
-        return false;
-      }
-      return in(store::recipe_field) || in(store::category_field) || in(store::source_field);
-  }
-  return false;
-}
-
-class FindSink : public WritingSink {
- public:
-  FindSink(Format format, SearchField field, std::string lower_case_text)
-      : WritingSink(format), field_(field), text_(std::move(lower_case_text)) {}
-  void add_line(std::string_view line) override {
-    if (!matches(line, field_, text_)) return;
-    ++found;
-    add(line);
-  }
-  std::size_t found = 0;
-
- private:
-  SearchField field_;
-  std::string text_;
-};
-
-int find_records(const std::string& field_name, const std::string& format_name,
-                 const std::string& text, const std::string& index) {
-  std::string cp437;
-  std::string wrong = cp437_of_utf8(text, cp437);
-  if (!wrong.empty()) {
-    say("find", "the search text: " + wrong);
-    return exit_trouble;
-  }
-  static const std::map<std::string, SearchField> fields = {{"recipe", SearchField::recipe},
-                                                            {"category", SearchField::category},
-                                                            {"source", SearchField::source},
-                                                            {"all", SearchField::all}};
-  open_output("");
-  FindSink sink(listing_format(format_name), fields.at(field_name), store::lower_case(cp437));
-  std::string failure = load_index_lines(index, sink);
-  if (!failure.empty()) {
-    say("find", index + ": " + failure);
-    return exit_trouble;
-  }
-  failure = sink.finish();
-  if (!failure.empty()) {
-    say("find", "standard output: " + failure);
-    return exit_trouble;
-  }
-  return sink.found > 0 ? exit_done : exit_refused;
-}
-
 int list_records(const std::string& sort_name, const std::string& format_name,
                  const std::string& index) {
   open_output("");
@@ -274,8 +206,6 @@ int run_subcommand(int argc, char** argv) {
   std::string index;
   std::string out;
   std::string in;
-  std::string text;
-  std::string field_name = "all";
   std::string sort_name;
   bool replace = false;
   bool backup = false;
@@ -299,15 +229,25 @@ int run_subcommand(int argc, char** argv) {
   importing->add_option("IN", in, "the file to read (- for standard input)")->required();
   importing->add_option("INDEX", index, "the index file to write")->required();
 
-  CLI::App* finding = app.add_subcommand("find", "Print the records whose field holds TEXT");
-  finding->add_option("--field", field_name, "recipe, category, source or all (the default)")
+  FindRequest find;
+  std::string find_field = "all";
+  bool fold = false;
+  std::vector<std::string> words_and_index;
+  CLI::App* finding = app.add_subcommand(
+      "find", "Print the records whose field holds every WORD, in any order");
+  finding->add_option("--field", find_field, "recipe, category, source or all (the default)")
       ->check(CLI::IsMember({"recipe", "category", "source", "all"}));
+  finding->add_flag("--fold", fold, "letters match loosely: capitals, accents and ligatures alike");
   finding
-      ->add_option("--format", format_name,
+      ->add_option("--format", find.format_name,
                    "csv, json, jsonl or text (text on a terminal, else csv)")
       ->check(CLI::IsMember(listing_formats));
-  finding->add_option("TEXT", text, "the text, found in either case of its letters")->required();
-  finding->add_option("INDEX", index, "the index file")->required();
+  finding
+      ->add_option("WORD... INDEX", words_and_index,
+                   "the pieces to find, each in either case of its letters (a piece with blanks "
+                   "in quotes), then the index file")
+      ->required()
+      ->expected(2, -1);
 
   CLI::App* listing = app.add_subcommand("list", "Print every record of an index file");
   listing->add_option("--sort", sort_name, "recipe, category or source: in Sort's order")
@@ -349,7 +289,18 @@ int run_subcommand(int argc, char** argv) {
                                  : Existing::refuse;
     return import_records(format_name, in, index, existing);
   }
-  if (finding->parsed()) return find_records(field_name, format_name, text, index);
+  if (finding->parsed()) {
+    static const std::map<std::string, SearchField> fields = {{"recipe", SearchField::recipe},
+                                                              {"category", SearchField::category},
+                                                              {"source", SearchField::source},
+                                                              {"all", SearchField::all}};
+    find.field = fields.at(find_field);
+    find.folding = fold ? Folding::letters : Folding::find_rule;
+    find.index = words_and_index.back();
+    words_and_index.pop_back();
+    find.words = std::move(words_and_index);
+    return find_records(find);
+  }
   if (merging->parsed()) return merge_indexes(index, others, backup ? Backup::keep : Backup::none);
   if (duplicates->parsed()) return list_dupes(format_name, index);
   return list_records(sort_name, format_name, index);

@@ -1,7 +1,8 @@
-// The subcommands over a whole collection, run as a user runs them: merge, dupes.
+// The subcommands over a whole collection, run as a user runs them: find, merge, dupes.
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,118 @@
 namespace {
 
 using namespace command_line_testing;
+
+// ---- find
+
+class Finding : public CommandLine {
+ protected:
+  void SetUp() override {
+    CommandLine::SetUp();
+    put(place_ / "r.idx", index_of({record("Apple and pear pie", "Dessert", "Book A", 12),
+                                    record("Pie of apples", "Baking", "Book B", 30),
+                                    record("Apple crumble", "Dessert", "Orchard Shop", 4),
+                                    record("Cr\x8ame br\x96l\x82\x65", "Dessert", "Caf\x82", 20),
+                                    record("CREME CARAMEL", "Dessert", "Stra\xe1\x65", 21),
+                                    record("apple  pie", "Baking", "Book C", 7)}));
+  }
+};
+
+// The recipes of CSV output, joined by "|".
+std::string recipes_of(const std::string& csv) {
+  std::istringstream in(csv);
+  std::string line;
+  std::getline(in, line);
+  std::string joined;
+  while (std::getline(in, line)) joined += (joined.empty() ? "" : "|") + line.substr(0, line.find(','));
+  return joined;
+}
+
+TEST_F(Finding, EveryWordMustStandInTheFieldInAnyOrder) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> searches = {
+      {{"apple", "pie"}, "Apple and pear pie|Pie of apples|apple  pie"},
+      {{"PIE", "apple"}, "Apple and pear pie|Pie of apples|apple  pie"},
+      // Quoted, a piece keeps its blank, and blanks match blanks.
+      {{"apple pie"}, ""},
+      {{"pear pie"}, "Apple and pear pie"},
+      {{"--field", "recipe", "apple", "pie"}, "Apple and pear pie|Pie of apples|apple  pie"},
+      // In all fields each word may stand in another field; in one field, all in that one.
+      {{"apple", "dessert"}, "Apple and pear pie|Apple crumble"},
+      {{"--field", "recipe", "apple", "dessert"}, ""},
+      {{"shop", "crumble"}, "Apple crumble"},
+      // Find's rule: A-Z and the eight accented capitals in either case, no accent folded.
+      {{"creme"}, "CREME CARAMEL"},
+      {{"--fold", "creme"}, "Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9\x65|CREME CARAMEL"},
+      {{"--fold", "cr\xc3\xaame", "BR\xc3\x9cLEE"}, "Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9\x65"},
+      {{"--fold", "--field", "source", "strasse"}, "CREME CARAMEL"},
+      {{"--fold", "caf\xc3\xa9", "cr\xc3\xa8me"}, "Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9\x65"},
+  };
+  for (const auto& [words, recipes] : searches) {
+    std::vector<std::string> arguments = {"find"};
+    arguments.insert(arguments.end(), words.begin(), words.end());
+    arguments.push_back("r.idx");
+    Ran ran = kelmar(arguments);
+    EXPECT_EQ(ran.status, recipes.empty() ? 1 : 0) << words.back() << ": " << ran.error;
+    EXPECT_EQ(recipes_of(ran.out), recipes) << words.back();
+  }
+  Ran bad = kelmar({"find", "pie", "\xe2\x82\xac", "r.idx"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.error.find("\xe2\x82\xac"), std::string::npos) << bad.error;
+  EXPECT_EQ(kelmar({"find", "r.idx"}).status, 2) << "no word";
+}
+
+TEST_F(Finding, ALargeFileSearchedInPartsGivesTheRecordsOfTheLoaderInTheFilesOrder) {
+  // About 9 MB, so that it is read in parts: records with and without the word, lines longer
+  // than 261 characters (read as pieces) with the word in a later piece, LF without CR, and
+  // the word in text after the last line end, which is no record.
+  std::string bytes;
+  for (int line = 0; line < 115000; ++line) {
+    std::string recipe = (line % 7 == 3 ? "Needle " : "Recipe ") + std::to_string(line);
+    if (line % 1000 == 500) {
+      std::string longer = record(recipe, "Long", "Book", 1) + std::string(200, 'x');
+      longer += record("NEEDLE in a piece " + std::to_string(line), "Long", "Book", 2);
+      bytes += longer + std::string(300, 'y') + "\r\n";
+    } else {
+      bytes += record(recipe, "Soup", "Book " + std::to_string(line % 97), 1 + line % 999) +
+               (line % 5 == 0 ? "\n" : "\r\n");
+    }
+  }
+  bytes += record("Needle after the end", "Soup", "Book", 3);
+  put(place_ / "big.idx", bytes);
+
+  Ran all = kelmar({"list", "--format", "text", "big.idx"});
+  ASSERT_EQ(all.status, 0) << all.error;
+  std::istringstream lines(all.out);
+  std::string expected;
+  std::size_t expected_count = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::string recipe = line.substr(0, 28);
+    for (char& c : recipe) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (recipe.find("needle") == std::string::npos) continue;
+    expected += line + "\n";
+    ++expected_count;
+  }
+  ASSERT_GT(expected_count, 16000u);
+  // An empty word stands in every record: each part's lines are the loader's, each once.
+  EXPECT_EQ(kelmar({"find", "--format", "text", "", "big.idx"}).out, all.out);
+  Ran found = kelmar({"find", "--format", "text", "--field", "recipe", "needle", "big.idx"});
+  EXPECT_EQ(found.status, 0) << found.error;
+  EXPECT_EQ(found.out, expected);
+
+  // The parts' JSON is one array.
+  Ran json_lines = kelmar({"find", "--format", "jsonl", "needle", "big.idx"});
+  std::string array = "[";
+  std::istringstream objects(json_lines.out);
+  std::size_t count = 0;
+  for (std::string object; std::getline(objects, object); ++count) {
+    array += (count == 0 ? "\n" : ",\n") + object;
+  }
+  array += "\n]\n";
+  EXPECT_EQ(count, expected_count);
+  EXPECT_EQ(kelmar({"find", "--format", "json", "needle", "big.idx"}).out, array);
+  Ran none = kelmar({"find", "--format", "json", "haystack", "big.idx"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "[]\n");
+}
 
 // ---- merge
 
