@@ -1,17 +1,23 @@
 // The subcommands on 1,000,000 records (the records of the index bench), each run as a user
 // runs it and timed next to a tool of the system on the same file, in pairs, the order in each
 // pair taking turns: export to CSV next to `iconv -f CP437 -t UTF-8`, import of that CSV next
-// to the same iconv, and find with no match next to `LC_ALL=C grep -ci`. It prints the median
-// of each and the median of the ratios of the pairs.
+// to the same iconv, find with no match next to `rg -ci` and `grep -ci`, and find of the
+// 75,596 records that hold "pie", written to a file, next to `rg -i` and `grep -i` writing
+// theirs. It prints the median of each, the median of the ratios of the pairs and their
+// spread (the lowest and the highest ratio).
 //
 // The files are made in $KELMAR_BENCH_DIR, else in the temporary directory, and removed at
 // the end. Run it from a release build.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,8 +40,9 @@ double median(std::vector<double> values) {
   return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void compare(const char* label, const std::function<void()>& mine, const char* tool_label,
-             const std::function<void()>& tool, double goal) {
+void compare(const std::string& label, const std::function<void()>& mine,
+             const std::string& tool_command, const std::function<void()>& tool,
+             const char* goal) {
   mine();
   tool();
   std::vector<double> mine_ms;
@@ -55,15 +62,21 @@ void compare(const char* label, const std::function<void()>& mine, const char* t
     tool_ms.push_back(b);
     ratios.push_back(a / b);
   }
-  std::printf("%s: %.1f ms, %s: %.1f ms, ratio %.2f (median of %d pairs; goal: at most %.1f)\n",
-              label, median(mine_ms), tool_label, median(tool_ms), median(ratios), pairs, goal);
-  char goal_text[16];
-  std::snprintf(goal_text, sizeof goal_text, "%.1f", goal);
-  bench::print_figure(std::string(label) + ", 1M records, the whole program run",
-                      {median(mine_ms), median(tool_ms)},
-                      (std::string(tool_label).starts_with("LC_ALL=C") ? "" : "LC_ALL=C ") +
-                          std::string(tool_label) + " FILE",
-                      goal_text);
+  auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+  std::printf("%s: %.1f ms, %s: %.1f ms, ratio %.2f (median of %d pairs, from %.2f to %.2f; "
+              "goal: at most %s)\n",
+              label.c_str(), median(mine_ms), tool_command.c_str(), median(tool_ms),
+              median(ratios), pairs, *lowest, *highest, goal);
+  bench::print_figure(label + ", 1M records, the whole program run",
+                      {median(mine_ms), median(tool_ms), *lowest, *highest}, tool_command, goal);
+}
+
+bool on_path(const std::string& program) {
+  std::istringstream path(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
+  for (std::string folder; std::getline(path, folder, ':');) {
+    if (::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -71,34 +84,58 @@ void compare(const char* label, const std::function<void()>& mine, const char* t
 int main() {
   const std::filesystem::path place = bench::bench_directory("interchange");
   const std::string index = (place / "big.idx").string();
+  const std::string pies = (place / "pies.idx").string();
   const std::string csv = (place / "big.csv").string();
   const std::string imported = (place / "imported.idx").string();
   bench::make_index_file(index, bench::million_records);
+  bench::make_index_file(pies, bench::million_records, bench::Records::some_pies);
   bench::run_tool({KELMAR_BINARY, "export", index, csv});
 
   auto iconv = [&] { bench::run_tool({"iconv", "-f", "CP437", "-t", "UTF-8", index}); };
+  const std::string iconv_command = "LC_ALL=C iconv -f CP437 -t UTF-8 FILE";
   compare(
-      "kelmar export (CSV)",
-      [&] {
-        bench::run_tool({KELMAR_BINARY, "export", index});
-      },
-      "iconv -f CP437 -t UTF-8", iconv, 2);
+      "kelmar export (CSV)", [&] { bench::run_tool({KELMAR_BINARY, "export", index}); },
+      iconv_command, iconv, "2.0");
   compare(
       "kelmar import (CSV)",
       [&] {
         bench::run_tool({KELMAR_BINARY, "import", "--replace", csv, imported});
       },
-      "iconv -f CP437 -t UTF-8", iconv, 3);
-  compare(
-      "kelmar find, no match",
-      [&] {
-        bench::run_tool({KELMAR_BINARY, "find", "pie", index});
-      },
-      "LC_ALL=C grep -ci pie",
-      [&] {
-        bench::run_tool({"grep", "-ci", "pie", index}, bench::ToolLocale::c_locale);
-      },
-      1.5);
+      iconv_command, iconv, "3.0");
+
+  // The search tools with the goal that each is held to; rg is the fastest a user would pick.
+  struct Searcher {
+    std::string program;
+    const char* goal_no_match;
+    const char* goal_written;
+  };
+  std::vector<Searcher> searchers = {{"rg", "1.0", "1.0"}, {"grep", "1.5", "-"}};
+  if (!on_path("rg")) {
+    std::printf("rg (ripgrep) is not installed: install-packages.sh test installs it\n");
+    searchers.erase(searchers.begin());
+  }
+  for (const Searcher& searcher : searchers) {
+    compare(
+        "kelmar find, no match",
+        [&] { bench::run_tool({KELMAR_BINARY, "find", "pie", index}); },
+        "LC_ALL=C " + searcher.program + " -ci pie FILE",
+        [&] { bench::run_tool({searcher.program, "-ci", "pie", index}); },
+        searcher.goal_no_match);
+  }
+  for (const Searcher& searcher : searchers) {
+    compare(
+        "kelmar find, 75,596 records written to a file",
+        [&] {
+          bench::run_tool({KELMAR_BINARY, "find", "pie", pies}, bench::ToolLocale::c_locale,
+                          bench::ToolOutput::to_file);
+        },
+        "LC_ALL=C " + searcher.program + " -i pie FILE >OUT",
+        [&] {
+          bench::run_tool({searcher.program, "-i", "pie", pies}, bench::ToolLocale::c_locale,
+                          bench::ToolOutput::to_file);
+        },
+        searcher.goal_written);
+  }
   std::filesystem::remove_all(place);
   return 0;
 }

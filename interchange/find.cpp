@@ -37,10 +37,10 @@ class FindInParts : public PartReader {
     writer.begin();
     found = 0;
     for (std::unique_ptr<Part>& part : parts_) {
-      writer.join(part->output, part->found);
+      writer.follow_with(part->found);
+      output.pass_on_with(part->output);
       found += part->found;
       part.reset();
-      output.pass_on();
     }
     writer.end();
     return output.finish();
@@ -48,7 +48,8 @@ class FindInParts : public PartReader {
 
  private:
   struct Part {
-    explicit Part(Format format) : writer(format, output) {}
+    // The room asked for at once is taken from the system only as it is written.
+    explicit Part(Format format) : writer(format, output) { output.reserve(1 << 20); }
     std::string output;
     RecordWriter writer;
     std::vector<std::string_view> matches;

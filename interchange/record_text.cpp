@@ -230,11 +230,10 @@ void RecordWriter::add(std::string_view line) {
   ++written_;
 }
 
-void RecordWriter::join(std::string_view later_output, std::size_t later_records) {
+void RecordWriter::follow_with(std::size_t later_records) {
   if (later_records == 0) return;
   // The later writer's first record began the array; here it follows others.
   if (format_ == Format::json && written_ > 0) out_.push_back(',');
-  out_.append(later_output);
   written_ += later_records;
 }
 
