@@ -26,6 +26,9 @@ struct FindRequest {
 };
 int find_records(const FindRequest& request);
 
+// sources.cpp: each source with its recipes and pages.
+int list_sources(const std::string& format_name, const std::string& index);
+
 // dupes.cpp: the groups of records likely the same recipe.
 int list_dupes(const std::string& format_name, const std::string& index);
 

@@ -190,7 +190,7 @@ int list_records(const std::string& sort_name, const std::string& format_name,
 }  // namespace
 
 bool is_subcommand(const char* word) {
-  for (const char* name : {"export", "import", "find", "list", "merge", "dupes"}) {
+  for (const char* name : {"export", "import", "find", "list", "merge", "dupes", "sources"}) {
     if (std::strcmp(word, name) == 0) return true;
   }
   return false;
@@ -273,6 +273,14 @@ int run_subcommand(int argc, char** argv) {
       ->check(CLI::IsMember(listing_formats));
   duplicates->add_option("INDEX", index, "the index file")->required();
 
+  CLI::App* sources = app.add_subcommand(
+      "sources", "Print each source with its number of recipes and its lowest and highest page");
+  sources
+      ->add_option("--format", format_name,
+                   "csv, json, jsonl or text (text on a terminal, else csv)")
+      ->check(CLI::IsMember(listing_formats));
+  sources->add_option("INDEX", index, "the index file")->required();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
@@ -303,6 +311,7 @@ int run_subcommand(int argc, char** argv) {
   }
   if (merging->parsed()) return merge_indexes(index, others, backup ? Backup::keep : Backup::none);
   if (duplicates->parsed()) return list_dupes(format_name, index);
+  if (sources->parsed()) return list_sources(format_name, index);
   return list_records(sort_name, format_name, index);
 }
 

@@ -6,6 +6,7 @@
 //   kelmar list [--sort recipe|category|source] [--format ...] INDEX
 //   kelmar merge [--backup] INDEX OTHER...
 //   kelmar dupes [--format ...] INDEX
+//   kelmar sources [--format ...] INDEX
 
 namespace interchange {
 

@@ -1,4 +1,5 @@
-// The subcommands over a whole collection, run as a user runs them: find, merge, dupes.
+// The subcommands over a whole collection, run as a user runs them: find, merge, dupes and
+// sources.
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,44 @@ TEST_F(Duplicates, ExitsOneWithoutDuplicatesAndTwoWithoutAnIndex) {
   EXPECT_EQ(none.out, "[]\n");
   EXPECT_EQ(kelmar({"dupes", "missing.idx"}).status, 2);
   EXPECT_EQ(kelmar({"dupes", "--format", "yaml", "r.idx"}).status, 2);
+}
+
+// ---- sources
+
+TEST_F(CommandLine, SourcesCountEachSourcesRecipesAndPagesInSortsOrder) {
+  std::string gone = record("Gone", "Dessert", "Book A", 500);
+  gone[0] = static_cast<char>(251);
+  std::string left_aligned = record("Soup", "Soup", "Book A", 0);
+  left_aligned.replace(72, 3, "3  ");
+  put(place_ / "r.idx", index_of({record("Pie", "Dessert", "Book A", 40), left_aligned, gone,
+                                  record("Tart", "Dessert", "Book A", 12),
+                                  record("Stew", "Main", "", 9),
+                                  record("Cake", "Baking", "Caf\x82 Notes", 0),
+                                  record("Bread", "Baking", "Almanac", 200)}));
+  Ran csv = kelmar({"sources", "r.idx"});
+  EXPECT_EQ(csv.status, 0) << csv.error;
+  EXPECT_EQ(csv.out,
+            "source,recipes,lowest_page,highest_page\r\n"
+            ",1,9,9\r\n"
+            "Almanac,1,200,200\r\n"
+            "Book A,3,3,40\r\n"
+            "Caf\xc3\xa9 Notes,1,,\r\n");
+  EXPECT_EQ(kelmar({"sources", "--format", "text", "r.idx"}).out,
+            "                           1 recipe, page 9\n"
+            "Almanac                    1 recipe, page 200\n"
+            "Book A                     3 recipes, pages 3-40\n"
+            "Caf\xc3\xa9 Notes                 1 recipe, no page\n");
+  Ran json = kelmar({"sources", "--format", "json", "r.idx"});
+  EXPECT_NE(json.out.find("{\"source\":\"Caf\xc3\xa9 Notes\",\"recipes\":1,\"lowest_page\":null,"
+                          "\"highest_page\":null}\n]\n"),
+            std::string::npos)
+      << json.out;
+
+  put(place_ / "gone.idx", index_of({gone}));
+  Ran none = kelmar({"sources", "gone.idx"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "source,recipes,lowest_page,highest_page\r\n");
+  EXPECT_EQ(kelmar({"sources", "missing.idx"}).status, 2);
 }
 
 }  // namespace
