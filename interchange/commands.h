@@ -26,6 +26,10 @@ struct FindRequest {
 };
 int find_records(const FindRequest& request);
 
+// page.cpp: the records as one page for a browser.
+enum class DeletedRecords { left_out, kept };
+int export_page(const std::string& index, const std::string& out, DeletedRecords deleted);
+
 // sources.cpp: each source with its recipes and pages.
 int list_sources(const std::string& format_name, const std::string& index);
 

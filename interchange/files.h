@@ -37,6 +37,10 @@ std::string read_index_in_parts(std::string_view path, PartReader& reader);
 // Throws std::bad_alloc when it does not fit in memory.
 std::string read_whole_input(std::string_view path, std::string& bytes);
 
+// Today's date in the local time, as YYYY-MM-DD; SOURCE_DATE_EPOCH, when set to a number of
+// seconds, stands for now (in UTC), so that a page made twice from one index is the same file.
+std::string today_text();
+
 bool file_exists(std::string_view path);
 // Whether two paths name one file that exists (links followed).
 bool same_file(std::string_view first, std::string_view second);

@@ -31,6 +31,10 @@ Format format_for(const std::string& name, std::string_view file) {
   return Format::csv;
 }
 
+bool is_page_name(std::string_view file) {
+  return file.ends_with(".html") || file.ends_with(".htm");
+}
+
 class ExportSink : public WritingSink {
  public:
   using WritingSink::WritingSink;
@@ -212,8 +216,13 @@ int run_subcommand(int argc, char** argv) {
 
   CLI::App* exporting = app.add_subcommand(
       "export", "Write the records of an index file in UTF-8 (OUT, or standard output)");
-  exporting->add_option("--format", format_name, "csv (the default), json or jsonl")
-      ->check(CLI::IsMember(export_formats));
+  bool with_deleted = false;
+  exporting
+      ->add_option("--format", format_name,
+                   "csv (the default), json, jsonl or html (one page for a browser)")
+      ->check(CLI::IsMember({"csv", "json", "jsonl", "html"}));
+  exporting->add_flag("--deleted", with_deleted,
+                      "html: the deleted records as well, marked (the other formats have them all)");
   exporting->add_option("INDEX", index, "the index file")->required();
   exporting->add_option("OUT", out, "the file to write (standard output without it)");
 
@@ -290,7 +299,17 @@ int run_subcommand(int argc, char** argv) {
                  argv[1]);
     return exit_trouble;
   }
-  if (exporting->parsed()) return export_records(format_name, index, out);
+  if (exporting->parsed()) {
+    if (format_name == "html" || (format_name.empty() && is_page_name(out))) {
+      return export_page(index, out, with_deleted ? DeletedRecords::kept : DeletedRecords::left_out);
+    }
+    if (with_deleted) {
+      std::fprintf(stderr, "kelmar export: --deleted is for --format html, whose page leaves the "
+                           "deleted records out without it\nTry 'kelmar export --help'.\n");
+      return exit_trouble;
+    }
+    return export_records(format_name, index, out);
+  }
   if (importing->parsed()) {
     Existing existing = replace  ? Existing::replace
                         : backup ? Existing::keep_backup

@@ -1,6 +1,6 @@
 #pragma once
 // The command line's subcommands, which work on index files without a window:
-//   kelmar export [--format csv|json|jsonl] INDEX [OUT]
+//   kelmar export [--format csv|json|jsonl|html] [--deleted] INDEX [OUT]
 //   kelmar import [--format csv|json|jsonl] [--replace | --backup] IN INDEX
 //   kelmar find [--field recipe|category|source|all] [--fold] [--format ...] WORD... INDEX
 //   kelmar list [--sort recipe|category|source] [--format ...] INDEX

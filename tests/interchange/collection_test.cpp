@@ -1,5 +1,5 @@
-// The subcommands over a whole collection, run as a user runs them: find, merge, dupes and
-// sources.
+// The subcommands over a whole collection, run as a user runs them: find, merge, dupes,
+// sources and the page of export.
 
 #include <gtest/gtest.h>
 
@@ -283,6 +283,41 @@ TEST_F(CommandLine, SourcesCountEachSourcesRecipesAndPagesInSortsOrder) {
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.out, "source,recipes,lowest_page,highest_page\r\n");
   EXPECT_EQ(kelmar({"sources", "missing.idx"}).status, 2);
+}
+
+// ---- the page (its behaviour in a browser is tested in page_test.cpp)
+
+TEST_F(CommandLine, ThePageIsOneFileWhosePolicyAllowsItsOwnScriptAndStyleByTheirHashes) {
+  if (!have("python3")) GTEST_SKIP() << "python3 is not installed";
+  put(place_ / "r.idx", index_of({record("<img src=x onerror=alert(1)>", "Baking", "Book", 3)}));
+  Ran made = run({"env", "SOURCE_DATE_EPOCH=1767225600", "kelmar", "export", "r.idx", "r.html"});
+  ASSERT_EQ(made.status, 0) << made.error;
+  std::string html = contents_of(place_ / "r.html");
+  EXPECT_NE(html.find("<title>r.idx: recipes, 2026-01-01</title>"), std::string::npos);
+  EXPECT_NE(html.find("<td>&lt;img src=x onerror=alert(1)&gt;</td>"), std::string::npos);
+  EXPECT_NE(html.find("[\"\\u003cimg src=x onerror=alert(1)\\u003e\",\"Baking\",\"Book\",\"3\"]"),
+            std::string::npos);
+  put(place_ / "hashes.py",
+      "import base64, hashlib, re, sys\n"
+      "page = open(sys.argv[1], encoding='utf-8').read()\n"
+      "policy = re.search(r'Content-Security-Policy\" content=\"([^\"]*)', page).group(1)\n"
+      "def digest(text):\n"
+      "    return base64.b64encode(hashlib.sha256(text.encode()).digest()).decode()\n"
+      "script = re.search(r'<script>(.*?)</script>', page, re.S).group(1)\n"
+      "style = re.search(r'<style>(.*?)</style>', page, re.S).group(1)\n"
+      "print(policy == \"default-src 'none'; script-src 'sha256-%s'; style-src 'sha256-%s'; \"\n"
+      "      \"base-uri 'none'; form-action 'none'\" % (digest(script), digest(style)))\n"
+      "print(len(re.findall(r'<script>', page)), len(re.findall(r'<style>', page)))\n");
+  Ran checked = run({"python3", "hashes.py", "r.html"});
+  EXPECT_EQ(checked.out, "True\n1 1\n") << checked.error;
+
+  // The format follows the name; --deleted is for the page alone.
+  EXPECT_EQ(kelmar({"export", "r.idx", "r.htm"}).status, 0);
+  EXPECT_EQ(contents_of(place_ / "r.htm").substr(0, 15), "<!DOCTYPE html>");
+  Ran refused = kelmar({"export", "--deleted", "r.idx", "r.csv"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.error.find("--deleted is for --format html"), std::string::npos);
+  EXPECT_FALSE(fs::exists(place_ / "r.csv"));
 }
 
 }  // namespace
