@@ -9,5 +9,5 @@ int main(int argc, char** argv) {
   if (argc > 1 && interchange::is_subcommand(argv[1])) {
     return interchange::run_subcommand(argc, argv);
   }
-  return platform::run_main(argc, argv, app::run_kelmar);
+  return platform::run_main(argc, argv, app::run_kelmar, interchange::subcommand_summaries());
 }

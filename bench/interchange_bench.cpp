@@ -1,10 +1,12 @@
 // The subcommands on 1,000,000 records (the records of the index bench), each run as a user
 // runs it and timed next to a tool of the system on the same file, in pairs, the order in each
 // pair taking turns: export to CSV next to `iconv -f CP437 -t UTF-8`, import of that CSV next
-// to the same iconv, find with no match next to `rg -ci` and `grep -ci`, and find of the
-// 75,596 records that hold "pie", written to a file, next to `rg -i` and `grep -i` writing
-// theirs. It prints the median of each, the median of the ratios of the pairs and their
-// spread (the lowest and the highest ratio).
+// to `iconv -f UTF-8 -t CP437` on the same CSV and next to the floor of writing the index's
+// bytes (`dd ... conv=fsync`), find with no match next to `rg -ci` and `grep -ci`, and find of
+// the 75,596 records that hold "pie", written to a file, next to `rg -i` and `grep -i` writing
+// theirs. It prints
+// the median of each, the median of the ratios of the pairs with their lowest and highest, and
+// the most memory an import holds next to the size of the index it writes.
 //
 // The files are made in $KELMAR_BENCH_DIR, else in the temporary directory, and removed at
 // the end. Run it from a release build.
@@ -25,8 +27,6 @@
 
 namespace {
 
-constexpr int pairs = 17;
-
 double milliseconds_of(const std::function<void()>& run) {
   auto start = std::chrono::steady_clock::now();
   run();
@@ -40,11 +40,11 @@ double median(std::vector<double> values) {
   return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void compare(const std::string& label, const std::function<void()>& mine,
-             const std::string& tool_command, const std::function<void()>& tool,
-             const char* goal) {
+void compare(const char* label, const std::function<void()>& mine, const char* tool_label,
+             const std::function<void()>& tool, const char* goal) {
   mine();
   tool();
+  const int pairs = bench::paired_run_count();
   std::vector<double> mine_ms;
   std::vector<double> tool_ms;
   std::vector<double> ratios;
@@ -63,12 +63,18 @@ void compare(const std::string& label, const std::function<void()>& mine,
     ratios.push_back(a / b);
   }
   auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
-  std::printf("%s: %.1f ms, %s: %.1f ms, ratio %.2f (median of %d pairs, from %.2f to %.2f; "
-              "goal: at most %s)\n",
-              label.c_str(), median(mine_ms), tool_command.c_str(), median(tool_ms),
-              median(ratios), pairs, *lowest, *highest, goal);
-  bench::print_figure(label + ", 1M records, the whole program run",
-                      {median(mine_ms), median(tool_ms), *lowest, *highest}, tool_command, goal);
+  std::printf(
+      "%s: %.1f ms, %s: %.1f ms, ratio %.2f (median of %d pairs, %.2f to %.2f; goal: at "
+      "most %s)\n",
+      label, median(mine_ms), tool_label, median(tool_ms), median(ratios), pairs, *lowest, *highest,
+      goal);
+  char spread[64];
+  std::snprintf(spread, sizeof spread, " (the pairs' ratios %.2f to %.2f)", *lowest, *highest);
+  bench::print_figure(std::string(label) + ", 1M records, the whole program run" + spread,
+                      {median(mine_ms), median(tool_ms)},
+                      (std::string(tool_label).starts_with("LC_ALL=C") ? "" : "LC_ALL=C ") +
+                          std::string(tool_label),
+                      goal);
 }
 
 bool on_path(const std::string& program) {
@@ -84,42 +90,70 @@ bool on_path(const std::string& program) {
 int main() {
   const std::filesystem::path place = bench::bench_directory("interchange");
   const std::string index = (place / "big.idx").string();
-  const std::string pies = (place / "pies.idx").string();
   const std::string csv = (place / "big.csv").string();
   const std::string imported = (place / "imported.idx").string();
+  const std::string copy = (place / "copy.idx").string();
+  const std::string pies = (place / "pies.idx").string();
   bench::make_index_file(index, bench::million_records);
   bench::make_index_file(pies, bench::million_records, bench::Records::some_pies);
   bench::run_tool({KELMAR_BINARY, "export", index, csv});
 
-  auto iconv = [&] { bench::run_tool({"iconv", "-f", "CP437", "-t", "UTF-8", index}); };
-  const std::string iconv_command = "LC_ALL=C iconv -f CP437 -t UTF-8 FILE";
   compare(
-      "kelmar export (CSV)", [&] { bench::run_tool({KELMAR_BINARY, "export", index}); },
-      iconv_command, iconv, "2.0");
-  compare(
-      "kelmar import (CSV)",
+      "kelmar export (CSV)",
       [&] {
-        bench::run_tool({KELMAR_BINARY, "import", "--replace", csv, imported});
+        bench::run_tool({KELMAR_BINARY, "export", index});
       },
-      iconv_command, iconv, "3.0");
-
-  // The search tools with the goal that each is held to; rg is the fastest a user would pick.
+      "iconv -f CP437 -t UTF-8 FILE",
+      [&] {
+        bench::run_tool({"iconv", "-f", "CP437", "-t", "UTF-8", index});
+      },
+      "2.0");
+  auto import = [&] { bench::run_tool({KELMAR_BINARY, "import", "--replace", csv, imported}); };
+  compare(
+      "kelmar import (CSV)", import, "iconv -f UTF-8 -t CP437 CSV",
+      [&] {
+        bench::run_tool({"iconv", "-f", "UTF-8", "-t", "CP437", csv});
+      },
+      "1.0");
+  compare(
+      "kelmar import (CSV)", import, "dd if=INDEX of=COPY bs=1M conv=fsync",
+      [&] {
+        bench::run_tool({"dd", "if=" + index, "of=" + copy, "bs=1M", "conv=fsync"});
+      },
+      "-");
+  std::vector<double> peaks_kib;
+  for (int run = 0; run < 5; ++run) {
+    peaks_kib.push_back(static_cast<double>(
+        bench::run_tool({KELMAR_BINARY, "import", "--replace", csv, imported})));
+  }
+  const double index_mib = static_cast<double>(std::filesystem::file_size(imported)) / (1 << 20);
+  const double peak_mib = median(peaks_kib) / 1024;
+  std::printf(
+      "figure-value | kelmar import (CSV), 1M records: the most memory held (median of 5) "
+      "| %.1f MiB, %.2f times the index written (%.1f MiB; goal: at most 2) \n",
+      peak_mib, peak_mib / index_mib, index_mib);
+  // rg is the fastest search a user would pick; grep stands beside it.
   struct Searcher {
+    const char* no_match;
+    const char* written;
     std::string program;
     const char* goal_no_match;
     const char* goal_written;
   };
-  std::vector<Searcher> searchers = {{"rg", "1.0", "1.0"}, {"grep", "1.5", "-"}};
+  std::vector<Searcher> searchers = {
+      {"rg -ci pie FILE", "rg -i pie FILE >OUT", "rg", "1.0", "1.0"},
+      {"grep -ci pie FILE", "grep -i pie FILE >OUT", "grep", "1.5", "-"}};
   if (!on_path("rg")) {
     std::printf("rg (ripgrep) is not installed: install-packages.sh test installs it\n");
     searchers.erase(searchers.begin());
   }
   for (const Searcher& searcher : searchers) {
     compare(
-        "kelmar find, no match",
-        [&] { bench::run_tool({KELMAR_BINARY, "find", "pie", index}); },
-        "LC_ALL=C " + searcher.program + " -ci pie FILE",
-        [&] { bench::run_tool({searcher.program, "-ci", "pie", index}); },
+        "kelmar find, no match", [&] { bench::run_tool({KELMAR_BINARY, "find", "pie", index}); },
+        searcher.no_match,
+        [&] {
+          bench::run_tool({searcher.program, "-ci", "pie", index}, bench::ToolLocale::c_locale);
+        },
         searcher.goal_no_match);
   }
   for (const Searcher& searcher : searchers) {
@@ -129,7 +163,7 @@ int main() {
           bench::run_tool({KELMAR_BINARY, "find", "pie", pies}, bench::ToolLocale::c_locale,
                           bench::ToolOutput::to_file);
         },
-        "LC_ALL=C " + searcher.program + " -i pie FILE >OUT",
+        searcher.written,
         [&] {
           bench::run_tool({searcher.program, "-i", "pie", pies}, bench::ToolLocale::c_locale,
                           bench::ToolOutput::to_file);

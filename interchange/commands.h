@@ -13,8 +13,10 @@ namespace interchange {
 enum class Backup { none, keep };
 
 // merge.cpp: the records of each OTHER that INDEX lacks, added to it.
-int merge_indexes(const std::string& index, const std::vector<std::string>& others,
-                  Backup backup);
+int merge_indexes(const std::string& index, const std::vector<std::string>& others, Backup backup);
+
+// append.cpp: import --append, the records of IN that INDEX lacks, added to it.
+int append_records(Format format, const std::string& in, const std::string& index, Backup backup);
 
 // find.cpp: the records that hold every word.
 struct FindRequest {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "charset/conversion.h"
 #include "interchange/command_parts.h"
 #include "interchange/commands.h"
 #include "interchange/files.h"
@@ -43,7 +44,7 @@ void write_text(const std::vector<Group>& groups, const store::RecordLines& line
       number.resize(std::max<std::size_t>(number.size() + 1, 14), ' ');
       out.append(number);
       std::string_view line = lines.line(slot);
-      append_utf8(out, line.substr(0, line.find_last_not_of(' ') + 1));
+      charset::append_utf8_of_cp437(out, line.substr(0, line.find_last_not_of(' ') + 1));
       out.push_back('\n');
     }
   }

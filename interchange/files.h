@@ -37,6 +37,16 @@ std::string read_index_in_parts(std::string_view path, PartReader& reader);
 // Throws std::bad_alloc when it does not fit in memory.
 std::string read_whole_input(std::string_view path, std::string& bytes);
 
+// The input of a command read a block at a time: a file (not a folder), or standard input for
+// "-". Each gives back its error text, empty on success; read_input sets `got` to 0 at the end.
+std::string open_input(std::string_view path);
+std::string read_input(char* into, std::size_t room, std::size_t& got);
+void close_input();
+
+// Whether a regular file has bytes after its last line feed, which the line loader takes as no
+// line.
+bool has_text_after_last_line_end(std::string_view path);
+
 // Today's date in the local time, as YYYY-MM-DD; SOURCE_DATE_EPOCH, when set to a number of
 // seconds, stands for now (in UTC), so that a page made twice from one index is the same file.
 std::string today_text();

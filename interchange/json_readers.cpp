@@ -173,6 +173,17 @@ class JsonRecords : public nlohmann::json_sax<nlohmann::json> {
     return {first_line_ + line - 1, column};
   }
 
+  // The number the parser took last, as the input writes it: the parser has read one character
+  // past it, unless the input ended there.
+  std::string number_text() const {
+    auto is_number = [](char c) { return std::strchr("0123456789+-.eE", c) != nullptr; };
+    const char* end = reached_;
+    if (end > text_.data() && !is_number(end[-1])) --end;
+    const char* start = end;
+    while (start > text_.data() && is_number(start[-1])) --start;
+    return std::string(start, end);
+  }
+
   bool not_records() {
     auto [line, column] = here();
     builder_.problem(line, column,
@@ -242,9 +253,9 @@ class JsonRecords : public nlohmann::json_sax<nlohmann::json> {
   }
 
   void text_field(Value kind) {
-    std::string& field = *key_ == Key::recipe     ? record_.recipe
-                         : *key_ == Key::category ? record_.category
-                                                  : record_.source;
+    std::string& field = *key_ == Key::recipe     ? record_.recipe.utf8
+                         : *key_ == Key::category ? record_.category.utf8
+                                                  : record_.source.utf8;
     if (kind == Value::text) {
       field.swap(text_value_);
     } else if (kind != Value::null) {
@@ -258,12 +269,17 @@ class JsonRecords : public nlohmann::json_sax<nlohmann::json> {
         record_.page_kind = PageKind::none;
         break;
       case Value::whole_number:
+        // As it stands in the input: -0 is not 0.
+        if (number_ < 1 || number_ > 999) {
+          record_problem("the page " + number_text() + " is not a whole number from 1 to 999");
+          break;
+        }
         record_.page_kind = PageKind::number;
         record_.page_number = number_;
         break;
       case Value::text:
         record_.page_kind = PageKind::text;
-        record_.page_text.swap(text_value_);
+        record_.page_text.utf8.swap(text_value_);
         break;
       case Value::fraction:
         record_problem("the page " + text_value_ + " is not a whole number from 1 to 999");

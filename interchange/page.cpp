@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "charset/conversion.h"
 #include "interchange/command_parts.h"
 #include "interchange/commands.h"
 #include "interchange/files.h"
@@ -76,7 +77,7 @@ std::vector<SourceGroup> groups_of(const std::vector<PageRecord>& records) {
 // (which HTML may not hold) as the replacement character.
 void append_html(std::string& out, std::string_view cp437) {
   std::string utf8;
-  append_utf8(utf8, cp437);
+  charset::append_utf8_of_cp437(utf8, cp437);
   for (char c : utf8) {
     switch (c) {
       case '&':

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "charset/conversion.h"
 #include "interchange/command_parts.h"
 #include "interchange/commands.h"
 #include "interchange/files.h"
@@ -63,7 +64,7 @@ void write_text(const Tallies& tallies, std::string& out) {
   for (const auto& [source, tally] : tallies) {
     std::string name = source;
     name.resize(std::max<std::size_t>(name.size(), store::source_field.width), ' ');
-    append_utf8(out, name);
+    charset::append_utf8_of_cp437(out, name);
     out += "  " + count_of(tally.recipes, "recipe", "recipes") + ", " + pages_text(tally) + "\n";
   }
 }

@@ -6,10 +6,11 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/current_machine.h"
 #include "platform/files/file_service.h"
 #include "platform/graphics/png_writer.h"
 #include "platform/script.h"
-#include "platform/services/current_machine.h"
+#include "platform/service_state.h"
 #include "platform/system/end_signals.h"
 
 namespace platform {
@@ -21,15 +22,17 @@ Machine* current_machine = nullptr;
 constexpr std::int64_t idle_wait_us = microseconds_per_tick;
 
 // A headless run whose script is done ends after waiting this long for input, or for a child's
-// output; a child that goes on writing holds it no longer than the longest wait.
+// output; a child that goes on writing holds it no longer than the options' longest wait.
 constexpr std::int64_t headless_patience_us = 2'000'000;
-constexpr std::int64_t headless_longest_wait_us = 5'000'000;
 
 }  // namespace
 
 Machine::Machine(Options run_options, std::unique_ptr<Backend> backend,
                  std::unique_ptr<ScriptPlayer> script)
-    : options(std::move(run_options)), backend_(std::move(backend)), script_(std::move(script)) {
+    : options(std::move(run_options)),
+      state_(std::make_unique<ServiceState>()),
+      backend_(std::move(backend)),
+      script_(std::move(script)) {
   wall_clock_start_us_ = std::chrono::duration_cast<std::chrono::microseconds>(
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
@@ -71,8 +74,9 @@ bool Machine::look_for_input() {
     std::int64_t now = now_us();
     std::int64_t quiet_since = std::max(last_input_us_, last_activity_us_);
     if (now - quiet_since >= headless_patience_us ||
-        now - last_input_us_ >= headless_longest_wait_us) {
-      throw RunEnded{0};
+        now - last_input_us_ >=
+            std::chrono::microseconds(options.longest_wait_after_script).count()) {
+      end_after_script();
     }
   }
   return came;
@@ -92,7 +96,16 @@ void Machine::end_if_requested() {
   if (system::end_signal() == 0) return;
   if (!ending_) {
     ending_ = true;
-    if (system_.end_request_handler != nullptr) system_.end_request_handler();
+    if (state_->system.end_request_handler != nullptr) state_->system.end_request_handler();
+  }
+  throw RunEnded{0};
+}
+
+void Machine::end_after_script() {
+  if (!ending_) {
+    ending_ = true;
+    void (*handler)() = state_->system.script_end_handler;
+    if (handler != nullptr && options.script_end == ScriptEnd::as_quit) handler();
   }
   throw RunEnded{0};
 }
@@ -181,7 +194,7 @@ runtime::Rect Machine::work_area() const {
 }
 
 void Machine::select_window(const DrawingWindow& window) {
-  graphics_.window = window;
+  state_->graphics.window = window;
   screen.set_clip(window.work_area);
 }
 

@@ -10,11 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line/help.h"
 #include "platform/graphics/framebuffer.h"
 
 namespace platform {
 
 class Machine;
+
+// How a headless run ends once its script is done: as the user's Quit does, or (tests) as a
+// crash would, leaving what is unsaved in its journal.
+enum class ScriptEnd { as_quit, as_crash };
 
 // The command line. Every option works with a window as well as headless.
 struct Options {
@@ -30,6 +35,9 @@ struct Options {
   // How long a printer target may take no bytes, or a printer command run on after its
   // printout, before the printout fails (tests: a short one).
   std::chrono::milliseconds printer_limit{30'000};
+  // How long a headless run whose script is done goes on at most while a child keeps it busy
+  // with output (tests: a short one).
+  std::chrono::milliseconds longest_wait_after_script{5'000};
 
   // What the program brings with it, where it was installed or built; empty when nothing
   // (tests give their own).
@@ -43,12 +51,13 @@ struct Options {
   // run left it.
   std::function<void(const std::string& file, const Framebuffer& screen)> on_shot;
   std::function<void(const class Machine& machine)> on_run_end;
+  ScriptEnd script_end = ScriptEnd::as_quit;
 };
 
 enum class CommandLineAction {
   run,          // start the program with the options
   show_text,    // --help or --version: print `text` on standard output, exit 0
-  usage_error,  // print `text` (one line, with a pointer to --help) on standard error, exit 2
+  usage_error,  // print `text` (the mistake, then where the help is) on standard error, exit 2
 };
 
 struct CommandLine {
@@ -59,8 +68,11 @@ struct CommandLine {
   std::string text;
 };
 
-// Reads the arguments after the program's name. The environment plays no part here.
-CommandLine parse_command_line(const std::vector<std::string>& arguments);
+// Reads the arguments after the program's name; the help lists `subcommands` as well. The
+// environment plays no part, but for whether a word close to a subcommand's name is a file.
+CommandLine parse_command_line(
+    const std::vector<std::string>& arguments,
+    const std::vector<command_line::SubcommandSummary>& subcommands = {});
 
 // A printer target as the user gave it (--printer, KELMAR_PRINTER, the settings file), without
 // the blanks around it; "" when nothing else is there, which no target may be.

@@ -129,12 +129,18 @@ int run_program(const Options& options, const std::function<int()>& program) {
   return status;
 }
 
-int run_main(int argc, char** argv, const std::function<int()>& program) {
-  CommandLine line = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+int run_main(int argc, char** argv, const std::function<int()>& program,
+             const std::vector<command_line::SubcommandSummary>& subcommands) {
+  CommandLine line =
+      parse_command_line(std::vector<std::string>(argv + 1, argv + argc), subcommands);
   take_printer_variable(line, std::getenv("KELMAR_PRINTER"));
   if (line.action == CommandLineAction::show_text) {
-    std::fputs(line.text.c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : exit_bad_start;
+    if (std::fputs(line.text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "%s: write error: %s\n", std::string(command_line::program_name).c_str(),
+                   std::strerror(errno));
+      return exit_usage;
+    }
+    return 0;
   }
   if (line.action == CommandLineAction::usage_error) {
     std::fputs(line.text.c_str(), stderr);

@@ -6,15 +6,15 @@
 
 #include <cerrno>
 
+#include "charset/utf8.h"
 #include "platform/files/file_service.h"
 #include "platform/options.h"
-#include "platform/text/utf8.h"
 
 namespace platform {
 namespace {
 
 // Far more than the few lines a settings file holds: anything longer is not one.
-constexpr std::size_t largest_settings_bytes = 64 * 1024;
+constexpr std::size_t largest_settings_bytes = std::size_t{64} * 1024;
 
 std::string_view trimmed(std::string_view text) {
   const char* blanks = " \t\r";
@@ -26,7 +26,7 @@ std::string_view trimmed(std::string_view text) {
 
 bool is_text(std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size();) {
-    text::DecodedCharacter character = text::decode_character(bytes, at);
+    charset::DecodedCharacter character = charset::decode_character(bytes, at);
     if (!character.valid || character.code_point == 0) return false;
     at += character.length;
   }

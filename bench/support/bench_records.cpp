@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,7 +83,7 @@ std::vector<char*> tool_environment(ToolLocale locale) {
 
 }  // namespace
 
-void run_tool(std::vector<std::string> arguments, ToolLocale locale, ToolOutput output) {
+std::int64_t run_tool(std::vector<std::string> arguments, ToolLocale locale, ToolOutput output) {
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -106,12 +107,14 @@ void run_tool(std::vector<std::string> arguments, ToolLocale locale, ToolOutput 
   }
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
-  waitpid(child, &status, 0);
+  struct rusage usage {};
+  wait4(child, &status, 0, &usage);
   // 1 is grep's "nothing found"; anything else means the anchor did not do its work.
   if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
     std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
     std::exit(1);
   }
+  return usage.ru_maxrss;
 }
 
 double timed_tool(std::vector<std::string> arguments, ToolOutput output) {
@@ -160,14 +163,9 @@ Paired paired_medians(int runs, const std::function<double()>& mine_ms,
 
 void print_figure(const std::string& what, const Paired& paired, const std::string& anchor,
                   const std::string& goal) {
-  char spread[48] = "";
-  if (paired.highest_ratio > 0) {
-    std::snprintf(spread, sizeof spread, " (%.2f-%.2f)", paired.lowest_ratio,
-                  paired.highest_ratio);
-  }
-  std::printf("figure | %s | %.2f ms | %s | %.2f ms | %.2f%s | goal %s\n", what.c_str(),
+  std::printf("figure | %s | %.2f ms | %s | %.2f ms | %.2f | goal %s\n", what.c_str(),
               paired.mine_ms, anchor.c_str(), paired.anchor_ms, paired.mine_ms / paired.anchor_ms,
-              spread, goal.c_str());
+              goal.c_str());
   std::fflush(stdout);
 }
 

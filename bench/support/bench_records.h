@@ -49,9 +49,10 @@ enum class ToolLocale { inherited, c_locale };
 enum class ToolOutput { discarded, to_file };
 
 // Runs a program of the system to its end, as a shell would without the shell's own start;
-// with c_locale (the anchors' locale) it runs with LC_ALL=C.
-void run_tool(std::vector<std::string> arguments, ToolLocale locale = ToolLocale::c_locale,
-              ToolOutput output = ToolOutput::discarded);
+// with c_locale (the anchors' locale) it runs with LC_ALL=C. Gives back the most memory the
+// program held at once (its peak resident set), in KiB.
+std::int64_t run_tool(std::vector<std::string> arguments, ToolLocale locale = ToolLocale::c_locale,
+                      ToolOutput output = ToolOutput::discarded);
 
 // The same, timed: the wall time from its start to its end, in milliseconds.
 double timed_tool(std::vector<std::string> arguments, ToolOutput output = ToolOutput::discarded);
@@ -64,9 +65,6 @@ std::string anchor_command(const std::vector<std::string>& arguments);
 struct Paired {
   double mine_ms = 0;
   double anchor_ms = 0;
-  // The lowest and the highest ratio of the pairs, where they are known (else 0).
-  double lowest_ratio = 0;
-  double highest_ratio = 0;
 };
 Paired paired_medians(int runs, const std::function<double()>& mine_ms,
                       const std::function<double()>& anchor_ms);
@@ -76,8 +74,7 @@ double timed_ms(const std::function<void()>& work);
 
 // One line of the figures that scripts/bench_figures.py gathers into the README:
 //   figure | WHAT | MINE ms | ANCHOR COMMAND | ANCHOR ms | RATIO | goal GOAL
-// where RATIO is followed by "(LOWEST-HIGHEST)" when the pairs' spread is known, and
-// GOAL is the highest ratio aimed at, or "-" for a figure shown for comparison only.
+// where GOAL is the highest ratio aimed at, or "-" for a figure shown for comparison only.
 void print_figure(const std::string& what, const Paired& paired, const std::string& anchor,
                   const std::string& goal);
 

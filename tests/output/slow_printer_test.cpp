@@ -50,7 +50,7 @@ class SlowPrinterTest : public ::testing::Test {
       auto take_shot = options.on_shot;
       options.on_shot = [this, take_shot](const std::string& file,
                                           const platform::Framebuffer& screen) {
-        pointers[file] = platform::services::pointer_state(platform::machine()).shape;
+        pointers[file] = platform::machine().state().pointer.shape;
         take_shot(file, screen);
       };
     });

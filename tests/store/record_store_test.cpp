@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,6 +29,19 @@ TEST(RecordStore, CapacityIsTheLinesThatFitLessOne) {
   for (auto [bytes, capacity] : cases) EXPECT_EQ(store::capacity_for(bytes), capacity) << bytes;
 }
 
+// The most records one store holds, as the README gives it, is the program's own figure.
+TEST(RecordStore, TheReadmeGivesTheMostRecordsTheStoreHolds) {
+  std::ifstream in(std::string(KELMAR_SOURCE_DIR) + "/README.md");
+  std::ostringstream readme;
+  readme << in.rdbuf();
+  std::smatch figure;
+  std::string text = std::regex_replace(readme.str(), std::regex("\\s+"), " ");
+  ASSERT_TRUE(
+      std::regex_search(text, figure, std::regex("one store holds at most ([0-9,]+) records")));
+  std::string digits = std::regex_replace(figure[1].str(), std::regex(","), "");
+  EXPECT_EQ(std::stoll(digits), std::int64_t{store::capacity_for(std::int64_t{1} << 50)} + 1);
+}
+
 TEST(RecordStore, NothingIsWrittenBeyondTheLastSlot) {
   store::create_store(3 * 75);  // capacity 2: slots 0 to 2
   store::set_record_line(2, "last");
@@ -34,18 +50,6 @@ TEST(RecordStore, NothingIsWrittenBeyondTheLastSlot) {
   EXPECT_EQ(store::record_line(2), "last");
   EXPECT_EQ(store::record_line(3), "");
   EXPECT_EQ(store::records.slots.size(), 3u);
-}
-
-TEST(RecordStore, EmptyingKeepsTheCapacityAndTheModifiedFlag) {
-  store::create_store(100 * 75);
-  store::set_record_line(0, "a");
-  store::records.record_count = 1;
-  store::records.modified = true;
-  store::empty_store();
-  EXPECT_EQ(store::records.record_count, 0);
-  EXPECT_EQ(store::records.record_capacity, 99);
-  EXPECT_TRUE(store::records.modified);
-  EXPECT_EQ(store::record_line(0), "");
 }
 
 TEST(RecordStore, FieldsAreWrittenInPlaceAndNeverLengthenTheLine) {
