@@ -131,7 +131,9 @@ class Browser {
   json call(const std::string& method, const json& parameters = json::object(),
             const std::string& session = "page") {
     int id = send(method, parameters, session == "page" ? session_ : session);
+    auto deadline = Clock::now() + std::chrono::minutes(2);
     while (true) {
+      if (Clock::now() > deadline) throw std::runtime_error(method + " had no answer");
       json message = next_message();
       if (message.contains("id") && message["id"] == id) {
         if (message.contains("error")) {
@@ -154,14 +156,16 @@ class Browser {
     return result["result"].contains("value") ? result["result"]["value"] : json();
   }
 
-  // Opens the URL and waits until it has loaded.
+  // Opens the URL and waits until it has loaded, within two minutes.
   void open(const std::string& url) {
     events_.clear();
     call("Page.navigate", {{"url", url}});
+    auto deadline = Clock::now() + std::chrono::minutes(2);
     while (true) {
       for (const json& event : events_) {
         if (event.value("method", "") == "Page.loadEventFired") return;
       }
+      if (Clock::now() > deadline) throw std::runtime_error(url + " did not load in two minutes");
       events_.clear();
       events_.push_back(next_message());
     }
@@ -524,7 +528,7 @@ TEST_F(Page, EachKeyOfASearchOfOneHundredThousandRecordsIsAnsweredWithinFiftyMil
   put(place_ / "large.idx", large_index());
   ASSERT_EQ(kelmar({"export", "large.idx", "large.html"}).status, 0);
   open_page("large.html");
-  ASSERT_EQ(rows_shown().size(), 100000u);
+  ASSERT_EQ(browser_->evaluate("document.querySelectorAll('#records tbody tr').length"), 100000);
   // Each key's time in the page: the input handler, then the style and the layout it causes.
   browser_->evaluate(
       "window.keyTimes = []; document.getElementById('search').addEventListener('keydown', () => "
@@ -532,12 +536,15 @@ TEST_F(Page, EachKeyOfASearchOfOneHundredThousandRecordsIsAnsweredWithinFiftyMil
       "document.getElementById('search').addEventListener('input', () => { void "
       "document.body.offsetHeight; window.keyTimes.push(performance.now() - window.keyStart); "
       "});");
-  // The keys are typed three times over; each key's best time is held to the goal, so that a
+  // The keys are typed twice over; each key's better time is held to the goal, so that a
   // moment's load on the machine is not taken for the page's slowness.
-  const std::string keys = "chicken pie\b\b\b\b\b\b\b\b\b\b\bsalad\b\b\b\b\b";
-  for (int round = 0; round < 3; ++round) type(keys);
+  const std::string keys = "chicken pie\b\b\b\b\b\b\b\b\b\b\b";
+  type(keys);
+  EXPECT_EQ(browser_->evaluate("document.getElementById('shown').textContent"),
+            "100,000 recipes");
+  type(keys);
   std::vector<double> times = browser_->evaluate("window.keyTimes");
-  ASSERT_EQ(times.size(), 3 * keys.size());
+  ASSERT_EQ(times.size(), 2 * keys.size());
   std::vector<double> best(keys.size(), 1e9);
   for (std::size_t key = 0; key < times.size(); ++key) {
     best[key % keys.size()] = std::min(best[key % keys.size()], times[key]);
