@@ -3,7 +3,7 @@
 # run maps only the libraries of what it uses. They are all written to one folder of the build,
 # KELMAR_MODULES_DIRECTORY, and installed in KELMAR_INSTALL_MODULES_DIR (lib/kelmar/).
 set(KELMAR_MODULES_DIRECTORY ${CMAKE_BINARY_DIR}/modules)
-set(KELMAR_INSTALL_MODULES_DIR ${CMAKE_INSTALL_LIBDIR}/kelmar)
+set(KELMAR_INSTALL_MODULES_DIR lib/kelmar)
 
 # kelmar_module(NAME SOURCES... LIBS...): NAME.so, whose only exported symbol is its entry
 # point; what it needs from the libraries it links stays inside it.

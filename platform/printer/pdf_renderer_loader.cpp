@@ -5,8 +5,8 @@ namespace platform::printer {
 
 std::unique_ptr<PdfRenderer> load_pdf_renderer(PdfWriter writer, runtime::PrintOutcome& outcome) {
   std::string error;
-  auto entry = reinterpret_cast<PdfRendererEntry>(
-      system::module_entry(system::Module::pdf_renderer, error));
+  auto entry =
+      reinterpret_cast<PdfRendererEntry>(system::module_entry(system::Module::pdf_renderer, error));
   if (entry == nullptr) {
     outcome = {"the PDF printer cannot be loaded: " + error};
     return nullptr;

@@ -39,8 +39,8 @@ void* module_entry(Module module, std::string& error) {
   if (entry != nullptr) return entry;
   ModuleFile file = file_of(module);
   if (modules_directory().empty()) {
-    error = std::string("the program's folder is not known, so ") + file.file_name +
-            " cannot be found";
+    error =
+        std::string("the program's folder is not known, so ") + file.file_name + " cannot be found";
     return nullptr;
   }
   std::string path = modules_directory() + file.file_name;

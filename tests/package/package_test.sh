@@ -44,6 +44,17 @@ if [ "$("$scratch/root/usr/bin/kelmar" --version)" != "kelmar 3.3" ]; then
   echo "the packaged kelmar --version does not answer"
   exit 1
 fi
+# It finds its modules there too: a PDF printout loads the renderer from usr/lib/kelmar/.
+mkdir "$scratch/print"
+printf 'Apple pie                    Dessert          Grandma                     7\r\n' \
+  >"$scratch/print/kelmar.idx"
+printf 'key Space\nkey Alt+P\nkey i\n' >"$scratch/print.script"
+(cd "$scratch/print" && HOME="$scratch/print" XDG_STATE_HOME="$scratch/state" \
+  "$scratch/root/usr/bin/kelmar" --headless --printer pdf:out.pdf --script ../print.script)
+if [ "$(head -c 5 "$scratch/print/out.pdf" 2>/dev/null)" != "%PDF-" ]; then
+  echo "the packaged kelmar made no PDF"
+  exit 1
+fi
 # lintian ends with a failure on any error; warnings are shown.
 lintian --tag-display-limit 0 "$package" 2>&1 | grep -v 'running with root privileges' || true
 lintian --fail-on error "$package" >/dev/null 2>&1
