@@ -89,7 +89,7 @@ TEST_F(Installed, LaysOutTheProgramItsUtilitiesAndItsDesktopFiles) {
        {"avail", "chname", "erase", "dupe", "newfold", "dropfold", "listing"}) {
     files.push_back(std::string("libexec/kelmar/") + utility + ".exe");
   }
-  for (const char* module : {"pdf_renderer", "terminal"}) {
+  for (const char* module : {"pdf_renderer", "print_service", "terminal"}) {
     files.push_back(std::string("lib/kelmar/") + module + ".so");
   }
   for (int size : {16, 32, 48, 64, 128, 256}) {

@@ -1,5 +1,5 @@
 // The rules by which the program finds the user's places and its own files: the XDG base
-// directories, the files brought with the program, the settings file, the default print queue.
+// directories, the files brought with the program, the settings file.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/printer/default_queue.h"
 #include "platform/settings_file.h"
 #include "platform/system/brought_files.h"
 #include "platform/system/xdg_dirs.h"
@@ -49,11 +48,13 @@ TEST(BroughtFiles, FromTheBuildTreeTheRepositoryElseBesideTheInstalledProgram) {
       platform::system::brought_files_of(std::string(KELMAR_BUILD_DIR) + "/app/kelmar");
   EXPECT_TRUE(std::filesystem::is_regular_file(built.help_file)) << built.help_file;
   EXPECT_EQ(built.tools_directory, std::string(KELMAR_BUILD_DIR) + "/utilities/");
+  EXPECT_EQ(built.modules_directory, std::string(KELMAR_BUILD_DIR) + "/modules/");
 
   platform::system::BroughtFiles installed =
       platform::system::brought_files_of("/opt/kelmar/bin/kelmar");
   EXPECT_EQ(installed.help_file, "/opt/kelmar/share/kelmar/kelmar.doc");
   EXPECT_EQ(installed.tools_directory, "/opt/kelmar/libexec/kelmar/");
+  EXPECT_EQ(installed.modules_directory, "/opt/kelmar/lib/kelmar/");
   // A folder whose name only starts like the build tree's is not in it.
   EXPECT_EQ(platform::system::brought_files_of(std::string(KELMAR_BUILD_DIR) + "-x/bin/kelmar")
                 .tools_directory,
@@ -104,13 +105,6 @@ TEST(SettingsFile, AFolderABinaryFileOrNoFileIsOneProblemOrNone) {
       EXPECT_EQ(problems[0], path + ": " + c.problem);
     }
   }
-}
-
-TEST(DefaultPrintQueue, IsNamedOnlyByTheDefaultDestinationLine) {
-  EXPECT_TRUE(platform::printer::names_a_default_queue("system default destination: office\n"));
-  EXPECT_FALSE(platform::printer::names_a_default_queue("no system default destination\n"));
-  EXPECT_FALSE(platform::printer::names_a_default_queue("system default destination: \n"));
-  EXPECT_FALSE(platform::printer::names_a_default_queue(""));
 }
 
 }  // namespace
