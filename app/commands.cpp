@@ -26,10 +26,11 @@
 namespace app {
 namespace {
 
+// What a command needs of the store before it runs; without it the command is refused.
 enum class Guard {
   none,
-  no_data,      // refused while records are held: refusal A
-  data_needed,  // refused while the store is empty: refusal B
+  no_data,      // an empty store: with records held, "Data already in memory! CLEAR first!"
+  data_needed,  // records: on an empty store, "No data in memory!"
 };
 
 struct Command {
@@ -68,7 +69,7 @@ void clear_command() {
       runtime::alert(runtime::Icon::question,
                      settings.program_title + " - Clear||Clear file in memory?", 1, "_Yes|_No");
   if (answer != 1) return;
-  store::rescue_unsaved_records();
+  if (store::rescue_or_ask("_Clear") == store::Rescue::cancelled) return;
   store::records.current_file_name.clear();
   store::empty_store();
   store::journal_clear();
@@ -88,8 +89,13 @@ void quit_command() {
     return;
   }
   // Quit throws the changes away as it always did; a copy is kept all the same. Without it
-  // the journal stays for the next run to offer back.
-  settings.journal_kept = !store::rescue_unsaved_records();
+  // the user may go back, and else the journal stays for the next run to offer back.
+  store::Rescue rescue = store::rescue_or_ask("_Quit");
+  if (rescue == store::Rescue::cancelled) {
+    settings.quit = false;
+    return;
+  }
+  settings.journal_kept = rescue == store::Rescue::lost;
 }
 
 void input_command() {

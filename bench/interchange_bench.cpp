@@ -1,8 +1,10 @@
 // The subcommands on 1,000,000 records (the records of the index bench), each run as a user
 // runs it and timed next to a tool of the system on the same file, in pairs, the order in each
 // pair taking turns: export to CSV next to `iconv -f CP437 -t UTF-8`, import of that CSV next
-// to the same iconv, and find with no match next to `LC_ALL=C grep -ci`. It prints the median
-// of each and the median of the ratios of the pairs.
+// to `iconv -f UTF-8 -t CP437` on the same CSV and next to the floor of writing the index's
+// bytes (`dd ... conv=fsync`), and find with no match next to `LC_ALL=C grep -ci`. It prints
+// the median of each, the median of the ratios of the pairs with their lowest and highest, and
+// the most memory an import holds next to the size of the index it writes.
 //
 // The files are made in $KELMAR_BENCH_DIR, else in the temporary directory, and removed at
 // the end. Run it from a release build.
@@ -19,8 +21,6 @@
 
 namespace {
 
-constexpr int pairs = 17;
-
 double milliseconds_of(const std::function<void()>& run) {
   auto start = std::chrono::steady_clock::now();
   run();
@@ -35,9 +35,10 @@ double median(std::vector<double> values) {
 }
 
 void compare(const char* label, const std::function<void()>& mine, const char* tool_label,
-             const std::function<void()>& tool, double goal) {
+             const std::function<void()>& tool, const char* goal) {
   mine();
   tool();
+  const int pairs = bench::paired_run_count();
   std::vector<double> mine_ms;
   std::vector<double> tool_ms;
   std::vector<double> ratios;
@@ -55,15 +56,19 @@ void compare(const char* label, const std::function<void()>& mine, const char* t
     tool_ms.push_back(b);
     ratios.push_back(a / b);
   }
-  std::printf("%s: %.1f ms, %s: %.1f ms, ratio %.2f (median of %d pairs; goal: at most %.1f)\n",
-              label, median(mine_ms), tool_label, median(tool_ms), median(ratios), pairs, goal);
-  char goal_text[16];
-  std::snprintf(goal_text, sizeof goal_text, "%.1f", goal);
-  bench::print_figure(std::string(label) + ", 1M records, the whole program run",
+  auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+  std::printf(
+      "%s: %.1f ms, %s: %.1f ms, ratio %.2f (median of %d pairs, %.2f to %.2f; goal: at "
+      "most %s)\n",
+      label, median(mine_ms), tool_label, median(tool_ms), median(ratios), pairs, *lowest, *highest,
+      goal);
+  char spread[64];
+  std::snprintf(spread, sizeof spread, " (the pairs' ratios %.2f to %.2f)", *lowest, *highest);
+  bench::print_figure(std::string(label) + ", 1M records, the whole program run" + spread,
                       {median(mine_ms), median(tool_ms)},
                       (std::string(tool_label).starts_with("LC_ALL=C") ? "" : "LC_ALL=C ") +
-                          std::string(tool_label) + " FILE",
-                      goal_text);
+                          std::string(tool_label),
+                      goal);
 }
 
 }  // namespace
@@ -73,32 +78,54 @@ int main() {
   const std::string index = (place / "big.idx").string();
   const std::string csv = (place / "big.csv").string();
   const std::string imported = (place / "imported.idx").string();
+  const std::string copy = (place / "copy.idx").string();
   bench::make_index_file(index, bench::million_records);
   bench::run_tool({KELMAR_BINARY, "export", index, csv});
 
-  auto iconv = [&] { bench::run_tool({"iconv", "-f", "CP437", "-t", "UTF-8", index}); };
   compare(
       "kelmar export (CSV)",
       [&] {
         bench::run_tool({KELMAR_BINARY, "export", index});
       },
-      "iconv -f CP437 -t UTF-8", iconv, 2);
-  compare(
-      "kelmar import (CSV)",
+      "iconv -f CP437 -t UTF-8 FILE",
       [&] {
-        bench::run_tool({KELMAR_BINARY, "import", "--replace", csv, imported});
+        bench::run_tool({"iconv", "-f", "CP437", "-t", "UTF-8", index});
       },
-      "iconv -f CP437 -t UTF-8", iconv, 3);
+      "2.0");
+  auto import = [&] { bench::run_tool({KELMAR_BINARY, "import", "--replace", csv, imported}); };
+  compare(
+      "kelmar import (CSV)", import, "iconv -f UTF-8 -t CP437 CSV",
+      [&] {
+        bench::run_tool({"iconv", "-f", "UTF-8", "-t", "CP437", csv});
+      },
+      "1.0");
+  compare(
+      "kelmar import (CSV)", import, "dd if=INDEX of=COPY bs=1M conv=fsync",
+      [&] {
+        bench::run_tool({"dd", "if=" + index, "of=" + copy, "bs=1M", "conv=fsync"});
+      },
+      "-");
+  std::vector<double> peaks_kib;
+  for (int run = 0; run < 5; ++run) {
+    peaks_kib.push_back(static_cast<double>(
+        bench::run_tool({KELMAR_BINARY, "import", "--replace", csv, imported})));
+  }
+  const double index_mib = static_cast<double>(std::filesystem::file_size(imported)) / (1 << 20);
+  const double peak_mib = median(peaks_kib) / 1024;
+  std::printf(
+      "figure-value | kelmar import (CSV), 1M records: the most memory held (median of 5) "
+      "| %.1f MiB, %.2f times the index written (%.1f MiB; goal: at most 2) \n",
+      peak_mib, peak_mib / index_mib, index_mib);
   compare(
       "kelmar find, no match",
       [&] {
         bench::run_tool({KELMAR_BINARY, "find", "pie", index});
       },
-      "LC_ALL=C grep -ci pie",
+      "LC_ALL=C grep -ci pie FILE",
       [&] {
         bench::run_tool({"grep", "-ci", "pie", index}, bench::ToolLocale::c_locale);
       },
-      1.5);
+      "1.5");
   std::filesystem::remove_all(place);
   return 0;
 }

@@ -20,7 +20,8 @@ void read_as(Format format, std::string_view text, interchange::IndexBuilder& bu
   } else if (format == Format::jsonl) {
     interchange::read_json_lines(text, builder);
   } else {
-    interchange::read_csv(text, builder);
+    interchange::TextInput input(text);
+    interchange::read_csv(input, builder);
   }
 }
 

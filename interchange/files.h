@@ -16,7 +16,18 @@ namespace interchange {
 std::string load_index_lines(std::string_view path, runtime::LineSink& sink);
 
 // The whole of a file, or of standard input for "-"; the error text is empty on success.
+// Throws std::bad_alloc when it does not fit in memory.
 std::string read_whole_input(std::string_view path, std::string& bytes);
+
+// The input of a command read a block at a time: a file (not a folder), or standard input for
+// "-". Each gives back its error text, empty on success; read_input sets `got` to 0 at the end.
+std::string open_input(std::string_view path);
+std::string read_input(char* into, std::size_t room, std::size_t& got);
+void close_input();
+
+// Whether a regular file has bytes after its last line feed, which the line loader takes as no
+// line.
+bool has_text_after_last_line_end(std::string_view path);
 
 bool file_exists(std::string_view path);
 // Whether two paths name one file that exists (links followed).

@@ -1,12 +1,12 @@
 #include "interchange/record_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 
-#include "charset/cp437.h"
-#include "charset/utf8.h"
+#include "charset/conversion.h"
 #include "store/record_store.h"
 
 namespace interchange {
@@ -18,73 +18,6 @@ using store::Field;
 using store::page_field;
 using store::recipe_field;
 using store::source_field;
-
-// The UTF-8 of each CP437 byte, plain and as a JSON string holds it.
-struct Encoded {
-  std::array<char, 8> bytes{};
-  std::uint8_t length = 0;
-};
-
-struct EncodingTables {
-  std::array<Encoded, 256> plain;
-  std::array<Encoded, 256> json;
-};
-
-Encoded encoded(std::string_view text) {
-  Encoded result;
-  std::memcpy(result.bytes.data(), text.data(), text.size());
-  result.length = static_cast<std::uint8_t>(text.size());
-  return result;
-}
-
-EncodingTables make_tables() {
-  EncodingTables tables;
-  for (int byte = 0; byte < 256; ++byte) {
-    std::string utf8 =
-        charset::encode_character(charset::unicode_of_cp437(static_cast<std::uint8_t>(byte)));
-    auto at = static_cast<std::size_t>(byte);
-    tables.plain[at] = encoded(utf8);
-    if (byte == '"') {
-      tables.json[at] = encoded("\\\"");
-    } else if (byte == '\\') {
-      tables.json[at] = encoded("\\\\");
-    } else if (byte == 0) {
-      tables.json[at] = encoded("\\u0000");
-    } else {
-      tables.json[at] = tables.plain[at];
-    }
-  }
-  return tables;
-}
-
-const EncodingTables& tables() {
-  static const EncodingTables made = make_tables();
-  return made;
-}
-
-void append_encoded(std::string& out, std::string_view cp437,
-                    const std::array<Encoded, 256>& table) {
-  std::size_t at = out.size();
-  out.resize(at + cp437.size() * 3 + 8);
-  char* next = out.data() + at;
-  for (char c : cp437) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
-      *next++ = static_cast<char>(byte);
-      continue;
-    }
-    const Encoded& code = table[byte];
-    if (code.length > 3) {
-      // Only the JSON escape of byte 00 is longer than three bytes.
-      std::size_t used = static_cast<std::size_t>(next - out.data());
-      out.resize(out.size() + code.length);
-      next = out.data() + used;
-    }
-    std::memcpy(next, code.bytes.data(), 8);
-    next += code.length;
-  }
-  out.resize(static_cast<std::size_t>(next - out.data()));
-}
 
 // The recipe's columns: a deleted record's mark stands in the first of them.
 Field recipe_column(bool deleted) {
@@ -141,28 +74,61 @@ bool needs_quotes(std::string_view cp437) {
   return false;
 }
 
+}  // namespace
+
+// The picture of code 00, as 01-1F are shown by theirs: a NUL byte in a text is cut there by
+// many programs.
+constexpr std::string_view nul_picture = "\u2400";
+
+// UTF-8 of CP437 text for the formats that carry no escapes, code 00 as its picture.
+void append_plain_text(std::string& out, std::string_view cp437) {
+  for (std::size_t nul = cp437.find('\0'); nul != std::string_view::npos; nul = cp437.find('\0')) {
+    charset::append_utf8_of_cp437(out, cp437.substr(0, nul));
+    out.append(nul_picture);
+    cp437.remove_prefix(nul + 1);
+  }
+  charset::append_utf8_of_cp437(out, cp437);
+}
+
 void append_csv_field(std::string& out, std::string_view cp437) {
   if (!needs_quotes(cp437)) {
-    append_encoded(out, cp437, tables().plain);
+    append_plain_text(out, cp437);
     return;
   }
   out.push_back('"');
   std::size_t from = 0;
   for (std::size_t quote = cp437.find('"'); quote != std::string_view::npos;
        quote = cp437.find('"', from)) {
-    append_encoded(out, cp437.substr(from, quote + 1 - from), tables().plain);
+    append_plain_text(out, cp437.substr(from, quote + 1 - from));
     out.push_back('"');
     from = quote + 1;
   }
-  append_encoded(out, cp437.substr(from), tables().plain);
+  append_plain_text(out, cp437.substr(from));
   out.push_back('"');
 }
 
+// The bytes a JSON string escapes, of those CP437 text holds.
+std::string_view json_escape_of(char byte) {
+  if (byte == '"') return "\\\"";
+  if (byte == '\\') return "\\\\";
+  return "\\u0000";
+}
+
 void append_json_string(std::string& out, std::string_view cp437) {
+  constexpr std::string_view escaped("\"\\\0", 3);
   out.push_back('"');
-  append_encoded(out, cp437, tables().json);
+  std::size_t from = 0;
+  for (std::size_t stop = cp437.find_first_of(escaped); stop != std::string_view::npos;
+       stop = cp437.find_first_of(escaped, from)) {
+    charset::append_utf8_of_cp437(out, cp437.substr(from, stop - from));
+    out.append(json_escape_of(cp437[stop]));
+    from = stop + 1;
+  }
+  charset::append_utf8_of_cp437(out, cp437.substr(from));
   out.push_back('"');
 }
+
+namespace {
 
 void append_number(std::string& out, int number) {
   std::array<char, 12> digits{};
@@ -173,6 +139,13 @@ void append_number(std::string& out, int number) {
 
 std::size_t length_in_characters(std::string_view cp437) {
   return cp437.size();
+}
+
+// UTF-8 that is code page 437 as it stands: ASCII without a line break.
+bool is_plain_ascii(std::string_view utf8) {
+  return std::all_of(utf8.begin(), utf8.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80 && c != '\n' && c != '\r';
+  });
 }
 
 }  // namespace
@@ -219,7 +192,7 @@ void RecordWriter::add(std::string_view line) {
       out_.push_back('\n');
       break;
     case Format::text:
-      append_encoded(out_, without_trailing_blanks(line), tables().plain);
+      append_plain_text(out_, without_trailing_blanks(line));
       out_.push_back('\n');
       break;
   }
@@ -258,35 +231,30 @@ void RecordWriter::add_json(const LineFields& fields) {
 
 std::string cp437_of_utf8(std::string_view utf8, std::string& out) {
   out.clear();
-  for (std::size_t at = 0; at < utf8.size();) {
-    auto byte = static_cast<unsigned char>(utf8[at]);
-    if (byte < 0x80) {
-      if (byte == '\n' || byte == '\r') return "a line break cannot go into an index field";
-      out.push_back(static_cast<char>(byte));
-      ++at;
-      continue;
-    }
-    charset::DecodedCharacter decoded = charset::decode_character(utf8, at);
-    if (!decoded.valid) {
-      std::array<char, 8> hex{};
-      std::snprintf(hex.data(), hex.size(), "%02X", byte);
-      return "bad UTF-8 (byte " + std::string(hex.data()) + ")";
-    }
-    int cp437 = charset::cp437_of_unicode(decoded.code_point);
-    if (cp437 < 0) {
-      std::array<char, 16> code{};
-      std::snprintf(code.data(), code.size(), "U+%04X", static_cast<unsigned>(decoded.code_point));
-      return "the character " + std::string(utf8.substr(at, decoded.length)) + " (" + code.data() +
-             ") has no place in code page 437";
-    }
-    out.push_back(static_cast<char>(cp437));
-    at += decoded.length;
+  std::size_t line_break = utf8.find_first_of("\n\r");
+  std::string_view rest = utf8.substr(0, line_break);
+  std::optional<charset::Unconvertible> wrong;
+  for (;;) {
+    wrong = charset::append_cp437_of_utf8(out, rest);
+    // The picture of code 00, as export writes it.
+    if (!wrong || !wrong->valid || wrong->code_point != U'\u2400') break;
+    out.push_back('\0');
+    rest.remove_prefix(wrong->at + wrong->length);
   }
+  if (wrong) wrong->at += static_cast<std::size_t>(rest.data() - utf8.data());
+  if (wrong && !wrong->valid) {
+    std::array<char, 8> hex{};
+    std::snprintf(hex.data(), hex.size(), "%02X", static_cast<unsigned char>(utf8[wrong->at]));
+    return "bad UTF-8 (byte " + std::string(hex.data()) + ")";
+  }
+  if (wrong) {
+    std::array<char, 16> code{};
+    std::snprintf(code.data(), code.size(), "U+%04X", static_cast<unsigned>(wrong->code_point));
+    return "the character " + std::string(utf8.substr(wrong->at, wrong->length)) + " (" +
+           code.data() + ") has no place in code page 437";
+  }
+  if (line_break != std::string_view::npos) return "a line break cannot go into an index field";
   return "";
-}
-
-void append_utf8(std::string& out, std::string_view cp437) {
-  append_encoded(out, cp437, tables().plain);
 }
 
 namespace {
@@ -299,8 +267,12 @@ std::string page_column(const ImportedRecord& record, std::string& error) {
   std::int64_t number = record.page_number;
   if (record.page_kind == PageKind::none) return column;
   if (record.page_kind == PageKind::text) {
+    if (record.page_text.cut_characters > 0) {
+      error = "the page \"" + record.page_text.utf8 + "...\" is not a whole number from 1 to 999";
+      return "";
+    }
     std::string text;
-    std::string wrong = cp437_of_utf8(record.page_text, text);
+    std::string wrong = cp437_of_utf8(record.page_text.utf8, text);
     if (!wrong.empty()) {
       error = "page: " + wrong;
       return "";
@@ -316,7 +288,7 @@ std::string page_column(const ImportedRecord& record, std::string& error) {
     std::string_view digits = std::string_view(text).substr(first, last + 1 - first);
     if (!has_digit || digits.find_first_not_of("0123456789") != std::string_view::npos ||
         digits.size() > 3) {
-      error = "the page \"" + record.page_text + "\" is not a whole number from 1 to 999";
+      error = "the page \"" + record.page_text.utf8 + "\" is not a whole number from 1 to 999";
       return "";
     }
     number = 0;
@@ -337,7 +309,7 @@ void IndexBuilder::add(const ImportedRecord& record, std::size_t line, std::size
   line_.assign(static_cast<std::size_t>(store::record_length), ' ');
   struct Part {
     const char* name;
-    const std::string& text;
+    const ImportedText& text;
     Field field;
   };
   const Field recipe = recipe_column(record.deleted);
@@ -346,26 +318,31 @@ void IndexBuilder::add(const ImportedRecord& record, std::size_t line, std::size
   for (const Part& part :
        {Part{"recipe", record.recipe, recipe}, Part{"category", record.category, category_field},
         Part{"source", record.source, source_field}}) {
-    std::string wrong = cp437_of_utf8(part.text, cp437);
-    if (!wrong.empty()) {
-      messages_.push_back(std::string(part.name) + ": " + wrong);
-      continue;
+    std::string_view converted = part.text.utf8;
+    if (part.text.cut_characters == 0 && !is_plain_ascii(converted)) {
+      std::string wrong = cp437_of_utf8(part.text.utf8, cp437);
+      if (!wrong.empty()) {
+        messages_.push_back(std::string(part.name) + ": " + wrong);
+        continue;
+      }
+      converted = cp437;
     }
-    std::size_t length = length_in_characters(cp437);
+    std::size_t length =
+        part.text.cut_characters > 0 ? part.text.cut_characters : length_in_characters(converted);
     if (length > static_cast<std::size_t>(part.field.width)) {
-      messages_.push_back(std::string(part.name) + " is " + std::to_string(length) +
-                          " characters long; its column holds " + std::to_string(part.field.width) +
-                          (record.deleted && part.text.data() == record.recipe.data()
-                               ? " in a deleted record"
-                               : ""));
+      messages_.push_back(
+          std::string(part.name) + " is " + std::to_string(length) +
+          " characters long; its column holds " + std::to_string(part.field.width) +
+          (record.deleted && &part.text == &record.recipe ? " in a deleted record" : ""));
       continue;
     }
-    if (!record.deleted && part.field.first_column == 1 && !cp437.empty() &&
-        cp437[0] == deleted_mark) {
+    if (!record.deleted && part.field.first_column == 1 && !converted.empty() &&
+        converted[0] == deleted_mark) {
       messages_.push_back("recipe begins with the deleted mark; give deleted as true instead");
       continue;
     }
-    line_.replace(static_cast<std::size_t>(part.field.first_column - 1), cp437.size(), cp437);
+    line_.replace(static_cast<std::size_t>(part.field.first_column - 1), converted.size(),
+                  converted);
   }
   std::string error;
   std::string page = page_column(record, error);
@@ -397,18 +374,29 @@ const std::vector<std::string>& IndexBuilder::index_pieces() {
 }
 
 void IndexBuilder::close_piece() {
-  if (!index_.empty()) pieces_.push_back(std::move(index_));
+  if (!index_.empty()) keep_piece(std::move(index_));
   index_ = std::string();
 }
 
-void IndexBuilder::append(IndexBuilder&& part) {
+void IndexBuilder::keep_piece(std::string&& piece) {
+  if (take_) {
+    take_(piece);
+  } else {
+    pieces_.push_back(std::move(piece));
+  }
+}
+
+void IndexBuilder::append(IndexBuilder&& part, std::size_t line_offset) {
   close_piece();
   part.close_piece();
-  for (Problem& met : part.problems_) problem(met.line, met.column, std::move(met.message));
+  for (Problem& met : part.problems_) {
+    problem(met.line + line_offset, met.column, std::move(met.message));
+  }
   problem_count_ += part.problem_count_ - part.problems_.size();
   records_ += part.records_;
   if (problem_count_ > 0) return;
-  for (std::string& piece : part.pieces_) pieces_.push_back(std::move(piece));
+  for (std::string& piece : part.pieces_) keep_piece(std::move(piece));
+  part.pieces_.clear();
 }
 
 }  // namespace interchange

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,14 +55,21 @@ class RecordWriter {
   std::size_t written_ = 0;
 };
 
-// A record as another program gives it: texts in UTF-8.
+// A text of another program's, in UTF-8. Of a field too long for any column a reader may keep
+// only the first bytes: cut_characters then counts the characters of the whole field.
+struct ImportedText {
+  std::string utf8;
+  std::size_t cut_characters = 0;
+};
+
+// A record as another program gives it.
 struct ImportedRecord {
-  std::string recipe;
-  std::string category;
-  std::string source;
+  ImportedText recipe;
+  ImportedText category;
+  ImportedText source;
   PageKind page_kind = PageKind::none;
   std::int64_t page_number = 0;
-  std::string page_text;  // UTF-8, for PageKind::text
+  ImportedText page_text;  // for PageKind::text
   bool deleted = false;
 };
 
@@ -81,10 +89,14 @@ class IndexBuilder {
 
   // The index file's bytes, in pieces to be written one after the other.
   const std::vector<std::string>& index_pieces();
+  // Hands each piece of index lines on as soon as it is made, in order, instead of keeping it,
+  // while no problem has been met.
+  void hand_on_to(std::function<void(std::string_view)> take) { take_ = std::move(take); }
   // Room for so many bytes of index lines, made at once.
   void reserve(std::size_t bytes) { index_.reserve(bytes); }
-  // The records and problems of the part of the input that follows this one's.
-  void append(IndexBuilder&& part);
+  // The records and problems of the part of the input that follows this one's, its lines
+  // counted from 1 + line_offset.
+  void append(IndexBuilder&& part, std::size_t line_offset = 0);
   // The first problems met, and how many there were in all.
   const std::vector<Problem>& problems() const { return problems_; }
   std::size_t problem_count() const { return problem_count_; }
@@ -92,6 +104,7 @@ class IndexBuilder {
 
  private:
   void close_piece();
+  void keep_piece(std::string&& piece);
 
   std::string index_;
   std::vector<std::string> pieces_;
@@ -100,13 +113,16 @@ class IndexBuilder {
   std::size_t records_ = 0;
   std::string line_;
   std::vector<std::string> messages_;
+  std::function<void(std::string_view)> take_;
 };
+
+// A field of CP437 characters appended in UTF-8: as a CSV field (quoted where it holds a comma
+// or a quote), as a JSON string.
+void append_csv_field(std::string& out, std::string_view cp437);
+void append_json_string(std::string& out, std::string_view cp437);
 
 // CP437 bytes from UTF-8: "" on success, else what is wrong (bad UTF-8, a character that
 // code page 437 cannot hold, a line break).
 std::string cp437_of_utf8(std::string_view utf8, std::string& out);
-
-// UTF-8 of CP437 bytes, appended.
-void append_utf8(std::string& out, std::string_view cp437);
 
 }  // namespace interchange

@@ -2,14 +2,16 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/runtime/files.h"
+#include "interchange/command_parts.h"
+#include "interchange/commands.h"
 #include "interchange/files.h"
 #include "interchange/readers.h"
 #include "interchange/record_text.h"
@@ -21,71 +23,13 @@
 namespace interchange {
 namespace {
 
-constexpr int exit_done = 0;
-constexpr int exit_refused = 1;
-constexpr int exit_trouble = 2;
-
-// Output is handed on in blocks of about this size.
-constexpr std::size_t output_block_bytes = 1 << 20;
-
-void say(std::string_view command, const std::string& text) {
-  std::fprintf(stderr, "kelmar %.*s: %s\n", static_cast<int>(command.size()), command.data(),
-               text.c_str());
-}
-
-const std::map<std::string, Format>& format_names() {
-  static const std::map<std::string, Format> names = {{"csv", Format::csv},
-                                                      {"json", Format::json},
-                                                      {"jsonl", Format::jsonl},
-                                                      {"text", Format::text}};
-  return names;
-}
-
-bool ends_with(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 // The format named, else the one a file's name ends in, else CSV.
 Format format_for(const std::string& name, std::string_view file) {
-  if (!name.empty()) return format_names().at(name);
-  if (ends_with(file, ".jsonl") || ends_with(file, ".ndjson")) return Format::jsonl;
-  if (ends_with(file, ".json")) return Format::json;
+  if (!name.empty()) return format_named(name);
+  if (file.ends_with(".jsonl") || file.ends_with(".ndjson")) return Format::jsonl;
+  if (file.ends_with(".json")) return Format::json;
   return Format::csv;
 }
-
-// The format named, else aligned text on a terminal and CSV elsewhere.
-Format listing_format(const std::string& name) {
-  if (!name.empty()) return format_names().at(name);
-  return standard_output_is_terminal() ? Format::text : Format::csv;
-}
-
-// The records as they are read, written on in a format.
-class WritingSink : public runtime::LineSink {
- public:
-  explicit WritingSink(Format format) : writer_(format, pending_) { writer_.begin(); }
-
-  void add_line(std::string_view line) override { add(line); }
-
-  void add(std::string_view line) {
-    writer_.add(line);
-    if (pending_.size() >= output_block_bytes) {
-      write_output(pending_);
-      pending_.clear();
-    }
-  }
-
-  // Ends the output: its failure, or "".
-  std::string finish() {
-    writer_.end();
-    write_output(pending_);
-    pending_.clear();
-    return finish_output();
-  }
-
- private:
-  std::string pending_;
-  RecordWriter writer_;
-};
 
 class ExportSink : public WritingSink {
  public:
@@ -101,10 +45,6 @@ class ExportSink : public WritingSink {
   std::size_t other_lengths = 0;
   std::size_t not_whole = 0;
 };
-
-std::string count_of(std::size_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
 
 int export_records(const std::string& format_name, const std::string& index,
                    const std::string& out) {
@@ -133,6 +73,11 @@ int export_records(const std::string& format_name, const std::string& index,
     say("export", index + ": " + count_of(sink.other_lengths, "line is", "lines are") +
                       " not 75 characters long; exported with the fields their columns give");
   }
+  if (has_text_after_last_line_end(index)) {
+    say("export", index +
+                      ": its last line has no line end, so it is no record (Kelmar reads it "
+                      "so too) and is not exported");
+  }
   if (sink.not_whole > 0) {
     say("export", index + ": " + count_of(sink.not_whole, "line holds", "lines hold") +
                       " other characters than blanks between the fields or than digits and "
@@ -149,9 +94,90 @@ std::string place_text(const Problem& problem) {
 
 enum class Existing { refuse, replace, keep_backup };
 
+// The input of an import as the readers take it: a failure to read ends it and is kept.
+class ImportInput : public InputBlocks {
+ public:
+  std::size_t read(char* into, std::size_t room) override {
+    if (!failure.empty()) return 0;
+    std::size_t got = 0;
+    failure = read_input(into, room, got);
+    return got;
+  }
+  std::string failure;
+};
+
+// The whole of an input, for the readers that take it at once.
+std::string whole_text(InputBlocks& input) {
+  constexpr std::size_t block = 1 << 20;
+  std::string text;
+  for (;;) {
+    std::size_t used = text.size();
+    text.resize(used + block);
+    std::size_t got = input.read(text.data() + used, block);
+    text.resize(used + got);
+    if (got == 0) return text;
+  }
+}
+
+void read_records(Format format, InputBlocks& input, IndexBuilder& builder) {
+  if (format == Format::csv) {
+    read_csv(input, builder);
+  } else if (format == Format::json) {
+    read_json(whole_text(input), builder);
+  } else {
+    read_json_lines(whole_text(input), builder);
+  }
+}
+
+void tell_problems(const std::string& shown_in, const IndexBuilder& builder) {
+  for (const Problem& problem : builder.problems()) {
+    std::fprintf(stderr, "kelmar import: %s:%s: %s\n", shown_in.c_str(),
+                 place_text(problem).c_str(), problem.message.c_str());
+  }
+  std::size_t untold = builder.problem_count() - builder.problems().size();
+  if (untold > 0) say("import", "and " + count_of(untold, "problem", "problems") + " more");
+}
+
+// The index lines go to the new file as they are made; it takes INDEX's name only once the
+// whole input has been read without a problem.
+int read_and_write(Format format, const std::string& shown_in, const std::string& index,
+                   bool index_exists, const std::string& backup) {
+  std::string failure = open_index_output(index, backup);
+  if (!failure.empty()) {
+    say("import", index + ": " + failure + "; nothing on disk was changed");
+    return exit_trouble;
+  }
+  IndexBuilder builder;
+  builder.hand_on_to([](std::string_view piece) { write_output(piece); });
+  ImportInput input;
+  read_records(format, input, builder);
+  if (!input.failure.empty()) {
+    abandon_output();
+    say("import", shown_in + ": " + input.failure + "; nothing written");
+    return exit_trouble;
+  }
+  if (builder.problem_count() > 0) {
+    abandon_output();
+    tell_problems(shown_in, builder);
+    say("import", "nothing written; " + index + (index_exists ? " is as it was" : " not made"));
+    return exit_refused;
+  }
+  builder.index_pieces();
+  failure = finish_output();
+  if (!failure.empty()) {
+    say("import", index + ": " + failure + "; nothing on disk was changed");
+    return exit_trouble;
+  }
+  return exit_done;
+}
+
 int import_records(const std::string& format_name, const std::string& in, const std::string& index,
                    Existing existing) {
   const bool index_exists = file_exists(index);
+  if (in != "-" && same_file(in, index)) {
+    say("import", in + " is the index itself; nothing written");
+    return exit_refused;
+  }
   if (index_exists && existing == Existing::refuse) {
     say("import", index + " exists: give --replace to write over it, or --backup to keep it as " +
                       store::backup_name(index));
@@ -165,53 +191,23 @@ int import_records(const std::string& format_name, const std::string& in, const 
       return exit_refused;
     }
   }
-  std::string input;
-  std::string failure = read_whole_input(in, input);
   const std::string shown_in = in == "-" ? std::string("standard input") : in;
+  std::string failure = open_input(in);
   if (!failure.empty()) {
     say("import", shown_in + ": " + failure);
     return exit_trouble;
   }
-  IndexBuilder builder;
+  int status = exit_trouble;
   try {
-    switch (format_for(format_name, in)) {
-      case Format::json:
-        read_json(input, builder);
-        break;
-      case Format::jsonl:
-        read_json_lines(input, builder);
-        break;
-      default:
-        read_csv(input, builder);
-        break;
-    }
+    status = read_and_write(format_for(format_name, in), shown_in, index, index_exists, backup);
   } catch (const std::bad_alloc&) {
+    abandon_output();
     say("import", shown_in + ": too large to be held in memory; nothing written");
-    return exit_trouble;
   }
-  input = std::string();
-  if (builder.problem_count() > 0) {
-    for (const Problem& problem : builder.problems()) {
-      std::fprintf(stderr, "kelmar import: %s:%s: %s\n", shown_in.c_str(),
-                   place_text(problem).c_str(), problem.message.c_str());
-    }
-    std::size_t untold = builder.problem_count() - builder.problems().size();
-    if (untold > 0) say("import", "and " + count_of(untold, "problem", "problems") + " more");
-    say("import", "nothing written; " + index + (index_exists ? " is as it was" : " not made"));
-    return exit_refused;
-  }
-  failure = open_index_output(index, backup);
-  if (failure.empty()) {
-    for (const std::string& piece : builder.index_pieces()) write_output(piece);
-    failure = finish_output();
-  }
-  if (!failure.empty()) {
-    say("import", index + ": " + failure + "; nothing on disk was changed");
-    return exit_trouble;
-  }
+  close_input();
   // One backup generation, as Write keeps it.
-  if (!backup.empty()) delete_case_variants(backup, index);
-  return exit_done;
+  if (status == exit_done && !backup.empty()) delete_case_variants(backup, index);
+  return status;
 }
 
 enum class SearchField { recipe, category, source, all };
@@ -282,12 +278,6 @@ int find_records(const std::string& field_name, const std::string& format_name,
   return sink.found > 0 ? exit_done : exit_refused;
 }
 
-class HoldingSink : public runtime::LineSink {
- public:
-  void add_line(std::string_view line) override { lines.assign(lines.size(), line); }
-  store::RecordLines lines;
-};
-
 int list_records(const std::string& sort_name, const std::string& format_name,
                  const std::string& index) {
   open_output("");
@@ -300,14 +290,7 @@ int list_records(const std::string& sort_name, const std::string& format_name,
                                                              {"category", store::category_field},
                                                              {"source", store::source_field}};
     HoldingSink held;
-    // The lines held are addressed within 4 GiB.
-    try {
-      failure = load_index_lines(index, held);
-    } catch (const std::length_error&) {
-      failure = "too large to be sorted in memory";
-    } catch (const std::bad_alloc&) {
-      failure = "too large to be sorted in memory";
-    }
+    failure = hold_index_lines(index, held);
     if (failure.empty()) {
       // Sort's key: from the field's first column to the end of the line.
       const std::size_t count = held.lines.size();
@@ -328,21 +311,8 @@ int list_records(const std::string& sort_name, const std::string& format_name,
   return exit_done;
 }
 
-}  // namespace
-
-bool is_subcommand(const char* word) {
-  for (const char* name : {"export", "import", "find", "list"}) {
-    if (std::strcmp(word, name) == 0) return true;
-  }
-  return false;
-}
-
-int run_subcommand(int argc, char** argv) {
-  CLI::App app{"Kelmar's recipe index on the command line", "kelmar"};
-  app.require_subcommand(1, 1);
-  const std::vector<std::string> export_formats = {"csv", "json", "jsonl"};
-  const std::vector<std::string> listing_formats = {"csv", "json", "jsonl", "text"};
-
+// What the words of a subcommand's command line give.
+struct Arguments {
   std::string format_name;
   std::string index;
   std::string out;
@@ -350,65 +320,209 @@ int run_subcommand(int argc, char** argv) {
   std::string text;
   std::string field_name = "all";
   std::string sort_name;
+  std::vector<std::string> others;
   bool replace = false;
   bool backup = false;
+};
 
-  CLI::App* exporting = app.add_subcommand(
-      "export", "Write the records of an index file in UTF-8 (OUT, or standard output)");
-  exporting->add_option("--format", format_name, "csv (the default), json or jsonl")
-      ->check(CLI::IsMember(export_formats));
-  exporting->add_option("INDEX", index, "the index file")->required();
-  exporting->add_option("OUT", out, "the file to write (standard output without it)");
+const std::vector<std::string> export_formats = {"csv", "json", "jsonl"};
+const std::vector<std::string> listing_formats = {"csv", "json", "jsonl", "text"};
+const std::vector<std::string> sort_fields = {"recipe", "category", "source"};
+const std::vector<std::string> search_fields = {"recipe", "category", "source", "all"};
 
-  CLI::App* importing =
-      app.add_subcommand("import", "Build an index file from a CSV, JSON or JSON Lines file");
-  importing->add_option("--format", format_name, "csv (the default), json or jsonl")
-      ->check(CLI::IsMember(export_formats));
+constexpr const char* trouble_status = "2 a usage error or a file that cannot be read or written";
+
+void define_export(CLI::App& command, Arguments& arguments) {
+  command.description(
+      "write the records of the index file INDEX in UTF-8, to OUT or to standard output");
+  command
+      .add_option("--format", arguments.format_name,
+                  "csv, json or jsonl; without it, from OUT's name (.json, .jsonl), else csv")
+      ->type_name("FORMAT")
+      ->check(command_line::one_of(export_formats));
+  command.add_option("INDEX", arguments.index)->required();
+  command.add_option("OUT", arguments.out);
+  command.footer(std::string("Exit status: 0 written, 1 OUT is INDEX itself, ") + trouble_status +
+                 ".");
+}
+
+int run_export(const Arguments& arguments) {
+  return export_records(arguments.format_name, arguments.index, arguments.out);
+}
+
+void define_import(CLI::App& command, Arguments& arguments) {
+  command.description(
+      "build the index file INDEX from IN, a CSV, JSON or JSON Lines file (- for standard input)");
+  command
+      .add_option("--format", arguments.format_name,
+                  "csv, json or jsonl; without it, from IN's name (.json, .jsonl), else csv")
+      ->type_name("FORMAT")
+      ->check(command_line::one_of(export_formats));
   CLI::Option* replacing =
-      importing->add_flag("--replace", replace, "write over an existing INDEX");
-  CLI::Option* keeping =
-      importing->add_flag("--backup", backup, "keep an existing INDEX as its .bak, as Write does");
+      command.add_flag("--replace", arguments.replace, "write over an existing INDEX");
+  CLI::Option* keeping = command.add_flag("--backup", arguments.backup,
+                                          "keep an existing INDEX as its .bak, as Write does");
   replacing->excludes(keeping);
-  importing->add_option("IN", in, "the file to read (- for standard input)")->required();
-  importing->add_option("INDEX", index, "the index file to write")->required();
+  command.add_option("IN", arguments.in)->required();
+  command.add_option("INDEX", arguments.index)->required();
+  command.footer(
+      std::string("Every record is checked before anything is written; each problem is named "
+                  "with its line.\nExit status: 0 written, 1 IN refused or INDEX in the way, ") +
+      trouble_status + ".");
+}
 
-  CLI::App* finding = app.add_subcommand("find", "Print the records whose field holds TEXT");
-  finding->add_option("--field", field_name, "recipe, category, source or all (the default)")
-      ->check(CLI::IsMember({"recipe", "category", "source", "all"}));
-  finding
-      ->add_option("--format", format_name,
-                   "csv, json, jsonl or text (text on a terminal, else csv)")
-      ->check(CLI::IsMember(listing_formats));
-  finding->add_option("TEXT", text, "the text, found in either case of its letters")->required();
-  finding->add_option("INDEX", index, "the index file")->required();
+int run_import(const Arguments& arguments) {
+  Existing existing = arguments.replace  ? Existing::replace
+                      : arguments.backup ? Existing::keep_backup
+                                         : Existing::refuse;
+  return import_records(arguments.format_name, arguments.in, arguments.index, existing);
+}
 
-  CLI::App* listing = app.add_subcommand("list", "Print every record of an index file");
-  listing->add_option("--sort", sort_name, "recipe, category or source: in Sort's order")
-      ->check(CLI::IsMember({"recipe", "category", "source"}));
-  listing
-      ->add_option("--format", format_name,
-                   "csv, json, jsonl or text (text on a terminal, else csv)")
-      ->check(CLI::IsMember(listing_formats));
-  listing->add_option("INDEX", index, "the index file")->required();
+void add_listing_format(CLI::App& command, Arguments& arguments) {
+  command
+      .add_option("--format", arguments.format_name,
+                  "csv, json, jsonl or text; without it, text on a terminal, else csv")
+      ->type_name("FORMAT")
+      ->check(command_line::one_of(listing_formats));
+}
 
+void define_find(CLI::App& command, Arguments& arguments) {
+  command.description(
+      "print the records of the index file INDEX whose field holds TEXT, in either case");
+  command
+      .add_option("--field", arguments.field_name,
+                  "recipe, category, source or all (the default: any of the three)")
+      ->type_name("FIELD")
+      ->check(command_line::one_of(search_fields));
+  add_listing_format(command, arguments);
+  command.add_option("TEXT", arguments.text)->required();
+  command.add_option("INDEX", arguments.index)->required();
+  command.footer(std::string("Exit status: 0 records found, 1 none found, ") + trouble_status +
+                 ".");
+}
+
+int run_find(const Arguments& arguments) {
+  return find_records(arguments.field_name, arguments.format_name, arguments.text, arguments.index);
+}
+
+void define_list(CLI::App& command, Arguments& arguments) {
+  command.description("print every record of the index file INDEX");
+  command
+      .add_option("--sort", arguments.sort_name,
+                  "recipe, category or source: in Sort's order on that field")
+      ->type_name("FIELD")
+      ->check(command_line::one_of(sort_fields));
+  add_listing_format(command, arguments);
+  command.add_option("INDEX", arguments.index)->required();
+  command.footer(std::string("Exit status: 0 listed, ") + trouble_status + ".");
+}
+
+int run_list(const Arguments& arguments) {
+  return list_records(arguments.sort_name, arguments.format_name, arguments.index);
+}
+
+void define_merge(CLI::App& command, Arguments& arguments) {
+  command.description(
+      "add to the index file INDEX the records of each OTHER that it does not hold");
+  command.add_flag("--backup", arguments.backup, "keep INDEX as it was as its .bak, as Write does");
+  command.add_option("INDEX", arguments.index)->required();
+  command.add_option("OTHER", arguments.others)->required();
+  command.footer(std::string("Exit status: 0 merged, 1 INDEX would be its own backup, ") +
+                 trouble_status + ".");
+}
+
+int run_merge(const Arguments& arguments) {
+  return merge_indexes(arguments.index, arguments.others,
+                       arguments.backup ? Backup::keep : Backup::none);
+}
+
+void define_dupes(CLI::App& command, Arguments& arguments) {
+  command.description(
+      "print the groups of records of the index file INDEX that are likely the same recipe");
+  add_listing_format(command, arguments);
+  command.add_option("INDEX", arguments.index)->required();
+  command.footer(std::string("Exit status: 0 groups found, 1 none found, ") + trouble_status + ".");
+}
+
+int run_dupes(const Arguments& arguments) {
+  return list_dupes(arguments.format_name, arguments.index);
+}
+
+// Every subcommand: what its --help, the program's --help and the manual page say of it comes
+// from its define, which gives it its description, options, operands and exit status.
+struct Subcommand {
+  std::string_view name;
+  void (*define)(CLI::App& command, Arguments& arguments);
+  int (*run)(const Arguments& arguments);
+};
+
+constexpr Subcommand subcommands[] = {
+    {"export", define_export, run_export}, {"import", define_import, run_import},
+    {"find", define_find, run_find},       {"list", define_list, run_list},
+    {"merge", define_merge, run_merge},    {"dupes", define_dupes, run_dupes},
+};
+
+const Subcommand* subcommand_named(std::string_view name) {
+  for (const Subcommand& subcommand : subcommands) {
+    if (subcommand.name == name) return &subcommand;
+  }
+  return nullptr;
+}
+
+std::string command_of(const Subcommand& subcommand) {
+  return std::string(command_line::program_name) + " " + std::string(subcommand.name);
+}
+
+void set_up(CLI::App& command, const Subcommand& subcommand, Arguments& arguments) {
+  command_line::set_up_parser(command);
+  subcommand.define(command, arguments);
+}
+
+// Prints the subcommand's help; a help that cannot be written is named, as any output.
+int show_help(const CLI::App& command) {
+  open_output("");
+  write_output(command_line::help_text(command));
+  std::string failure = finish_output();
+  if (failure.empty()) return exit_done;
+  std::fprintf(stderr, "%s: write error: %s\n", command.get_name().c_str(), failure.c_str());
+  return exit_trouble;
+}
+
+}  // namespace
+
+bool is_subcommand(const char* word) {
+  return subcommand_named(word) != nullptr;
+}
+
+std::vector<command_line::SubcommandSummary> subcommand_summaries() {
+  std::vector<command_line::SubcommandSummary> summaries;
+  for (const Subcommand& subcommand : subcommands) {
+    Arguments arguments;
+    CLI::App command("", command_of(subcommand));
+    set_up(command, subcommand, arguments);
+    summaries.push_back(command_line::summary_of(command));
+  }
+  return summaries;
+}
+
+int run_subcommand(int argc, char** argv) {
+  const Subcommand& subcommand = *subcommand_named(argv[1]);
+  Arguments arguments;
+  CLI::App command("", command_of(subcommand));
+  set_up(command, subcommand, arguments);
   try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
+    // The subcommand's name stands where CLI11 expects the program's.
+    command.parse(argc - 1, argv + 1);
+  } catch (const CLI::CallForHelp&) {
+    return show_help(command);
   } catch (const CLI::ParseError& error) {
-    std::fprintf(stderr, "kelmar %s: %s\nTry 'kelmar %s --help'.\n", argv[1], error.what(),
-                 argv[1]);
+    std::fputs(command_line::usage_error_text(command.get_name(),
+                                              command_line::usage_message(error, command))
+                   .c_str(),
+               stderr);
     return exit_trouble;
   }
-  if (exporting->parsed()) return export_records(format_name, index, out);
-  if (importing->parsed()) {
-    Existing existing = replace  ? Existing::replace
-                        : backup ? Existing::keep_backup
-                                 : Existing::refuse;
-    return import_records(format_name, in, index, existing);
-  }
-  if (finding->parsed()) return find_records(field_name, format_name, text, index);
-  return list_records(sort_name, format_name, index);
+  return subcommand.run(arguments);
 }
 
 }  // namespace interchange

@@ -31,8 +31,9 @@ struct ClickArea {
 constexpr ClickArea next_area{160, 315};
 constexpr ClickArea cancel_area{325, 480};
 
-constexpr int output_to_screen = 1;
-constexpr int output_to_printer = 2;
+// The items of the Output popup, from 1.
+constexpr int screen_item = 1;
+constexpr int printer_item = 2;
 
 bool clicked(const runtime::MouseState& mouse, const ClickArea& area) {
   return mouse.buttons == runtime::mouse_button::left && mouse.y >= edit::form_button_top &&
@@ -43,9 +44,11 @@ void show_feedback(const ClickArea& area) {
   ui::press_feedback(area.left, edit::form_button_top, area.right, edit::form_button_bottom);
 }
 
+enum class OutputTo { screen, printer };
+
 // Where the matches go: the screen, or the printer with the answer to All or Pick.
 struct FindOutput {
-  bool to_screen = true;
+  OutputTo to = OutputTo::screen;
   PrintMode print_mode = PrintMode::pick;
 };
 
@@ -59,7 +62,7 @@ std::int32_t walk_records(const edit::SearchField& field, const std::string& tex
   for (std::int32_t slot = edit::next_match(field, text, 0, status);
        slot < store::records.record_count; slot = edit::next_match(field, text, slot + 1, status)) {
     ++matches;
-    if (!output.to_screen && output.print_mode == PrintMode::all) {
+    if (output.to == OutputTo::printer && output.print_mode == PrintMode::all) {
       // Printed without a question, a match changes nothing on the screen: the work area
       // cleared and the same status box drawn again would give the picture it shows now.
       bool go_on = print_or_pick(slot + 1, output.print_mode, RecordBell::speaker);
@@ -70,7 +73,7 @@ std::int32_t walk_records(const edit::SearchField& field, const std::string& tex
     ui::reset_work_area();
     runtime::set_pointer_shape(PointerShape::pointing_hand);
     bool go_on = true;
-    if (output.to_screen) {
+    if (output.to == OutputTo::screen) {
       show_find_card(slot);
       go_on = await_find_action() != FindAction::cancel;
     } else {
@@ -107,9 +110,9 @@ void find_records() {
   ui::sound_attention();
   int answer =
       runtime::popup_menu("Output to|_Screen|_Printer", 0, 0, runtime::PopupPlace::centred);
-  if (answer >= output_to_screen) {
-    FindOutput output{answer != output_to_printer};
-    if (output.to_screen) {
+  if (answer >= screen_item) {
+    FindOutput output{answer == printer_item ? OutputTo::printer : OutputTo::screen};
+    if (output.to == OutputTo::screen) {
       report(search(output));
     } else if (!printer_ready()) {
       refuse_printer_not_ready();

@@ -84,6 +84,8 @@ void end_printout() {
   printout.open = false;
   // A printout the user cancelled needs no word on why it stopped.
   if (printout.outcome.ok() || printout.outcome.cancelled) return;
+  // The work is over; the user is asked under the program's own pointer.
+  runtime::set_pointer_shape(PointerShape::pointing_hand);
   ui::refuse(app::settings.program_title + "||The printout failed:|" +
              ui::alert_literal(printout.outcome.failure));
 }

@@ -213,6 +213,12 @@ std::optional<std::uint16_t> key_word_of_name(std::string_view name) {
   return key_word;
 }
 
+std::vector<std::string_view> key_names() {
+  std::vector<std::string_view> names;
+  for (const NamedKey& key : named_keys) names.push_back(key.name);
+  return names;
+}
+
 std::uint16_t key_word_of_character(std::uint8_t cp437) {
   switch (cp437) {
     case 0x08:

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -28,6 +29,9 @@ std::uint16_t bios_key_word(int scan_code, KeyModifiers modifiers, KeyBlock bloc
 // Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, F1-F12, with optional "Shift+",
 // "Ctrl+", "Alt+" in front ("Alt+R", "Shift+Tab"). Nothing when the name is not known.
 std::optional<std::uint16_t> key_word_of_name(std::string_view name);
+
+// The names key_word_of_name knows besides single characters, as the manual lists them.
+std::vector<std::string_view> key_names();
 
 // The key word for a typed CP437 character: its key on a US keyboard where it has one (with
 // Shift where that key needs it), else scan code 0 and the character.

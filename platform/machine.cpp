@@ -6,10 +6,11 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/current_machine.h"
 #include "platform/files/file_service.h"
 #include "platform/graphics/png_writer.h"
 #include "platform/script.h"
-#include "platform/services/current_machine.h"
+#include "platform/service_state.h"
 #include "platform/system/end_signals.h"
 
 namespace platform {
@@ -29,7 +30,10 @@ constexpr std::int64_t headless_longest_wait_us = 5'000'000;
 
 Machine::Machine(Options run_options, std::unique_ptr<Backend> backend,
                  std::unique_ptr<ScriptPlayer> script)
-    : options(std::move(run_options)), backend_(std::move(backend)), script_(std::move(script)) {
+    : options(std::move(run_options)),
+      state_(std::make_unique<ServiceState>()),
+      backend_(std::move(backend)),
+      script_(std::move(script)) {
   wall_clock_start_us_ = std::chrono::duration_cast<std::chrono::microseconds>(
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
@@ -92,7 +96,7 @@ void Machine::end_if_requested() {
   if (system::end_signal() == 0) return;
   if (!ending_) {
     ending_ = true;
-    if (system_.end_request_handler != nullptr) system_.end_request_handler();
+    if (state_->system.end_request_handler != nullptr) state_->system.end_request_handler();
   }
   throw RunEnded{0};
 }
@@ -181,7 +185,7 @@ runtime::Rect Machine::work_area() const {
 }
 
 void Machine::select_window(const DrawingWindow& window) {
-  graphics_.window = window;
+  state_->graphics.window = window;
   screen.set_clip(window.work_area);
 }
 

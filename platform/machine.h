@@ -1,29 +1,22 @@
 #pragma once
 // The machine the program runs on: the screen, the input waiting to be read, the clock, the
 // backend (a window or a headless run) that shows the picture and brings input in, and what
-// each service keeps for the run (the drawing state, the file channels, the child programs),
-// which only that service reaches. One Machine exists while the
-// program runs, and everything that lives for one run is its own: when the run ends, however
-// it ends, it closes what is still open and ends the children still running, so that one run
-// never leaks into the next.
+// the services keep for the run (the drawing state, the file channels, the child programs),
+// which only they reach. One Machine exists while the program runs, and everything that lives
+// for one run is its own: when the run ends, however it ends, it closes what is still open and
+// ends the children still running, so that one run never leaks into the next.
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "app/runtime.h"
 #include "platform/backend.h"
-#include "platform/files/channels.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/graphics/screen_geometry.h"
-#include "platform/journal/journal_writer.h"
 #include "platform/options.h"
-#include "platform/printer/sink.h"
-#include "platform/processes/processes.h"
-#include "platform/windows/window_table.h"
 
 namespace platform {
 
@@ -46,75 +39,9 @@ struct DrawingWindow {
   runtime::Rect work_area;
 };
 
-// The drawing state.
-struct GraphicState {
-  DrawingWindow window;
-  TextStyle text;
-  bool automatic_height = true;
-  LinePen pen;
-  runtime::FillPattern fill = runtime::FillPattern::solid;
-  struct ColourPair {
-    int first = 0;
-    int second = 0;
-  };
-  ColourPair slots[9] = {};
-};
-
-// What a service keeps for the run. The machine holds it, so that a run that ends closes what
-// is still open and ends the children still running, but shows it to no one: each service
-// reaches its own through its accessor below, defined in platform/services/service_state.h.
-struct PrinterState {
-  // The printout under way, if any; a run that ends in the middle of one abandons it.
-  std::unique_ptr<printer::PrinterSink> printout;
-  // A named pipe or a device found ready and held open for the printout that follows.
-  std::unique_ptr<printer::PrinterSink> held;
-  std::string held_path;
-};
-
-struct EventHandlers {
-  runtime::MenuHandler on_menu = nullptr;
-  runtime::KeyHandler on_key = nullptr;
-  runtime::ButtonHandler on_button = nullptr;
-};
-
-// The text screen's cursor (from 1) and the attribute printed text takes.
-struct TextCursor {
-  int row = 1;
-  int column = 1;
-  int attribute = 7;
-};
-
-struct PointerState {
-  runtime::PointerShape shape = runtime::PointerShape::arrow;
-  bool visible = true;
-};
-
-struct SystemState {
-  // What the program does when the system asks it to end (SIGTERM, SIGHUP), before the run
-  // ends.
-  void (*end_request_handler)() = nullptr;
-};
-
-class Machine;
-
-namespace services {
-inline windows::WindowTable& window_table(Machine& machine);  // the windows 1 to 4
-inline const windows::WindowTable& window_table(const Machine& machine);
-inline files::ChannelTable& channel_table(Machine& machine);
-inline processes::ProcessTable& process_table(Machine& machine);  // the children
-inline PrinterState& printer_state(Machine& machine);
-inline journal::JournalWriter& journal_writer(Machine& machine);  // the rescue journal
-inline EventHandlers& event_handlers(Machine& machine);           // of the event step
-inline SystemState& system_state(Machine& machine);
-inline GraphicState& graphic_state(Machine& machine);  // the drawing state
-inline const GraphicState& graphic_state(const Machine& machine);
-inline TextCursor& text_cursor(Machine& machine);
-inline PointerState& pointer_state(Machine& machine);
-inline const PointerState& pointer_state(const Machine& machine);
-// The installed menu bar's entry list (see runtime::install_menu_bar).
-inline std::vector<std::string>& menu_entries(Machine& machine);
-inline const std::vector<std::string>& menu_entries(const Machine& machine);
-}  // namespace services
+// What the services keep for the run: platform/service_state.h, included only by the
+// services and the parts of the platform that carry them out.
+struct ServiceState;
 
 class Machine {
  public:
@@ -192,27 +119,15 @@ class Machine {
   // A shot of the screen: to the test's hook when there is one, else a PNG file.
   void take_shot(const std::string& file, const Framebuffer& picture);
 
+  // What the services keep for the run (see platform/service_state.h).
+  ServiceState& state() { return *state_; }
+  const ServiceState& state() const { return *state_; }
+
   // The graphics picture as it was when the program last left a graphics mode: what the
   // screenshot of a run that quit shows, rather than the blank text screen of the shutdown.
   std::optional<Framebuffer> last_graphics_picture;
 
  private:
-  friend windows::WindowTable& services::window_table(Machine&);
-  friend const windows::WindowTable& services::window_table(const Machine&);
-  friend files::ChannelTable& services::channel_table(Machine&);
-  friend processes::ProcessTable& services::process_table(Machine&);
-  friend PrinterState& services::printer_state(Machine&);
-  friend journal::JournalWriter& services::journal_writer(Machine&);
-  friend EventHandlers& services::event_handlers(Machine&);
-  friend SystemState& services::system_state(Machine&);
-  friend GraphicState& services::graphic_state(Machine&);
-  friend const GraphicState& services::graphic_state(const Machine&);
-  friend TextCursor& services::text_cursor(Machine&);
-  friend PointerState& services::pointer_state(Machine&);
-  friend const PointerState& services::pointer_state(const Machine&);
-  friend std::vector<std::string>& services::menu_entries(Machine&);
-  friend const std::vector<std::string>& services::menu_entries(const Machine&);
-
   void log_sound(const char* kind, int frequency_hz, int duration_ticks);
   void answer_requests();
   // A request to end (SIGTERM, SIGHUP): the program's handler once, then the end of the run.
@@ -220,18 +135,9 @@ class Machine {
   // PrtSc: kelmar-NNN.png in the start directory, the next number no file has yet.
   void take_numbered_shot();
 
-  // Declared before the backend, and so ended after it, as they always were.
-  windows::WindowTable windows_;
-  files::ChannelTable channels_;
-  processes::ProcessTable processes_;
-  PrinterState printer_;
-  journal::JournalWriter journal_;
-  EventHandlers handlers_;
-  SystemState system_;
-  GraphicState graphics_;
-  TextCursor text_cursor_;
-  PointerState pointer_;
-  std::vector<std::string> menu_entries_;
+  // Made before the backend, and so ended after it: a run that ends closes the channels
+  // still open and ends the children still running.
+  std::unique_ptr<ServiceState> state_;
   std::int64_t wall_clock_start_us_ = 0;
   runtime::HostTitleSource host_title_source_ = nullptr;
 

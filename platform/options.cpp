@@ -1,33 +1,39 @@
 #include "platform/options.h"
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
-#include "platform/text/whole_number.h"
+#include "platform/whole_number.h"
 
 namespace platform {
 namespace {
 
-constexpr const char* version_text = "kelmar 3.3\n";
-
-std::string one_line(std::string text) {
-  for (char& character : text) {
-    if (character == '\n') character = ' ';
-  }
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 CommandLine usage_error(const std::string& message) {
   CommandLine line;
   line.action = CommandLineAction::usage_error;
-  line.text = "kelmar: " + one_line(message) + " (see kelmar --help)\n";
+  line.text = command_line::usage_error_text(command_line::program_name, message);
   return line;
+}
+
+// A word given as the folder that is no folder or file but a slip for a subcommand's name.
+std::optional<std::string> subcommand_meant(
+    const std::string& word, const std::vector<command_line::SubcommandSummary>& subcommands) {
+  std::vector<std::string> names;
+  for (const command_line::SubcommandSummary& subcommand : subcommands) {
+    names.push_back(subcommand.name);
+  }
+  std::optional<std::string> name = command_line::close_name(word, names);
+  std::error_code error;
+  if (!name || std::filesystem::exists(word, error)) return std::nullopt;
+  return "'" + word + "' is not a folder, a file or a subcommand; did you mean '" + *name + "'?";
 }
 
 }  // namespace
 
-CommandLine parse_command_line(const std::vector<std::string>& arguments) {
+CommandLine parse_command_line(const std::vector<std::string>& arguments,
+                               const std::vector<command_line::SubcommandSummary>& subcommands) {
   CommandLine line;
   Options& options = line.options;
   std::string memory;
@@ -35,17 +41,19 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   bool no_mouse = false;
 
   CLI::App parser(
-      "Kelmar v3.3, an index of where your recipes are printed.\n"
-      "Starts in DIR (the current directory when none is given), which holds the\n"
-      "index, kelmar.cfg and the printouts.",
-      "kelmar");
-  parser.get_formatter()->column_width(30);
-  parser.footer("Without a window: kelmar export|import|find|list ... (kelmar SUBCOMMAND --help).");
-  parser.set_help_flag("-h,--help", "show this help and exit");
-  parser.set_version_flag("--version", std::string(version_text), "show the version and exit");
-  parser.add_option("DIR", line.start_directory, "the folder to start in")->type_name("");
+      "keep an index of where your recipes are printed, in a window of its own.\n"
+      "Kelmar starts in DIR, or in the current folder when none is given: the folder that "
+      "holds the index kelmar.idx, kelmar.cfg and the printouts.",
+      std::string(command_line::program_name));
+  command_line::set_up_parser(parser);
+  parser.set_version_flag("--version", command_line::version_text(),
+                          "output version information and exit");
+  parser.footer(
+      "Exit status: 0 when the program ends, 1 when no window can be opened, 2 for a mistake on "
+      "the command line, a folder that cannot be entered or a script that cannot be read.");
+  parser.add_option("DIR", line.start_directory, "the folder to start in");
   parser.add_flag("--collection", line.collection,
-                  "start in your collection folder, $XDG_DATA_HOME/kelmar");
+                  "start in your collection, $XDG_DATA_HOME/kelmar");
   parser
       .add_option("--printer", options.printer_target,
                   "where printouts go: FILE, |COMMAND, pdf:FILE or pdf|COMMAND")
@@ -69,30 +77,35 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     parser.parse(reversed);
   } catch (const CLI::CallForHelp&) {
     line.action = CommandLineAction::show_text;
-    line.text = parser.help();
+    line.text = command_line::help_text(parser, subcommands);
     return line;
   } catch (const CLI::CallForVersion&) {
     line.action = CommandLineAction::show_text;
-    line.text = version_text;
+    line.text = command_line::version_text();
     return line;
-  } catch (const CLI::ExtrasError& error) {
-    std::vector<std::string> extras = parser.remaining();
-    if (!extras.empty() && extras.front().starts_with("-")) {
-      return usage_error("unknown option " + extras.front());
-    }
-    return usage_error(extras.empty() ? error.what()
-                                      : "one folder only, not also " + extras.front());
   } catch (const CLI::ParseError& error) {
-    return usage_error(error.what());
+    if (!line.start_directory.empty()) {
+      if (std::optional<std::string> meant = subcommand_meant(line.start_directory, subcommands)) {
+        return usage_error(*meant);
+      }
+    }
+    return usage_error(command_line::usage_message(error, parser));
   }
 
   options.mouse = !no_mouse;
+  if (parser.count("DIR") != 0) {
+    if (std::optional<std::string> meant = subcommand_meant(line.start_directory, subcommands)) {
+      return usage_error(*meant);
+    }
+  }
+  options.printer_target = printer_target_of(options.printer_target);
   if (parser.count("--printer") != 0 && options.printer_target.empty()) {
-    return usage_error("--printer needs a target");
+    return usage_error("--printer needs a TARGET");
   }
   for (const char* name : {"--script", "--screenshot", "--sound-log"}) {
-    if (parser.count(name) != 0 && parser[name]->as<std::string>().empty()) {
-      return usage_error(std::string(name) + " needs a file name");
+    const CLI::Option* option = parser.get_option(name);
+    if (option->count() != 0 && option->as<std::string>().empty()) {
+      return usage_error(std::string(name) + " needs a " + option->get_type_name());
     }
   }
   if (parser.count("DIR") != 0 && line.start_directory.empty()) {
@@ -109,16 +122,30 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   for (const Number& number : {Number{"--memory", memory, std::numeric_limits<std::int64_t>::max()},
                                Number{"--adapter", adapter, std::numeric_limits<int>::max()}}) {
     if (parser.count(number.name) == 0) continue;
-    std::optional<std::int64_t> value = text::read_whole_number(number.text, 0, number.largest);
+    std::optional<std::int64_t> value = read_whole_number(number.text, 0, number.largest);
     if (!value) {
-      return usage_error(std::string(number.name) + " needs a whole number, not \"" + number.text +
-                         "\"");
+      return usage_error(std::string(number.name) + " needs a whole number, not '" + number.text +
+                         "'");
     }
     if (number.name == std::string_view("--memory")) options.memory_bytes = *value;
     if (number.name == std::string_view("--adapter"))
       options.adapter_class = static_cast<int>(*value);
   }
   return line;
+}
+
+std::string printer_target_of(std::string_view given) {
+  const char* blanks = " \t\r\n";
+  std::size_t first = given.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return std::string(given.substr(first, given.find_last_not_of(blanks) - first + 1));
+}
+
+void take_printer_variable(CommandLine& line, const char* value) {
+  if (line.action != CommandLineAction::run || !line.options.printer_target.empty()) return;
+  if (value == nullptr) return;
+  line.options.printer_target = printer_target_of(value);
+  if (line.options.printer_target.empty()) line = usage_error("KELMAR_PRINTER needs a TARGET");
 }
 
 }  // namespace platform

@@ -7,8 +7,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "command_line/help.h"
 #include "platform/graphics/framebuffer.h"
 
 namespace platform {
@@ -47,7 +49,7 @@ struct Options {
 enum class CommandLineAction {
   run,          // start the program with the options
   show_text,    // --help or --version: print `text` on standard output, exit 0
-  usage_error,  // print `text` (one line, with a pointer to --help) on standard error, exit 2
+  usage_error,  // print `text` (the mistake, then where the help is) on standard error, exit 2
 };
 
 struct CommandLine {
@@ -58,7 +60,18 @@ struct CommandLine {
   std::string text;
 };
 
-// Reads the arguments after the program's name. The environment plays no part here.
-CommandLine parse_command_line(const std::vector<std::string>& arguments);
+// Reads the arguments after the program's name; the help lists `subcommands` as well. The
+// environment plays no part, but for whether a word close to a subcommand's name is a file.
+CommandLine parse_command_line(
+    const std::vector<std::string>& arguments,
+    const std::vector<command_line::SubcommandSummary>& subcommands = {});
+
+// A printer target as the user gave it (--printer, KELMAR_PRINTER, the settings file), without
+// the blanks around it; "" when nothing else is there, which no target may be.
+std::string printer_target_of(std::string_view given);
+
+// When the command line set no printer target, the one of KELMAR_PRINTER (`value`, nullptr when
+// unset); a blank one is a usage error, as a blank --printer is.
+void take_printer_variable(CommandLine& line, const char* value);
 
 }  // namespace platform

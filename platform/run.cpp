@@ -59,9 +59,9 @@ std::string enter_start_directory(const CommandLine& line) {
 
 void on_write_past_size_limit(int) {}
 
-// A write past the file size limit (ulimit -f) then fails with EFBIG and is reported as a
-// full disk is, instead of the signal ending the run and the records in memory with it. A
-// handler that does nothing rather than SIG_IGN: a program started from here gets the
+}  // namespace
+
+// A handler that does nothing rather than SIG_IGN: a program started from here gets the
 // default back at its exec.
 void fail_writes_past_the_size_limit() {
   struct sigaction action {};
@@ -71,9 +71,8 @@ void fail_writes_past_the_size_limit() {
   ::sigaction(SIGXFSZ, &action, nullptr);
 }
 
-}  // namespace
-
 int run_program(const Options& options, const std::function<int()>& program) {
+  // Again for a run that does not come through main, as the tests' runs do.
   fail_writes_past_the_size_limit();
   std::unique_ptr<ScriptPlayer> player;
   std::string script = options.script_text;
@@ -130,11 +129,18 @@ int run_program(const Options& options, const std::function<int()>& program) {
   return status;
 }
 
-int run_main(int argc, char** argv, const std::function<int()>& program) {
-  CommandLine line = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+int run_main(int argc, char** argv, const std::function<int()>& program,
+             const std::vector<command_line::SubcommandSummary>& subcommands) {
+  CommandLine line =
+      parse_command_line(std::vector<std::string>(argv + 1, argv + argc), subcommands);
+  take_printer_variable(line, std::getenv("KELMAR_PRINTER"));
   if (line.action == CommandLineAction::show_text) {
-    std::fputs(line.text.c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : exit_bad_start;
+    if (std::fputs(line.text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "%s: write error: %s\n", std::string(command_line::program_name).c_str(),
+                   std::strerror(errno));
+      return exit_usage;
+    }
+    return 0;
   }
   if (line.action == CommandLineAction::usage_error) {
     std::fputs(line.text.c_str(), stderr);
@@ -151,11 +157,6 @@ int run_main(int argc, char** argv, const std::function<int()>& program) {
     return exit_usage;
   }
   Options& options = line.options;
-  if (options.printer_target.empty()) {
-    if (const char* printer = std::getenv("KELMAR_PRINTER"); printer != nullptr) {
-      options.printer_target = printer;
-    }
-  }
   if (std::optional<std::string> config = system::xdg_base_directory(system::XdgBase::config)) {
     std::vector<std::string> problems;
     SavedSettings saved = read_settings_file(*config + "/kelmar/settings", problems);

@@ -3,10 +3,10 @@
 #include <limits>
 #include <utility>
 
-#include "platform/graphics/cp437.h"
+#include "charset/cp437.h"
+#include "charset/utf8.h"
 #include "platform/keyboard.h"
-#include "platform/text/utf8.h"
-#include "platform/text/whole_number.h"
+#include "platform/whole_number.h"
 
 namespace platform {
 namespace {
@@ -37,7 +37,7 @@ std::vector<std::string_view> split_words(std::string_view text) {
 std::optional<std::vector<char32_t>> decode_utf8(std::string_view text) {
   std::vector<char32_t> code_points;
   for (std::size_t at = 0; at < text.size();) {
-    text::DecodedCharacter character = text::decode_character(text, at);
+    charset::DecodedCharacter character = charset::decode_character(text, at);
     if (!character.valid) return std::nullopt;
     code_points.push_back(character.code_point);
     at += character.length;
@@ -102,7 +102,7 @@ class LineParser {
     std::optional<std::vector<char32_t>> code_points = decode_utf8(text);
     if (!code_points) return "the text to type is not UTF-8";
     for (char32_t code_point : *code_points) {
-      int byte = cp437_of_unicode(code_point);
+      int byte = charset::cp437_of_unicode(code_point);
       // A word of 0 is a character the keyboard refuses: the player rings the bell.
       add(ScriptAction::Kind::key).key_word =
           byte < 0 ? 0 : key_word_of_character(static_cast<std::uint8_t>(byte));
@@ -116,8 +116,8 @@ class LineParser {
     if (arguments.size() != 2) return verb + " needs X and Y";
     constexpr std::int64_t smallest = std::numeric_limits<int>::min();
     constexpr std::int64_t largest = std::numeric_limits<int>::max();
-    std::optional<std::int64_t> x = text::read_whole_number(arguments[0], smallest, largest);
-    std::optional<std::int64_t> y = text::read_whole_number(arguments[1], smallest, largest);
+    std::optional<std::int64_t> x = read_whole_number(arguments[0], smallest, largest);
+    std::optional<std::int64_t> y = read_whole_number(arguments[1], smallest, largest);
     if (!x || !y) return verb + " needs X and Y as whole numbers";
     ScriptAction& action = add(kind);
     action.x = static_cast<int>(*x);
@@ -142,7 +142,7 @@ class LineParser {
 
   std::string parse_wait(const std::vector<std::string_view>& arguments) {
     if (arguments.size() != 1) return "wait needs a number of ticks";
-    std::optional<std::int64_t> ticks = text::read_whole_number(arguments[0], 0);
+    std::optional<std::int64_t> ticks = read_whole_number(arguments[0], 0);
     if (!ticks) return "wait needs a whole number of ticks, 0 or more";
     add(ScriptAction::Kind::wait).ticks = *ticks;
     return "";
@@ -151,7 +151,7 @@ class LineParser {
   std::string parse_wheel(const std::vector<std::string_view>& arguments) {
     constexpr std::int64_t most_notches = 1000;
     std::optional<std::int64_t> notches =
-        arguments.size() == 1 ? text::read_whole_number(arguments[0], -most_notches, most_notches)
+        arguments.size() == 1 ? read_whole_number(arguments[0], -most_notches, most_notches)
                               : std::nullopt;
     if (!notches) return "wheel needs a whole number of notches (+ towards the user)";
     add(ScriptAction::Kind::wheel).notches = static_cast<int>(*notches);

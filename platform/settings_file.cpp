@@ -1,14 +1,20 @@
 #include "platform/settings_file.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "platform/text/utf8.h"
+#include <cerrno>
+
+#include "charset/utf8.h"
+#include "platform/files/file_service.h"
+#include "platform/options.h"
 
 namespace platform {
 namespace {
+
+// Far more than the few lines a settings file holds: anything longer is not one.
+constexpr std::size_t largest_settings_bytes = 64 * 1024;
 
 std::string_view trimmed(std::string_view text) {
   const char* blanks = " \t\r";
@@ -20,11 +26,62 @@ std::string_view trimmed(std::string_view text) {
 
 bool is_text(std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size();) {
-    text::DecodedCharacter character = text::decode_character(bytes, at);
+    charset::DecodedCharacter character = charset::decode_character(bytes, at);
     if (!character.valid || character.code_point == 0) return false;
     at += character.length;
   }
   return true;
+}
+
+// What the settings file holds, or why it was left aside.
+struct SettingsFileBytes {
+  bool missing = false;
+  std::string bytes;
+  std::string problem;
+};
+
+// Up to `limit` + 1 bytes, so that a longer file is known as one; 0 or the errno value.
+int read_up_to(int descriptor, std::size_t limit, std::string& bytes) {
+  char buffer[8192];
+  while (bytes.size() <= limit) {
+    ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return 0;
+}
+
+SettingsFileBytes examined_bytes(int descriptor) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) return {false, {}, "cannot be read: " + files::error_text(errno)};
+  if (S_ISDIR(status.st_mode)) return {false, {}, "is a folder, not a settings file"};
+  if (!S_ISREG(status.st_mode)) return {false, {}, "not a regular file"};
+  SettingsFileBytes found;
+  if (int error = read_up_to(descriptor, largest_settings_bytes, found.bytes); error != 0) {
+    return {false, {}, "cannot be read: " + files::error_text(error)};
+  }
+  if (found.bytes.size() > largest_settings_bytes) {
+    return {false, {}, "larger than 64 KB, not a settings file"};
+  }
+  return found;
+}
+
+// Opened without blocking, so that a named pipe in the file's place cannot hold the start,
+// and looked at before a byte is read: a device such as /dev/zero never ends.
+SettingsFileBytes settings_file_bytes(const std::string& path) {
+  int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) {
+    int error = errno;
+    if (error == ENOENT) return {true, {}, {}};
+    // A socket cannot be opened at all.
+    if (error == ENXIO) return {false, {}, "not a regular file"};
+    return {false, {}, "cannot be read: " + files::error_text(error)};
+  }
+  SettingsFileBytes found = examined_bytes(descriptor);
+  ::close(descriptor);
+  return found;
 }
 
 }  // namespace
@@ -48,39 +105,27 @@ SavedSettings read_settings_text(std::string_view text, std::string_view name,
       continue;
     }
     std::string_view key = trimmed(line.substr(0, equals));
-    std::string_view value = trimmed(line.substr(equals + 1));
+    std::string target = printer_target_of(line.substr(equals + 1));
     if (key != "printer") {
       problem("unknown setting \"" + std::string(key) + "\"");
-    } else if (value.empty()) {
+    } else if (target.empty()) {
       problem("printer needs a target");
     } else {
-      settings.printer_target = value;
+      settings.printer_target = target;
     }
   }
   return settings;
 }
 
 SavedSettings read_settings_file(const std::string& path, std::vector<std::string>& problems) {
-  std::error_code error;
-  std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (!std::filesystem::exists(status)) return {};
-  if (std::filesystem::is_directory(status)) {
-    problems.push_back(path + ": is a folder, not a settings file");
+  SettingsFileBytes found = settings_file_bytes(path);
+  if (found.missing) return {};
+  if (found.problem.empty() && !is_text(found.bytes)) found.problem = "not a text file";
+  if (!found.problem.empty()) {
+    problems.push_back(path + ": " + found.problem);
     return {};
   }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in) {
-    problems.push_back(path + ": cannot be read");
-    return {};
-  }
-  std::string bytes = text.str();
-  if (!is_text(bytes)) {
-    problems.push_back(path + ": not a text file");
-    return {};
-  }
-  return read_settings_text(bytes, path, problems);
+  return read_settings_text(found.bytes, path, problems);
 }
 
 }  // namespace platform

@@ -18,7 +18,8 @@ SavedSettings read_settings_text(std::string_view text, std::string_view name,
                                  std::vector<std::string>& problems);
 
 // The settings of the file at `path`: none when it does not exist; one problem when it is a
-// folder, cannot be read or is not text.
+// folder or anything else but a regular file, larger than 64 KB, not text, or cannot be read
+// (with the system's reason: a loop of symbolic links, no permission).
 SavedSettings read_settings_file(const std::string& path, std::vector<std::string>& problems);
 
 }  // namespace platform

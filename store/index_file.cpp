@@ -12,6 +12,7 @@
 #include "store/index_file_parts.h"
 #include "store/journal.h"
 #include "store/record_store.h"
+#include "store/store_filler.h"
 #include "ui/alerts.h"
 #include "ui/screen.h"
 
@@ -34,60 +35,6 @@ std::string shown_name(std::string_view name) {
   if (name.size() <= longest) return ui::alert_literal(name);
   return ui::alert_literal(name.substr(0, longest - 3)) + "...";
 }
-
-// Fills the slots from 0 with the lines of the file, as the loader hands them over: when the
-// file's size is known, in the block the file was read into, which the slots then keep.
-class StoreFiller : public runtime::BlockSink {
- public:
-  // Room for as many slots as the file could fill, within the slots there are: the list is
-  // then made once, not grown and copied again and again.
-  void expect_bytes(std::int64_t size_bytes) override {
-    constexpr std::int64_t bytes_per_record = record_length + 2;
-    std::int64_t slot_count = static_cast<std::int64_t>(records.record_capacity) + 1;
-    std::int64_t expected = std::min(slot_count, size_bytes / bytes_per_record + 1);
-    if (expected > 0) records.slots.reserve(static_cast<std::size_t>(expected), 0);
-  }
-  void add_line(std::string_view line) override {
-    if (next_slot_ < slot_count()) records.slots.assign(next_slot_, line);
-    ++next_slot_;
-  }
-
-  void add_pieces(const runtime::LinePiece* pieces, std::size_t count) override {
-    for (std::size_t index = 0; index < count; ++index) {
-      if (next_slot_ < slot_count()) {
-        records.slots.place_loaded(next_slot_, pieces[index].offset, pieces[index].length);
-      }
-      ++next_slot_;
-    }
-  }
-  bool takes_pieces_in_parallel() const override { return true; }
-  void make_slots(std::size_t count) override {
-    first_parallel_slot_ = next_slot_;
-    next_slot_ += count;
-    records.slots.make_slots(std::min(next_slot_, slot_count()));
-  }
-  // From several threads at once: only the slots made above are written, never one past them.
-  void place_pieces(std::size_t first_slot, const runtime::LinePiece* pieces,
-                    std::size_t count) override {
-    std::size_t slot = first_parallel_slot_ + first_slot;
-    std::size_t end = std::min(slot + count, std::max(slot, slot_count()));
-    for (std::size_t index = 0; slot + index < end; ++index) {
-      records.slots.place_loaded(slot + index, pieces[index].offset, pieces[index].length);
-    }
-  }
-  void take_block(runtime::LoadedBlock block) override {
-    if (block.size == 0) {
-      BlockSink::take_block(block);
-      return;
-    }
-    records.slots.adopt_block(block.bytes, block.size, block.release);
-  }
-
- private:
-  static std::size_t slot_count() { return static_cast<std::size_t>(records.record_capacity) + 1; }
-  std::size_t next_slot_ = 0;
-  std::size_t first_parallel_slot_ = 0;
-};
 
 // Counts the lines of a file as the loader would store them, keeping none.
 class LineCounter : public runtime::LineSink {
@@ -190,7 +137,7 @@ FileStatus load_index(const std::string& path) {
   note_loaded_file({}, -1, 0);
   FileStatus status = runtime::open_file(index_channel, path, FileMode::input);
   if (!status.ok()) return status;
-  StoreFiller filler;
+  StoreFiller filler(records);
   std::int64_t slot_count = static_cast<std::int64_t>(records.record_capacity) + 1;
   // One line more than the slots take, kept nowhere: it says whether the file goes on.
   runtime::LineLoad load = runtime::load_lines_into_block(index_channel, slot_count + 1, filler);

@@ -7,6 +7,7 @@
 
 #include "app/runtime.h"
 #include "app/settings.h"
+#include "store/journal_replay.h"
 #include "store/record_store.h"
 #include "ui/alerts.h"
 #include "ui/screen.h"
@@ -32,6 +33,8 @@ struct JournalNotes {
   std::string pending_warning;
 } notes;
 
+runtime::FileStatus last_rescue_failure;
+
 // A long text (a path, a reason) as alert lines, broken after a "/" or a blank where it can.
 std::string alert_lines(std::string_view text) {
   std::string lines;
@@ -56,30 +59,6 @@ std::string index_name_of(std::string_view path) {
   return name.empty() ? settings.index_file_name : std::string(name);
 }
 
-// The changes made again on the store, as the commands made them.
-void apply_changes(const std::vector<JournalChange>& changes) {
-  for (const JournalChange& change : changes) {
-    switch (change.kind) {
-      case JournalChangeKind::put:
-        if (change.slot > records.record_capacity ||
-            change.record_count > records.record_capacity + 1) {
-          break;
-        }
-        set_record_line(change.slot, change.line);
-        records.record_count = change.record_count;
-        break;
-      case JournalChangeKind::sort:
-        sort_store(change.key_offset, change.order == runtime::JournalOrder::ascending
-                                          ? SortOrder::ascending
-                                          : SortOrder::descending);
-        break;
-      case JournalChangeKind::clear:
-        empty_store();
-        break;
-    }
-  }
-}
-
 RecordLines copy_of_records() {
   RecordLines copy;
   auto count = static_cast<std::size_t>(std::max(records.record_count, 0));
@@ -88,19 +67,17 @@ RecordLines copy_of_records() {
   return copy;
 }
 
-enum class Lines { all, typed_only };
-
-// Records 0 .. count - 1 (only those holding a live record: typed_only) written with the
-// safe save as an index file in the rescue folder.
-runtime::FileStatus write_rescue_copy(std::string_view index_path, Lines lines, std::string& path) {
+// The lines 0 .. count - 1 that line_at gives, written with the safe save as an index file in
+// the rescue folder.
+template <typename LineAt>
+runtime::FileStatus write_rescue_copy(std::string_view index_path, std::size_t count,
+                                      LineAt line_at, std::string& path) {
   runtime::FileStatus status = runtime::rescue_file_path(index_name_of(index_path), path);
   if (!status.ok()) return status;
   status = runtime::open_file(rescue_channel, path, runtime::FileMode::output);
   if (!status.ok()) return status;
-  for (std::int32_t slot = 0; slot < records.record_count && status.ok(); ++slot) {
-    std::string_view line = record_line(slot);
-    if (lines == Lines::typed_only && (line.empty() || line.front() == deleted_mark)) continue;
-    status = runtime::write_line(rescue_channel, line);
+  for (std::size_t index = 0; index < count && status.ok(); ++index) {
+    status = runtime::write_line(rescue_channel, line_at(index));
   }
   runtime::FileStatus closed = runtime::close_file(rescue_channel);
   if (status.ok()) status = closed;
@@ -108,12 +85,20 @@ runtime::FileStatus write_rescue_copy(std::string_view index_path, Lines lines, 
   return status;
 }
 
-void show_rescue_failure(const runtime::FileStatus& status) {
+runtime::FileStatus write_store_rescue_copy(std::string_view index_path, std::string& path) {
+  return write_rescue_copy(
+      index_path, static_cast<std::size_t>(std::max(records.record_count, 0)),
+      [](std::size_t slot) { return record_line(static_cast<std::int32_t>(slot)); }, path);
+}
+
+// The alert that no rescue copy could be written, and why; the answer.
+int show_rescue_failure(const runtime::FileStatus& status, const std::string& buttons = "_OK!",
+                        int default_button = 1) {
   runtime::bell();
-  runtime::alert(runtime::Icon::stop,
-                 settings.program_title + "||No rescue copy could be written:|" +
-                     alert_lines(status.error_text),
-                 1, "_OK!");
+  return runtime::alert(runtime::Icon::stop,
+                        settings.program_title + "||No rescue copy could be written:|" +
+                            alert_lines(status.error_text),
+                        default_button, buttons);
 }
 
 std::string changes_from(const runtime::JournalLeftover& leftover) {
@@ -146,15 +131,25 @@ bool recovery_wanted(const runtime::JournalLeftover& leftover, std::int32_t chan
 }
 
 // The journal's changes made on a copy of the store as loaded; Yes keeps the copy, No keeps
-// it as a rescue copy and the store as loaded.
-void offer_recovery(const std::string& index_path, const runtime::JournalLeftover& leftover) {
+// it as a rescue copy and the store as loaded. A change no command could have made ends the
+// replay as damage does.
+void offer_recovery(const std::string& index_path, runtime::JournalLeftover leftover) {
   RecordLines loaded = std::exchange(records.slots, copy_of_records());
   const std::int32_t loaded_count = records.record_count;
-  apply_changes(leftover.changes);
-  const std::int32_t changed = records_changed(loaded, loaded_count);
-  if (changed == 0) {
+  const std::string loaded_cut = records.cut_file;
+  auto give_back_the_loaded_store = [&] {
     records.slots = std::move(loaded);
     records.record_count = loaded_count;
+    records.cut_file = loaded_cut;
+  };
+  std::size_t made = replay_changes(leftover.changes);
+  if (made < leftover.changes.size()) {
+    leftover.changes.resize(made);
+    leftover.damaged = true;
+  }
+  const std::int32_t changed = records_changed(loaded, loaded_count);
+  if (changed == 0) {
+    give_back_the_loaded_store();
     note_failure(runtime::journal_start({}));
     return;
   }
@@ -164,9 +159,8 @@ void offer_recovery(const std::string& index_path, const runtime::JournalLeftove
     return;
   }
   std::string path;
-  runtime::FileStatus status = write_rescue_copy(index_path, Lines::all, path);
-  records.slots = std::move(loaded);
-  records.record_count = loaded_count;
+  runtime::FileStatus status = write_store_rescue_copy(index_path, path);
+  give_back_the_loaded_store();
   records.modified = false;
   if (!status.ok()) {
     // Without its copy the journal stays for a later run.
@@ -174,60 +168,53 @@ void offer_recovery(const std::string& index_path, const runtime::JournalLeftove
     note_failure({1, "the earlier journal of this index is kept"});
     return;
   }
+  runtime::bell();
+  runtime::alert(
+      runtime::Icon::information,
+      settings.program_title + "||" + changes_from(leftover) + "|were kept in|" + alert_lines(path),
+      1, "_OK!");
   note_failure(runtime::journal_start({}));
 }
 
-// A journal of the file as it was before it changed: its records, made on an empty store,
-// kept as a rescue copy, and the user told where. After a Write, a journal whose records the
-// file written holds every one of is saved: it goes without a word.
-void keep_aside(const std::string& index_path, const runtime::JournalLeftover& leftover,
-                Recovery recovery) {
-  RecordLines current = std::exchange(records.slots, RecordLines());
-  const std::int32_t current_count = std::exchange(records.record_count, 0);
-  apply_changes(leftover.changes);
-  std::vector<std::string_view> written;
-  if (recovery == Recovery::keep_aside) {
-    for (std::int32_t slot = 0; slot < current_count; ++slot) {
-      written.push_back(current.line(static_cast<std::size_t>(slot)));
-    }
-    std::sort(written.begin(), written.end());
-  }
-  std::vector<bool> taken(written.size());
-  std::int32_t kept = 0;
-  std::int32_t unwritten = 0;
+// Whether the store holds every one of the lines (each line as often as it comes).
+bool store_holds(std::vector<std::string> lines) {
+  std::vector<std::string_view> held;
+  held.reserve(static_cast<std::size_t>(std::max(records.record_count, 0)));
   for (std::int32_t slot = 0; slot < records.record_count; ++slot) {
-    std::string_view line = record_line(slot);
-    if (line.empty() || line.front() == deleted_mark) continue;
-    ++kept;
-    auto found = std::lower_bound(written.begin(), written.end(), line);
-    while (found != written.end() && *found == line && taken[found - written.begin()]) ++found;
-    if (found != written.end() && *found == line) {
-      taken[found - written.begin()] = true;
-    } else {
-      ++unwritten;
-    }
+    held.push_back(record_line(slot));
   }
-  if (recovery == Recovery::keep_aside && unwritten == 0) kept = 0;
+  std::sort(held.begin(), held.end());
+  std::sort(lines.begin(), lines.end());
+  return std::includes(held.begin(), held.end(), lines.begin(), lines.end());
+}
+
+// A journal of the file as it was before it changed (or of the file as a Write just left it):
+// the records it wrote are kept as a rescue copy, and the user told where. A journal whose
+// records the file now holds, every one of them, was saved: it goes without a word.
+void keep_aside(const std::string& index_path, const runtime::JournalLeftover& leftover) {
+  WrittenLines written = lines_written(leftover.changes);
+  if (store_holds(written.lines)) {
+    note_failure(runtime::journal_start({}));
+    return;
+  }
   std::string path;
-  runtime::FileStatus status =
-      kept == 0 ? runtime::FileStatus{} : write_rescue_copy(index_path, Lines::typed_only, path);
-  records.slots = std::move(current);
-  records.record_count = current_count;
+  runtime::FileStatus status = write_rescue_copy(
+      index_path, written.lines.size(),
+      [&](std::size_t index) { return std::string_view(written.lines[index]); }, path);
   if (!status.ok()) {
     show_rescue_failure(status);
     note_failure({1, "the earlier journal of this index is kept"});
     return;
   }
-  if (kept > 0) {
-    runtime::bell();
-    runtime::alert(runtime::Icon::information,
-                   settings.program_title + "||" + changes_from(leftover) + "|were made to " +
-                       ui::alert_literal(runtime::to_upper(index_name_of(index_path))) +
-                       " as it was before it changed.|" + std::to_string(kept) +
-                       (kept == 1 ? " record was" : " records were") + " kept in|" +
-                       alert_lines(path),
-                   1, "_OK!");
-  }
+  const std::size_t kept = written.lines.size();
+  runtime::bell();
+  runtime::alert(runtime::Icon::information,
+                 settings.program_title + "||" + changes_from(leftover) + "|were made to " +
+                     ui::alert_literal(runtime::to_upper(index_name_of(index_path))) +
+                     " as it was before it changed.|" + std::to_string(kept) +
+                     (kept == 1 ? " record was" : " records were") + " kept in|" +
+                     alert_lines(path),
+                 1, "_OK!");
   note_failure(runtime::journal_start({}));
 }
 
@@ -259,13 +246,13 @@ void begin_journal(const std::string& index_path, Recovery recovery) {
       return;
     case runtime::JournalFound::same_file:
       if (recovery == Recovery::ask) {
-        offer_recovery(index_path, leftover);
+        offer_recovery(index_path, std::move(leftover));
         return;
       }
-      keep_aside(index_path, leftover, recovery);
+      keep_aside(index_path, leftover);
       return;
     case runtime::JournalFound::file_changed:
-      keep_aside(index_path, leftover, recovery);
+      keep_aside(index_path, leftover);
       return;
     case runtime::JournalFound::unreadable:
       runtime::bell();
@@ -317,21 +304,27 @@ bool rescue_unsaved_records() {
   // While a utility runs the slots are given up (their copy was made before it started).
   if (records.slots.size() < static_cast<std::size_t>(records.record_count)) return true;
   std::string path;
-  runtime::FileStatus status = write_rescue_copy(records.current_file_name, Lines::all, path);
-  return status.ok();
+  last_rescue_failure = write_store_rescue_copy(records.current_file_name, path);
+  return last_rescue_failure.ok();
 }
 
-void give_up_unsaved_records() {
+Rescue rescue_or_ask(std::string_view going_on) {
+  if (rescue_unsaved_records()) return Rescue::kept;
+  // Enter and Esc go back: the records stay in memory for a Write elsewhere.
+  int answer = show_rescue_failure(last_rescue_failure, std::string(going_on) + "|_Cancel", 2);
+  return answer == 1 ? Rescue::lost : Rescue::cancelled;
+}
+
+Rescue give_up_unsaved_records() {
   // With no records there is nothing to copy, and no reload follows to begin a new journal.
   bool copied = records.modified && records.record_count > 0 &&
                 records.slots.size() >= static_cast<std::size_t>(records.record_count);
-  if (!copied) return;
-  if (rescue_unsaved_records()) {
-    end_journal();
-  } else {
-    // Without the copy the changes stay in their journal, which the reload offers back.
-    runtime::journal_let_go();
-  }
+  if (!copied) return Rescue::kept;
+  Rescue rescue = rescue_or_ask("_Continue");
+  if (rescue == Rescue::kept) end_journal();
+  // Without the copy the changes stay in their journal, which the reload offers back.
+  if (rescue == Rescue::lost) runtime::journal_let_go();
+  return rescue;
 }
 
 void show_journal_warning() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "store/record_lines.h"
 
@@ -35,16 +36,27 @@ void journal_clear();
 // Nothing is unsaved any more (a Write completed, the run ends after Quit): the journal goes.
 void end_journal();
 
-// Unsaved records about to be thrown away (Quit, a Clear, a utility or Help after the user
-// agreed, the system ending the program): the store written as a complete index file to the
-// rescue folder. True when there was nothing to keep or the copy is whole.
+// Unsaved records about to be thrown away by the system ending the program or by the end of a
+// script, where nobody can be asked: the store written as a complete index file to the rescue
+// folder. True when there was nothing to keep or the copy is whole.
 bool rescue_unsaved_records();
 
+enum class Rescue {
+  kept,       // a rescue copy holds them, or nothing was unsaved
+  lost,       // no copy could be written, and the user chose to go on without one
+  cancelled,  // no copy could be written, and the user chose to go back
+};
+
+// Unsaved records about to be thrown away by the user (Quit, a Clear): kept as a rescue copy
+// as above. When none can be written the user is told why and chooses between the button
+// `going_on` (such as "_Quit") and Cancel, the default.
+Rescue rescue_or_ask(std::string_view going_on);
+
 // The user agreed to lose the unsaved records (a utility or Help replaces the store): they are
-// kept as a rescue copy, and then their journal ends, so that a crash before the store comes
-// back does not offer them again. Without the copy the journal stays, and the reload that gives
-// the store back offers its changes again.
-void give_up_unsaved_records();
+// kept as a rescue copy, asked as by rescue_or_ask, and then their journal ends, so that a
+// crash before the store comes back does not offer them again. Without the copy the journal
+// stays, and the reload that gives the store back offers its changes again.
+Rescue give_up_unsaved_records();
 
 // Where the program waits for a command: the warning that changes are not being journaled,
 // once, when a journal could not be begun or written.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -24,8 +25,9 @@ namespace fs = std::filesystem;
 const fs::path source_root = KELMAR_SOURCE_DIR;
 
 // The folders of the program's own code, those to come included.
-const std::vector<std::string> program_folders = {
-    "app", "ui", "store", "tools", "edit", "browse", "viewer", "output", "interchange", "charset"};
+const std::vector<std::string> program_folders = {"app",         "ui",      "store",       "tools",
+                                                  "edit",        "browse",  "viewer",      "output",
+                                                  "interchange", "charset", "command_line"};
 
 bool is_source(const fs::path& path) {
   const std::string extension = path.extension().string();
@@ -156,10 +158,14 @@ TEST(Architecture, TheProgramsCodeIncludesNothingByAPathOutOfItsFolder) {
 
 // The loader into one block is the record store's alone: the rest of the program loads lines.
 TEST(Architecture, OnlyTheRecordStoresLoadingIncludesTheBlockLoader) {
-  const fs::path store_loading = source_root / "store" / "index_file.cpp";
+  const std::vector<fs::path> store_loading = {source_root / "store" / "index_file.cpp",
+                                               source_root / "store" / "store_filler.h",
+                                               source_root / "store" / "store_filler.cpp"};
   for (const std::string& folder : program_folders) {
     for (const fs::path& file : sources_under(source_root / folder)) {
-      if (file == store_loading) continue;
+      if (std::find(store_loading.begin(), store_loading.end(), file) != store_loading.end()) {
+        continue;
+      }
       for (const std::string& header : includes_of(file)) {
         EXPECT_NE(header, "app/runtime/block_load.h")
             << fs::relative(file, source_root).string() << " includes it";
@@ -185,9 +191,11 @@ bool under(const fs::path& relative, const std::string& place) {
 
 TEST(Architecture, TheBackendsSeeOnlyTheBackendInterface) {
   const std::vector<std::string> outside_the_backend = {
-      "platform/machine.h", "platform/services/", "platform/files/",   "platform/processes/",
-      "platform/printer/",  "platform/journal/",  "platform/windows/", "platform/dialogs/",
-      "platform/terminal/", "platform/script.h",  "platform/options.h"};
+      "platform/machine.h",        "platform/services/", "platform/files/",
+      "platform/processes/",       "platform/printer/",  "platform/journal/",
+      "platform/windows/",         "platform/dialogs/",  "platform/terminal/",
+      "platform/script.h",         "platform/options.h", "platform/service_state.h",
+      "platform/current_machine.h"};
   for (const char* backend : {"platform/sdl", "platform/headless"}) {
     for (const fs::path& file : sources_under(source_root / backend)) {
       for (const std::string& header : includes_of(file)) {
@@ -206,12 +214,12 @@ TEST(Architecture, OnlyTheServicesReachTheMachineOfTheRunAndTheirState) {
     std::vector<std::string> allowed;  // folders end in "/"
   };
   const std::vector<Door> doors = {
-      {"platform/services/current_machine.h",
+      {"platform/current_machine.h",
        {"platform/services/", "platform/machine.cpp", "tests/support/current_machine.h"}},
       // The windows, the terminal and the dialogs carry out their services.
-      {"platform/services/service_state.h",
+      {"platform/service_state.h",
        {"platform/services/", "platform/windows/", "platform/terminal/", "platform/dialogs/",
-        "tests/support/current_machine.h"}},
+        "platform/machine.cpp", "tests/support/current_machine.h"}},
   };
   for (const char* folder : {"app", "platform", "tests", "bench", "fuzz", "tools"}) {
     for (const fs::path& file : sources_under(source_root / folder)) {

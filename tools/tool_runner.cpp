@@ -66,7 +66,7 @@ void run_utility(std::string_view file_name) {
     refuse_not_runnable(file_name, reason);
     return;
   }
-  store::give_up_unsaved_records();
+  if (store::give_up_unsaved_records() == store::Rescue::cancelled) return;
   std::int32_t count_before = store::records.record_count;
   store::records.slots.clear();
   runtime::ProgramEnd end = runtime::run_program(path);

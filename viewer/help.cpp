@@ -103,8 +103,8 @@ void help_command() {
   }
   if (!runtime::file_exists(path)) {
     refuse_missing_help_file();
-  } else if (help_file_opens(path) == Answer::go_on && changes_may_be_lost() == Answer::go_on) {
-    store::give_up_unsaved_records();
+  } else if (help_file_opens(path) == Answer::go_on && changes_may_be_lost() == Answer::go_on &&
+             store::give_up_unsaved_records() != store::Rescue::cancelled) {
     if (load_help_text(path) == Loaded::yes) show_help_text();
     give_store_back(remembered_count, remembered_cut);
   }

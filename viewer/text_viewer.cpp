@@ -96,76 +96,59 @@ void full_box_action(Viewer& viewer) {
   draw_lines(viewer.state);
 }
 
+// The keys and the events of the scroll bars that scroll, and how.
+struct KeyScroll {
+  int key_code;
+  ScrollAction action;
+};
+constexpr KeyScroll key_scrolls[] = {
+    {runtime::key::up, ScrollAction::line_up},
+    {runtime::key::down, ScrollAction::line_down},
+    {runtime::key::left, ScrollAction::column_left},
+    {runtime::key::right, ScrollAction::column_right},
+    {runtime::key::page_up, ScrollAction::page_up},
+    {runtime::key::page_down, ScrollAction::page_down},
+    {runtime::key::home, ScrollAction::first_line},
+    {runtime::key::end, ScrollAction::last_line},
+};
+
+struct EventScroll {
+  WindowEventKind kind;
+  ScrollAction action;  // a slider's carries the event's position
+};
+constexpr EventScroll event_scrolls[] = {
+    {WindowEventKind::line_up, ScrollAction::line_up},
+    {WindowEventKind::line_down, ScrollAction::line_down},
+    {WindowEventKind::column_left, ScrollAction::column_left},
+    {WindowEventKind::column_right, ScrollAction::column_right},
+    {WindowEventKind::page_up, ScrollAction::page_up},
+    {WindowEventKind::page_down, ScrollAction::page_down},
+    {WindowEventKind::page_left, ScrollAction::page_left},
+    {WindowEventKind::page_right, ScrollAction::page_right},
+    {WindowEventKind::vertical_slider, ScrollAction::vertical_slider},
+    {WindowEventKind::horizontal_slider, ScrollAction::horizontal_slider},
+};
+
 void act_on_key(Viewer& viewer, int key_code) {
-  namespace key = runtime::key;
-  switch (key_code) {
-    case key::up:
-      scroll(viewer, ScrollAction::line_up);
-      break;
-    case key::down:
-      scroll(viewer, ScrollAction::line_down);
-      break;
-    case key::left:
-      scroll(viewer, ScrollAction::column_left);
-      break;
-    case key::right:
-      scroll(viewer, ScrollAction::column_right);
-      break;
-    case key::page_up:
-      scroll(viewer, ScrollAction::page_up);
-      break;
-    case key::page_down:
-      scroll(viewer, ScrollAction::page_down);
-      break;
-    case key::home:
-      scroll(viewer, ScrollAction::first_line);
-      break;
-    case key::end:
-      scroll(viewer, ScrollAction::last_line);
-      break;
-    case key::escape:
-    case key::alt_f4:
-      viewer.closing = true;
-      break;
-    default:
-      break;
+  for (const KeyScroll& entry : key_scrolls) {
+    if (entry.key_code == key_code) {
+      scroll(viewer, entry.action);
+      return;
+    }
   }
+  if (key_code == runtime::key::escape || key_code == runtime::key::alt_f4) viewer.closing = true;
 }
 
 void act_on(Viewer& viewer, const WindowEvent& event) {
+  for (const EventScroll& entry : event_scrolls) {
+    if (entry.kind == event.kind) {
+      scroll(viewer, entry.action, event.first);
+      return;
+    }
+  }
   switch (event.kind) {
     case WindowEventKind::key:
       act_on_key(viewer, event.first);
-      break;
-    case WindowEventKind::line_up:
-      scroll(viewer, ScrollAction::line_up);
-      break;
-    case WindowEventKind::line_down:
-      scroll(viewer, ScrollAction::line_down);
-      break;
-    case WindowEventKind::column_left:
-      scroll(viewer, ScrollAction::column_left);
-      break;
-    case WindowEventKind::column_right:
-      scroll(viewer, ScrollAction::column_right);
-      break;
-    case WindowEventKind::page_up:
-      scroll(viewer, ScrollAction::page_up);
-      break;
-    case WindowEventKind::page_down:
-      scroll(viewer, ScrollAction::page_down);
-      break;
-    case WindowEventKind::page_left:
-      scroll(viewer, ScrollAction::page_left);
-      break;
-    case WindowEventKind::page_right:
-      scroll(viewer, ScrollAction::page_right);
-      break;
-    case WindowEventKind::vertical_slider:
-      scroll(viewer, ScrollAction::vertical_slider, event.first);
-      break;
-    case WindowEventKind::horizontal_slider:
-      scroll(viewer, ScrollAction::horizontal_slider, event.first);
       break;
     case WindowEventKind::close_box:
       viewer.closing = true;
@@ -186,7 +169,7 @@ void act_on(Viewer& viewer, const WindowEvent& event) {
       runtime::resize_window(viewer.window, event.first, event.second);
       draw_lines(viewer.state);
       break;
-    case WindowEventKind::none:
+    default:
       break;
   }
 }

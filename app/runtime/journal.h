@@ -90,7 +90,4 @@ FileStatus rescue_file_path(std::string_view index_name, std::string& path);
 // Removes all but the newest `kept` files of the rescue folder.
 void prune_rescue_files(int kept);
 
-// The rescue folder, for messages.
-std::string rescue_directory();
-
 }  // namespace runtime

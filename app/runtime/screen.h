@@ -52,7 +52,6 @@ inline constexpr int white = 15;
 // the drawing state of output window 0; the text mode clears every cell to blank, light grey
 // on black, with the text cursor at row 1, column 1.
 void set_screen_mode(ScreenMode mode);
-ScreenMode screen_mode();
 
 // The 16 colour registers. Values are full 8-bit intensities.
 Rgb colour_register(int index);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,7 +76,7 @@ std::vector<char*> tool_environment(ToolLocale locale) {
 
 }  // namespace
 
-void run_tool(std::vector<std::string> arguments, ToolLocale locale, ToolOutput output) {
+std::int64_t run_tool(std::vector<std::string> arguments, ToolLocale locale, ToolOutput output) {
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -99,12 +100,14 @@ void run_tool(std::vector<std::string> arguments, ToolLocale locale, ToolOutput 
   }
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
-  waitpid(child, &status, 0);
+  struct rusage usage {};
+  wait4(child, &status, 0, &usage);
   // 1 is grep's "nothing found"; anything else means the anchor did not do its work.
   if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
     std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
     std::exit(1);
   }
+  return usage.ru_maxrss;
 }
 
 double timed_tool(std::vector<std::string> arguments, ToolOutput output) {

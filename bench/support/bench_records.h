@@ -38,9 +38,10 @@ enum class ToolLocale { inherited, c_locale };
 enum class ToolOutput { discarded, to_file };
 
 // Runs a program of the system to its end, as a shell would without the shell's own start;
-// with c_locale (the anchors' locale) it runs with LC_ALL=C.
-void run_tool(std::vector<std::string> arguments, ToolLocale locale = ToolLocale::c_locale,
-              ToolOutput output = ToolOutput::discarded);
+// with c_locale (the anchors' locale) it runs with LC_ALL=C. Gives back the most memory the
+// program held at once (its peak resident set), in KiB.
+std::int64_t run_tool(std::vector<std::string> arguments, ToolLocale locale = ToolLocale::c_locale,
+                      ToolOutput output = ToolOutput::discarded);
 
 // The same, timed: the wall time from its start to its end, in milliseconds.
 double timed_tool(std::vector<std::string> arguments, ToolOutput output = ToolOutput::discarded);

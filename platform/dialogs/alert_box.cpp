@@ -61,12 +61,12 @@ struct AlertLayout {
 
 // Sized to its texts and buttons, centred on the screen; a box too wide for the screen takes
 // the screen's width and its lines are cut.
-AlertLayout lay_out_alert(const std::vector<MarkedText>& lines, dialog::Icon icon,
+AlertLayout lay_out_alert(const std::vector<MarkedText>& lines, runtime::Icon icon,
                           const std::vector<MarkedText>& labels, int char_height_px,
                           int screen_width_px, int screen_height_px) {
   AlertLayout layout;
   layout.line_pitch_px = char_height_px + 2;  // a free row under each line for its marks
-  const int icon_width = icon == dialog::Icon::none ? 0 : dialog::icon_size_px + icon_gap_px;
+  const int icon_width = icon == runtime::Icon::none ? 0 : dialog::icon_size_px + icon_gap_px;
   const int title_width = lines.empty() ? 0 : dialog::text_width_px(lines.front().shown);
   int message_width = 0;
   for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -85,7 +85,7 @@ AlertLayout lay_out_alert(const std::vector<MarkedText>& lines, dialog::Icon ico
       std::max({title_width, icon_width + message_width, row_width, smallest_content_width_px});
   const int message_lines = std::max(static_cast<int>(lines.size()) - 1, 0);
   const int block_height = std::max(message_lines * layout.line_pitch_px,
-                                    icon == dialog::Icon::none ? 0 : dialog::icon_size_px);
+                                    icon == runtime::Icon::none ? 0 : dialog::icon_size_px);
   const int title_band_height = char_height_px + 6;
   const int button_height = char_height_px + 10;
 
@@ -116,10 +116,10 @@ AlertLayout lay_out_alert(const std::vector<MarkedText>& lines, dialog::Icon ico
 
 class AlertBox : public dialog::Dialog {
  public:
-  AlertBox(Machine& machine, int icon, std::string_view text, int default_button,
+  AlertBox(Machine& machine, runtime::Icon icon, std::string_view text, int default_button,
            std::string_view buttons)
       : machine_(machine),
-        icon_(icon >= 1 && icon <= 3 ? static_cast<dialog::Icon>(icon) : dialog::Icon::none),
+        icon_(icon),
         lines_(parse_pieces(text, most_lines)),
         labels_(parse_pieces(buttons, SIZE_MAX)),
         box_colours_(dialog::slot_colours(machine, 4, box_colours_if_unset)),
@@ -255,7 +255,7 @@ class AlertBox : public dialog::Dialog {
   }
 
   Machine& machine_;
-  dialog::Icon icon_;
+  runtime::Icon icon_;
   std::vector<MarkedText> lines_;
   std::vector<MarkedText> labels_;
   Colours box_colours_;
@@ -268,7 +268,7 @@ class AlertBox : public dialog::Dialog {
 
 }  // namespace
 
-int run_alert(Machine& machine, int icon, std::string_view text, int default_button,
+int run_alert(Machine& machine, runtime::Icon icon, std::string_view text, int default_button,
               std::string_view buttons) {
   AlertBox box(machine, icon, text, default_button, buttons);
   dialog::run_modal(machine, box);

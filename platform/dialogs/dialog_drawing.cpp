@@ -7,7 +7,7 @@
 
 #include "platform/graphics/font.h"
 #include "platform/graphics/screen_geometry.h"
-#include "platform/services/service_state.h"
+#include "platform/service_state.h"
 
 namespace platform::dialog {
 namespace {
@@ -176,7 +176,7 @@ char letter_of_key(std::uint16_t key_word) {
 }
 
 Colours slot_colours(const Machine& machine, int slot, Colours if_unset) {
-  const GraphicState::ColourPair& pair = services::graphic_state(machine).slots[slot];
+  const GraphicState::ColourPair& pair = machine.state().graphics.slots[slot];
   if (pair.first == pair.second) return if_unset;
   return {pair.first, pair.second};
 }
@@ -239,26 +239,26 @@ void draw_button(Framebuffer& screen, Rect area, const MarkedText& label, Colour
   draw_marked_text(screen, x, text_bottom(area, height_px), label, shown, height_px);
 }
 
-void draw_icon(Framebuffer& screen, int left, int top, Icon icon, int outline) {
+void draw_icon(Framebuffer& screen, int left, int top, runtime::Icon icon, int outline) {
   using namespace runtime::colour;
   constexpr int border_px = 2;
   constexpr int inner_px = icon_size_px - 2 * border_px;
   const int centre_x = left + icon_size_px / 2;
   const int centre_y = top + icon_size_px / 2;
   switch (icon) {
-    case Icon::none:
+    case runtime::Icon::none:
       return;
-    case Icon::information:
+    case runtime::Icon::information:
       fill_shape(screen, left, top, icon_size_px, outline, disc_row);
       fill_shape(screen, left + border_px, top + border_px, inner_px, light_blue, disc_row);
       draw_large_glyph(screen, centre_x, centre_y, 'i', white);
       return;
-    case Icon::question:
+    case runtime::Icon::question:
       fill_shape(screen, left, top, icon_size_px, outline, disc_row);
       fill_shape(screen, left + border_px, top + border_px, inner_px, green, disc_row);
       draw_large_glyph(screen, centre_x, centre_y, '?', white);
       return;
-    case Icon::stop:
+    case runtime::Icon::stop:
       fill_shape(screen, left, top, icon_size_px, outline, octagon_row);
       fill_shape(screen, left + border_px, top + border_px, inner_px, red, octagon_row);
       draw_large_glyph(screen, centre_x, centre_y, '!', white);

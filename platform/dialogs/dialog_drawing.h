@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/runtime/dialogs.h"
 #include "app/runtime/keys.h"
 #include "platform/machine.h"
 
@@ -105,11 +106,10 @@ enum class ButtonLook { plain, default_choice, pressed };
 void draw_button(Framebuffer& screen, runtime::Rect area, const MarkedText& label, Colours colours,
                  ButtonLook look, int height_px);
 
-enum class Icon { none = 0, information = 1, question = 2, stop = 3 };
 inline constexpr int icon_size_px = 32;
 
 // A 32 x 32 icon with its top left corner at (left, top); `outline` keeps it apart from a
 // box of any colour.
-void draw_icon(Framebuffer& screen, int left, int top, Icon icon, int outline);
+void draw_icon(Framebuffer& screen, int left, int top, runtime::Icon icon, int outline);
 
 }  // namespace platform::dialog

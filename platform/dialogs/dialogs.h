@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/runtime/dialogs.h"
 #include "platform/machine.h"
 
 namespace platform {
@@ -21,7 +22,7 @@ int menu_title_at(const Machine& machine, int x);
 int run_menus(Machine& machine, int first_menu);
 
 // The alert box of runtime::alert.
-int run_alert(Machine& machine, int icon, std::string_view text, int default_button,
+int run_alert(Machine& machine, runtime::Icon icon, std::string_view text, int default_button,
               std::string_view buttons);
 
 }  // namespace platform

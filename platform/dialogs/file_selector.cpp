@@ -4,13 +4,13 @@
 #include <cctype>
 
 #include "app/runtime.h"
+#include "charset/conversion.h"
+#include "charset/utf8.h"
 #include "platform/dialogs/dialog_drawing.h"
 #include "platform/dialogs/modal_loop.h"
 #include "platform/dialogs/scroll_bar.h"
 #include "platform/files/file_service.h"
-#include "platform/graphics/cp437.h"
 #include "platform/graphics/screen_geometry.h"
-#include "platform/text/utf8.h"
 
 namespace platform {
 namespace {
@@ -92,20 +92,12 @@ std::string trimmed(std::string_view text) {
 
 // --- UTF-8 in the name field, CP437 on the screen
 
-std::string utf8_of(char32_t code_point) {
-  return text::encode_character(code_point);
-}
-
-// The characters of a file-system name as CP437 cells: "?" for what CP437 cannot show and for
-// each byte that is not UTF-8.
+// The characters of a file-system name as CP437 cells: "?" for what CP437 cannot show, for
+// each byte that is not UTF-8 and for a line break.
 std::string cp437_of_utf8(std::string_view name) {
-  std::string cells;
-  for (std::size_t index = 0; index < name.size();) {
-    text::DecodedCharacter character = text::decode_character(name, index);
-    int cell = character.valid ? cp437_of_unicode(character.code_point) : -1;
-    cells += cell > 0 && cell != '\n' ? static_cast<char>(cell) : '?';
-    index += character.length;
-  }
+  std::string cells = charset::cp437_of_utf8(name, '?');
+  std::replace(cells.begin(), cells.end(), '\n', '?');
+  std::replace(cells.begin(), cells.end(), '\0', '?');
   return cells;
 }
 
@@ -253,17 +245,17 @@ void highlight(FileSelector& selector, int index) {
 
 void insert_character(FileSelector& selector, std::uint8_t cp437) {
   if (selector.name_selected) set_name(selector, "", false);
-  std::string bytes = utf8_of(unicode_of_cp437(cp437));
+  std::string bytes = charset::utf8_of_cp437(std::string(1, static_cast<char>(cp437)));
   selector.name.insert(selector.cursor, bytes);
   selector.cursor += bytes.size();
 }
 
 std::size_t previous_character(const std::string& name, std::size_t at) {
-  return text::previous_character(name, at);
+  return charset::previous_character(name, at);
 }
 
 std::size_t next_character(const std::string& name, std::size_t at) {
-  return text::next_character(name, at);
+  return charset::next_character(name, at);
 }
 
 // An extended key: character 0, or E0 for the grey keys of an enhanced keyboard (a typed E0,

@@ -10,7 +10,7 @@
 #include "platform/dialogs/menu_list.h"
 #include "platform/dialogs/modal_loop.h"
 #include "platform/graphics/screen_geometry.h"
-#include "platform/services/service_state.h"
+#include "platform/service_state.h"
 
 namespace platform {
 namespace {
@@ -245,14 +245,14 @@ void draw_menu_bar(Machine& machine) {
   const int char_height_px = dialog::char_height_px(screen);
   dialog::fill_area(screen, {0, 0, screen.width(), menu_bar_height_px - 1}, colours.background);
   dialog::fill_area(screen, {0, menu_bar_height_px - 1, screen.width(), 1}, colours.text);
-  for (const Menu& menu : read_menus(services::menu_entries(machine))) {
+  for (const Menu& menu : read_menus(machine.state().menu_entries)) {
     draw_title(screen, menu, colours, char_height_px);
   }
   machine.drawn();
 }
 
 int menu_title_at(const Machine& machine, int x) {
-  const std::vector<Menu> menus = read_menus(services::menu_entries(machine));
+  const std::vector<Menu> menus = read_menus(machine.state().menu_entries);
   for (std::size_t number = 0; number < menus.size(); ++number) {
     const Menu& menu = menus[number];
     if (x >= menu.title_left_px && x < menu.title_left_px + menu.title_width_px) {
@@ -265,7 +265,7 @@ int menu_title_at(const Machine& machine, int x) {
 int run_menus(Machine& machine, int first_menu) {
   // The text screen has no bar to pull menus from.
   if (!in_graphics_mode(machine)) return -1;
-  std::vector<Menu> menus = read_menus(services::menu_entries(machine));
+  std::vector<Menu> menus = read_menus(machine.state().menu_entries);
   if (first_menu < 0 || first_menu >= static_cast<int>(menus.size())) return -1;
   MenuSession session(machine, std::move(menus), first_menu);
   dialog::run_modal(machine, session);

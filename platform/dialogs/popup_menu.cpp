@@ -20,7 +20,6 @@ using dialog::KeyMeaning;
 using dialog::MarkedText;
 using runtime::Rect;
 
-constexpr int centred_mode = 2;
 constexpr Colours menu_colours_if_unset{runtime::colour::yellow, runtime::colour::blue};
 
 // The program never sets slot 2, so a popup then takes the colours of the pull-downs and looks
@@ -40,7 +39,7 @@ struct PopupLayout {
 struct Placement {
   int x = 0;
   int y = 0;
-  int mode = 0;
+  runtime::PopupPlace place = runtime::PopupPlace::at_xy;
 };
 
 // The list as wide as the title needs too, placed as asked and then moved as far as it must to
@@ -57,7 +56,7 @@ PopupLayout lay_out_popup(const MarkedText& title, std::vector<dialog::MenuItem>
   const int height = band_height + sized.area.height;
   int left = placement.x;
   int top = placement.y + menu_bar_height_px;
-  if (placement.mode == centred_mode) {
+  if (placement.place == runtime::PopupPlace::centred) {
     left = (screen.width() - width) / 2;
     top = (screen.height() - height) / 2;
   }
@@ -184,14 +183,15 @@ class PopupMenu : public dialog::Dialog {
 
 }  // namespace
 
-int run_popup_menu(Machine& machine, std::string_view title_and_items, int x, int y, int mode) {
+int run_popup_menu(Machine& machine, std::string_view title_and_items, int x, int y,
+                   runtime::PopupPlace place) {
   std::vector<std::string_view> pieces = dialog::split_at_bars(title_and_items);
   MarkedText title = pieces.empty() ? MarkedText{} : dialog::parse_marked_text(pieces.front());
   std::vector<dialog::MenuItem> items;
   for (std::size_t i = 1; i < pieces.size(); ++i) {
     items.push_back({dialog::parse_marked_text(pieces[i])});
   }
-  PopupMenu popup(machine, std::move(title), std::move(items), {x, y, mode});
+  PopupMenu popup(machine, std::move(title), std::move(items), {x, y, place});
   dialog::run_modal(machine, popup);
   return popup.chosen();
 }

@@ -154,7 +154,11 @@ Channel* ChannelTable::open_channel_for(int number, FileMode first, FileMode sec
 FileStatus ChannelTable::write_bytes(int number, std::string_view text, std::string_view line_end) {
   Channel* channel = open_channel_for(number, FileMode::output, FileMode::append);
   if (channel == nullptr) return status_of(EBADF);
-  if (channel->failure == 0) {
+  if (channel->failure == 0 && line_end.empty() && text.size() >= write_block_bytes) {
+    // A large text goes to the file as it is, not copied into the buffer first.
+    flush(*channel);
+    write_out(*channel, text);
+  } else if (channel->failure == 0) {
     channel->unwritten.append(text);
     channel->unwritten.append(line_end);
     if (channel->unwritten.size() >= write_block_bytes) flush(*channel);

@@ -38,19 +38,21 @@ Output& output() {
   return state;
 }
 
+void send(std::string_view bytes) {
+  Output& out = output();
+  if (bytes.empty() || !out.failure.empty()) return;
+  if (out.to_file) {
+    runtime::FileStatus status = channels().write_text(output_channel, bytes);
+    if (!status.ok()) out.failure = status.error_text;
+  } else {
+    int failed = files::file_service().write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (failed != 0) out.failure = files::error_text(failed);
+  }
+}
+
 void flush_output() {
   Output& out = output();
-  if (out.pending.empty()) return;
-  if (out.failure.empty()) {
-    if (out.to_file) {
-      runtime::FileStatus status = channels().write_text(output_channel, out.pending);
-      if (!status.ok()) out.failure = status.error_text;
-    } else {
-      int failed =
-          files::file_service().write(STDOUT_FILENO, out.pending.data(), out.pending.size());
-      if (failed != 0) out.failure = files::error_text(failed);
-    }
-  }
+  send(out.pending);
   out.pending.clear();
 }
 
@@ -102,10 +104,64 @@ std::string read_whole_input(std::string_view path, std::string& bytes) {
     bytes.resize(used);
   } catch (const std::bad_alloc&) {
     bytes = std::string();
-    error = "too large to be held in memory";
+    if (path != "-") service.close(handle);
+    throw;
   }
   if (path != "-") service.close(handle);
   return error;
+}
+
+namespace {
+
+int& input_handle() {
+  static int handle = -1;
+  return handle;
+}
+
+}  // namespace
+
+std::string open_input(std::string_view path) {
+  files::FileService& service = files::file_service();
+  input_handle() = STDIN_FILENO;
+  if (path == "-") return "";
+  int handle = -1;
+  int error = service.open(std::string(path), files::OpenKind::read, 0, handle);
+  if (error != 0) return files::error_text(error);
+  files::FileInfo info;
+  if (service.inspect_handle(handle, info) == 0 && info.kind == files::FileKind::directory) {
+    service.close(handle);
+    return files::error_text(EISDIR);
+  }
+  input_handle() = handle;
+  return "";
+}
+
+std::string read_input(char* into, std::size_t room, std::size_t& got) {
+  got = 0;
+  int failed = files::file_service().read(input_handle(), into, room, got);
+  return failed == 0 ? "" : files::error_text(failed);
+}
+
+void close_input() {
+  if (input_handle() != STDIN_FILENO && input_handle() >= 0) {
+    files::file_service().close(input_handle());
+  }
+  input_handle() = -1;
+}
+
+bool has_text_after_last_line_end(std::string_view path) {
+  files::FileService& service = files::file_service();
+  int handle = -1;
+  if (service.open(std::string(path), files::OpenKind::read, 0, handle) != 0) return false;
+  files::FileInfo info;
+  char last = '\n';
+  std::size_t got = 0;
+  if (service.inspect_handle(handle, info) == 0 && info.kind == files::FileKind::regular &&
+      info.size_bytes > 0) {
+    service.read_at(handle, info.size_bytes - 1, &last, 1, got);
+  }
+  service.close(handle);
+  return got == 1 && last != '\n';
 }
 
 bool file_exists(std::string_view path) {
@@ -143,13 +199,13 @@ std::string open_index_output(std::string_view path, std::string_view backup_pat
 
 void write_output(std::string_view bytes) {
   Output& out = output();
-  // In slices, so that a large text is not copied whole into the buffers on its way.
-  while (!bytes.empty()) {
-    std::size_t slice = std::min(bytes.size(), output_block_bytes);
-    out.pending.append(bytes.substr(0, slice));
-    bytes.remove_prefix(slice);
-    if (out.pending.size() >= output_block_bytes) flush_output();
+  if (out.pending.size() + bytes.size() < output_block_bytes) {
+    out.pending.append(bytes);
+    return;
   }
+  // A block or more: what waits goes first, then the bytes as they are.
+  flush_output();
+  send(bytes);
 }
 
 std::string finish_output() {

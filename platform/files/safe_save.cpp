@@ -263,14 +263,18 @@ bool left_by_ended_process(const std::string& path, long maker) {
          info.owner == ::geteuid();
 }
 
-int flush(Channel& channel) {
-  if (channel.failure == 0 && !channel.unwritten.empty()) {
-    channel.failure =
-        service().write(channel.handle, channel.unwritten.data(), channel.unwritten.size());
+int write_out(Channel& channel, std::string_view bytes) {
+  if (channel.failure == 0 && !bytes.empty()) {
+    channel.failure = service().write(channel.handle, bytes.data(), bytes.size());
     if (channel.failure == 0 && !channel.temporary_path.empty()) {
       channel.failure = service().start_writeback(channel.handle);
     }
   }
+  return channel.failure;
+}
+
+int flush(Channel& channel) {
+  write_out(channel, channel.unwritten);
   channel.unwritten.clear();
   return channel.failure;
 }

@@ -4,6 +4,7 @@
 // the errno value of the failure.
 
 #include <string>
+#include <string_view>
 
 #include "platform/files/channels.h"
 
@@ -15,6 +16,8 @@ int open_output(Channel& channel, const std::string& path, const std::string& ba
                 OutputTarget accepted);
 // Hands the bytes written so far to the file; the channel's first failure from then on.
 int flush(Channel& channel);
+// Hands bytes to the file straight away, after those flushed before.
+int write_out(Channel& channel, std::string_view bytes);
 // Closes an output channel, putting its new file in place; on failure the new file is gone and
 // the old files are as they were.
 int close_output(Channel& channel);

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/graphics/cp437.h"
-#include "platform/text/utf8.h"
+#include "charset/cp437.h"
+#include "charset/utf8.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ bool parse_psf1(const std::vector<std::uint8_t>& bytes, Font& font, std::string&
 // Decodes one UTF-8 character of a PSF2 table; false on a malformed one.
 bool decode_utf8(const std::vector<std::uint8_t>& bytes, std::size_t& at, char32_t& value) {
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  platform::text::DecodedCharacter character = platform::text::decode_character(text, at);
+  charset::DecodedCharacter character = charset::decode_character(text, at);
   if (!character.valid) return false;
   value = character.code_point;
   at += character.length;
@@ -202,7 +202,7 @@ std::string hex_byte(unsigned value) {
 // characters belongs to the one it lists first, and a blank belongs only to the blanks.
 const std::vector<std::uint8_t>* own_glyph(const Font& font, std::uint8_t byte) {
   if (byte == 0) return nullptr;
-  const char32_t code_point = platform::unicode_of_cp437(byte);
+  const char32_t code_point = charset::unicode_of_cp437(byte);
   const auto entry = font.glyph_of_code_point.find(code_point);
   if (entry == font.glyph_of_code_point.end()) return nullptr;
   const std::vector<std::uint8_t>& glyph = font.glyphs[entry->second];
@@ -211,9 +211,9 @@ const std::vector<std::uint8_t>* own_glyph(const Font& font, std::uint8_t byte) 
   if (blank) return code_point == 0x20 || code_point == 0xA0 ? &glyph : nullptr;
   for (const char32_t listed : font.code_points_of_glyph[entry->second]) {
     if (listed == code_point) return &glyph;
-    const int other = platform::cp437_of_unicode(listed);
+    const int other = charset::cp437_of_unicode(listed);
     if (other > 0 && other != byte &&
-        platform::unicode_of_cp437(static_cast<std::uint8_t>(other)) == listed) {
+        charset::unicode_of_cp437(static_cast<std::uint8_t>(other)) == listed) {
       return nullptr;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -183,18 +184,38 @@ std::uint64_t ContentHash::value() const {
   return XXH3_64bits_digest(static_cast<const XXH3_state_t*>(state_));
 }
 
-std::string journal_name(std::string_view index_path) {
-  constexpr std::size_t longest_kept = 180;
+namespace {
+
+constexpr std::size_t longest_kept = 180;
+
+std::string with_slashes_as_percents(std::string_view index_path) {
   std::string name;
   for (char character : index_path) name += character == '/' ? '%' : character;
-  if (name.size() > longest_kept) {
-    char hash[24];
-    std::snprintf(
-        hash, sizeof hash, "%016llx",
-        static_cast<unsigned long long>(XXH3_64bits(index_path.data(), index_path.size())));
-    name = std::string(hash) + "-" + name.substr(name.size() - (longest_kept - 17));
+  return name;
+}
+
+std::string hashed_name(std::string_view index_path, const std::string& readable) {
+  char hash[24];
+  std::snprintf(hash, sizeof hash, "%016llx",
+                static_cast<unsigned long long>(XXH3_64bits(index_path.data(), index_path.size())));
+  std::size_t kept = std::min(readable.size(), longest_kept - 17);
+  return std::string(hash) + "-" + readable.substr(readable.size() - kept) + ".journal";
+}
+
+}  // namespace
+
+std::string journal_name(std::string_view index_path) {
+  std::string readable = with_slashes_as_percents(index_path);
+  if (readable.size() > longest_kept || index_path.find('%') != std::string_view::npos) {
+    return hashed_name(index_path, readable);
   }
-  return name + ".journal";
+  return readable + ".journal";
+}
+
+std::string former_journal_name(std::string_view index_path) {
+  std::string readable = with_slashes_as_percents(index_path);
+  if (readable.size() > longest_kept) return hashed_name(index_path, readable);
+  return readable + ".journal";
 }
 
 }  // namespace platform::journal

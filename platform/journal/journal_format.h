@@ -64,7 +64,15 @@ class ContentHash {
 };
 
 // The journal's name for an index file's full path: the path with "/" as "%", so that it
-// says which file it belongs to, shortened with a hash of the path when it would be too long.
+// says which file it belongs to. A path that holds a "%" of its own, or that would make too
+// long a name, is named by a hash of the whole path and the end of that text instead: such a
+// name starts with the hash's digits, where the other names start with the "%" of the root,
+// so that no two paths share a name.
 std::string journal_name(std::string_view index_path);
+
+// The name a journal of that path had in the versions that wrote "%" as itself, which another
+// path may share ("/a%b/kelmar.idx" and "/a/b/kelmar.idx"): a journal found under it belongs
+// to the path its header names.
+std::string former_journal_name(std::string_view index_path);
 
 }  // namespace platform::journal

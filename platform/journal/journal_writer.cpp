@@ -46,6 +46,31 @@ FileStatus make_directories(const std::string& path) {
   return {};
 }
 
+JournalLeftover refusal(JournalFound found, std::string reason) {
+  JournalLeftover leftover;
+  leftover.found = found;
+  leftover.reason = std::move(reason);
+  return leftover;
+}
+
+FileIdentity identity_as_loaded(const std::string& path, const runtime::LoadedFile& loaded) {
+  return {path, std::max<std::int64_t>(loaded.size_bytes, -1),
+          loaded.size_bytes < 0 ? 0 : loaded.modified_ns};
+}
+
+// Gives `from` the name `to` unless something has that name already (EEXIST then): by a link,
+// which never replaces, or where the file system has none by a rename after a look.
+int move_unless_taken(const std::string& from, const std::string& to) {
+  int error = file_service().link(from, to);
+  if (error == EPERM || error == ENOTSUP || error == EOPNOTSUPP) {
+    files::FileInfo info;
+    file_service().inspect(to, files::FollowLinks::no, info);
+    return info.kind == files::FileKind::missing ? file_service().rename(from, to) : EEXIST;
+  }
+  if (error == 0) file_service().remove(from);
+  return error;
+}
+
 std::tm local_time(std::int64_t seconds) {
   std::time_t time = static_cast<std::time_t>(seconds);
   std::tm parts{};
@@ -164,18 +189,11 @@ JournalLeftover JournalWriter::open(const std::string& index_path,
                                     const runtime::LoadedFile* loaded) {
   remove_own_file();
   hashed_ = false;
-  JournalLeftover leftover;
-  if (loaded != nullptr) {
-    identity_ = FileIdentity{absolute(index_path), std::max<std::int64_t>(loaded->size_bytes, -1),
-                             loaded->size_bytes < 0 ? 0 : loaded->modified_ns};
-  } else {
-    identity_ = identity_of(absolute(index_path));
-  }
+  identity_ = loaded != nullptr ? identity_as_loaded(absolute(index_path), *loaded)
+                                : identity_of(absolute(index_path));
   directory_ = state_directory();
   if (directory_.empty()) {
-    leftover.found = JournalFound::unavailable;
-    leftover.reason = "neither XDG_STATE_HOME nor HOME is set";
-    return leftover;
+    return refusal(JournalFound::unavailable, "neither XDG_STATE_HOME nor HOME is set");
   }
   journal_path_ = directory_ + "/" + journal_name(identity_.path);
 
@@ -183,69 +201,105 @@ JournalLeftover JournalWriter::open(const std::string& index_path,
   // The index's size and time are those its load found (else it is looked at above), not
   // those of the first change, so that a file another program changes in between is never
   // taken for the one that was loaded.
-  files::FileInfo info;
-  if (int error = file_service().inspect(journal_path_, files::FollowLinks::no, info)) {
-    leftover.found = JournalFound::unavailable;
-    leftover.reason = failure(error, directory_).error_text;
-    return leftover;
-  }
-  if (info.kind == files::FileKind::missing) {
+  LeftoverFile file = read_leftover(journal_path_);
+  if (file.missing()) file = take_former_journal();
+  if (file.in_use) return refusal(JournalFound::in_use, "another Kelmar has this index open");
+  if (!file.status.ok()) return refusal(JournalFound::unavailable, file.status.error_text);
+  if (file.missing()) {
     state_ = State::pending;
-    return leftover;
+    return {};
   }
+  ParsedJournal parsed = parse_journal(file.bytes);
+  if (parsed.reading == Reading::newer_version) {
+    file_service().close(file.handle);
+    return refusal(JournalFound::newer_version, "its journal comes from a newer Kelmar");
+  }
+  handle_ = file.handle;
+  state_ = State::leftover;
+  if (parsed.reading == Reading::not_a_journal) return move_aside_unreadable(file.modified_s);
+  if (belongs_elsewhere(parsed.identity) && give_back(parsed.identity)) {
+    let_go();
+    state_ = State::pending;
+    return {};
+  }
+  return leftover_of(std::move(parsed), file.modified_s);
+}
 
+JournalWriter::LeftoverFile JournalWriter::read_leftover(const std::string& path) {
+  LeftoverFile file;
+  files::FileInfo info;
+  if (int error = file_service().inspect(path, files::FollowLinks::no, info)) {
+    file.status = failure(error, directory_);
+    return file;
+  }
+  if (info.kind == files::FileKind::missing) return file;
   int handle = -1;
-  if (int error = file_service().open(journal_path_, files::OpenKind::read, 0, handle)) {
-    leftover.found = JournalFound::unavailable;
-    leftover.reason = failure(error, journal_path_).error_text;
-    return leftover;
+  if (int error = file_service().open(path, files::OpenKind::read, 0, handle)) {
+    file.status = failure(error, path);
+    return file;
   }
   if (file_service().lock_exclusive(handle) == EWOULDBLOCK) {
     file_service().close(handle);
-    leftover.found = JournalFound::in_use;
-    leftover.reason = "another Kelmar has this index open";
-    return leftover;
+    file.in_use = true;
+    return file;
   }
-  std::string bytes;
   files::FileInfo journal_info;
-  bool read = read_whole(handle, bytes) && file_service().inspect_handle(handle, journal_info) == 0;
-  if (!read) {
+  if (!read_whole(handle, file.bytes) || file_service().inspect_handle(handle, journal_info) != 0) {
     file_service().close(handle);
-    leftover.found = JournalFound::unavailable;
-    leftover.reason = "the journal " + journal_path_ + " cannot be read";
-    return leftover;
+    file.status = {EIO, "the journal " + path + " cannot be read"};
+    return file;
   }
-  std::tm changed = local_time(journal_info.modified_ns / 1'000'000'000);
-  leftover.date_text = formatted(changed, "%m/%d/%Y");
-  leftover.time_text = formatted(changed, "%H:%M:%S");
+  file.handle = handle;
+  file.modified_s = journal_info.modified_ns / 1'000'000'000;
+  return file;
+}
 
-  ParsedJournal parsed = parse_journal(bytes);
-  if (parsed.reading == Reading::newer_version) {
-    file_service().close(handle);
-    leftover.found = JournalFound::newer_version;
-    leftover.reason = "its journal comes from a newer Kelmar";
-    return leftover;
+JournalWriter::LeftoverFile JournalWriter::take_former_journal() {
+  std::string former = directory_ + "/" + former_journal_name(identity_.path);
+  if (former == journal_path_) return {};
+  LeftoverFile file = read_leftover(former);
+  if (file.missing() || file.in_use || !file.status.ok()) return file;
+  // Another path's journal under the name they share stays where it is for that path.
+  ParsedJournal parsed = parse_journal(file.bytes);
+  bool ours = parsed.reading != Reading::not_a_journal && parsed.identity.path == identity_.path;
+  if (!ours || move_unless_taken(former, journal_path_) != 0) {
+    file_service().close(file.handle);
+    return {};
   }
-  handle_ = handle;
-  state_ = State::leftover;
-  if (parsed.reading == Reading::not_a_journal) {
-    // Kept with the rescue copies for whoever wants to look at it; the new journal takes its
-    // name.
-    std::string moved = rescue_folder() + "/" + formatted(changed, "%Y-%m-%d_%H-%M-%S_") +
-                        journal_name(identity_.path);
-    FileStatus made = make_directories(rescue_folder());
-    int error = made.ok() ? file_service().rename(journal_path_, moved) : made.error_number;
-    let_go();
-    if (error != 0) {
-      leftover.found = JournalFound::unavailable;
-      leftover.reason = failure(error, journal_path_).error_text;
-      return leftover;
-    }
-    state_ = State::pending;
-    leftover.found = JournalFound::unreadable;
-    leftover.moved_to = moved;
-    return leftover;
+  return file;
+}
+
+bool JournalWriter::belongs_elsewhere(const FileIdentity& found) const {
+  return found.path != identity_.path && journal_name(found.path) != journal_name(identity_.path);
+}
+
+bool JournalWriter::give_back(const FileIdentity& found) {
+  return move_unless_taken(journal_path_, directory_ + "/" + journal_name(found.path)) == 0;
+}
+
+JournalLeftover JournalWriter::move_aside_unreadable(std::int64_t modified_s) {
+  // Kept with the rescue copies for whoever wants to look at it; the new journal takes its
+  // name.
+  std::string moved = rescue_folder() + "/" +
+                      formatted(local_time(modified_s), "%Y-%m-%d_%H-%M-%S_") +
+                      journal_name(identity_.path);
+  FileStatus made = make_directories(rescue_folder());
+  int error = made.ok() ? file_service().rename(journal_path_, moved) : made.error_number;
+  let_go();
+  if (error != 0) {
+    return refusal(JournalFound::unavailable, failure(error, journal_path_).error_text);
   }
+  state_ = State::pending;
+  JournalLeftover leftover;
+  leftover.found = JournalFound::unreadable;
+  leftover.moved_to = moved;
+  return leftover;
+}
+
+JournalLeftover JournalWriter::leftover_of(ParsedJournal parsed, std::int64_t modified_s) {
+  JournalLeftover leftover;
+  leftover.date_text = formatted(local_time(modified_s), "%m/%d/%Y");
+  leftover.time_text = formatted(local_time(modified_s), "%H:%M:%S");
   leftover.changes = std::move(parsed.changes);
   leftover.damaged = parsed.reading == Reading::damaged;
   if (leftover.changes.empty()) return leftover;
@@ -332,17 +386,8 @@ FileStatus JournalWriter::create(std::span<const runtime::JournalChange> carried
     if (replace == Replace::yes) {
       error = file_service().rename(temporary, journal_path_);
     } else {
-      // A link never replaces: a journal that another run made meanwhile is left alone.
-      error = file_service().link(temporary, journal_path_);
-      if (error == EPERM || error == ENOTSUP || error == EOPNOTSUPP) {
-        files::FileInfo info;
-        file_service().inspect(journal_path_, files::FollowLinks::no, info);
-        error = info.kind == files::FileKind::missing
-                    ? file_service().rename(temporary, journal_path_)
-                    : EEXIST;
-      } else if (error == 0) {
-        file_service().remove(temporary);
-      }
+      // A journal that another run made meanwhile is left alone.
+      error = move_unless_taken(temporary, journal_path_);
     }
     if (error == EEXIST) {
       status = {EEXIST, "another Kelmar has this index open"};
@@ -366,10 +411,6 @@ FileStatus JournalWriter::create(std::span<const runtime::JournalChange> carried
   state_ = State::writing;
   if (directory_error != 0) return failure(directory_error, directory_);
   return {};
-}
-
-std::string rescue_directory() {
-  return rescue_folder();
 }
 
 FileStatus rescue_file_path(std::string_view index_name, std::string& path) {

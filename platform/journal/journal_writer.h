@@ -3,6 +3,7 @@
 // each call). It holds the journal file open and locked from its first change on, so that a
 // second run on the same index finds it in use and leaves it alone.
 
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -38,6 +39,30 @@ class JournalWriter {
     broken,    // a write failed: no more changes until the next open
   };
 
+  // An earlier run's journal file, held open and locked, with its bytes.
+  struct LeftoverFile {
+    runtime::FileStatus status;  // the look or the read failed
+    bool in_use = false;         // another run holds its lock
+    int handle = -1;             // -1: none there (or not taken)
+    std::string bytes;
+    std::int64_t modified_s = 0;
+    bool missing() const { return handle < 0 && !in_use && status.ok(); }
+  };
+
+  // The steps of open, after the look at the index.
+  LeftoverFile read_leftover(const std::string& path);
+  // A journal of this index under the name it had before names escaped their "%", which then
+  // takes the journal's name.
+  LeftoverFile take_former_journal();
+  // A journal under this index's name that another path's journal left there when the two
+  // shared a name: given back to that path's own name.
+  bool belongs_elsewhere(const FileIdentity& found) const;
+  bool give_back(const FileIdentity& found);
+  // Not a journal at all: kept in the rescue folder, and the new journal takes its name.
+  runtime::JournalLeftover move_aside_unreadable(std::int64_t modified_s);
+  // Its changes, and whether they were made to the index as it still is.
+  runtime::JournalLeftover leftover_of(ParsedJournal parsed, std::int64_t modified_s);
+
   enum class Replace { no, yes };
   runtime::FileStatus create(std::span<const runtime::JournalChange> carried, Replace replace);
   runtime::FileStatus write_and_sync(const std::string& bytes);
@@ -54,7 +79,6 @@ class JournalWriter {
 };
 
 // The rescue folder's services (see app/runtime/journal.h).
-std::string rescue_directory();
 runtime::FileStatus rescue_file_path(std::string_view index_name, std::string& path);
 void prune_rescue_files(int kept);
 

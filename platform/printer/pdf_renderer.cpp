@@ -7,8 +7,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "platform/graphics/cp437.h"
-#include "platform/text/utf8.h"
+#include "charset/conversion.h"
+#include "charset/cp437.h"
 
 namespace platform::printer {
 namespace {
@@ -81,14 +81,6 @@ cairo_font_face_t* load_face(const std::string& file, double& advance_per_size) 
   return font_face;
 }
 
-std::string utf8_of(std::string_view cp437) {
-  std::string text;
-  for (char byte : cp437) {
-    text += text::encode_character(unicode_of_cp437(static_cast<std::uint8_t>(byte)));
-  }
-  return text;
-}
-
 }  // namespace
 
 PdfFonts find_pdf_fonts() {
@@ -100,7 +92,7 @@ bool font_has_glyph(const std::string& font_file, unsigned char cp437_byte) {
   if (freetype() == nullptr || FT_New_Face(freetype(), font_file.c_str(), 0, &face) != 0) {
     return false;
   }
-  bool has = FT_Get_Char_Index(face, unicode_of_cp437(cp437_byte)) != 0;
+  bool has = FT_Get_Char_Index(face, charset::unicode_of_cp437(cp437_byte)) != 0;
   FT_Done_Face(face);
   return has;
 }
@@ -149,7 +141,7 @@ void draw_text(CairoRenderer& cairo, const PrintedText& printed) {
   cairo_set_font_face(context, printed.bold ? cairo.bold : cairo.regular);
   cairo_set_font_size(context, pitch_pt / cairo.advance_per_size);
 
-  std::string utf8 = utf8_of(printed.text);
+  std::string utf8 = charset::utf8_of_cp437(printed.text);
   cairo_glyph_t* glyphs = nullptr;
   int glyph_count = 0;
   cairo_text_cluster_t* clusters = nullptr;

@@ -1,14 +1,17 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <initializer_list>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/sdl/private/presenter.h"
@@ -38,6 +41,23 @@ struct SdlLibrary {
     if (started) sdl_api().SDL_Quit();
   }
 };
+
+// Where no display is found SDL falls back to a driver that shows nothing, and the program
+// would run on unseen for ever: such a driver counts only when SDL_VIDEODRIVER asks for it.
+bool shows_a_window(const char* driver) {
+  if (driver == nullptr) return false;
+  std::string chosen(driver);
+  if (chosen != "offscreen" && chosen != "dummy" && chosen != "evdev") return true;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  std::string names = asked != nullptr ? asked : "";
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t comma = names.find(',', start);
+    if (::strcasecmp(names.substr(start, comma - start).c_str(), driver) == 0) return true;
+    if (comma == std::string::npos) return false;
+    start = comma + 1;
+  }
+}
 
 // SDL waits in whole milliseconds; rounding up keeps a short wait from turning into a spin.
 Sint32 wait_ms(std::int64_t wait_us) {
@@ -144,6 +164,10 @@ bool SdlBackend::open(std::string& error) {
     return false;
   }
   library_.started = true;
+  if (!shows_a_window(sdl_api().SDL_GetCurrentVideoDriver())) {
+    error = "no display";
+    return false;
+  }
   for (Uint32 type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE}) {
     sdl_api().SDL_EventState(type, SDL_IGNORE);
   }

@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/graphics/cp437.h"
+#include "charset/cp437.h"
+#include "charset/utf8.h"
 #include "platform/sdl/private/scancodes.h"
-#include "platform/text/utf8.h"
 
 namespace platform::sdl {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 std::vector<char32_t> code_points_of(std::string_view text) {
   std::vector<char32_t> points;
   for (std::size_t at = 0; at < text.size();) {
-    text::DecodedCharacter character = text::decode_character(text, at);
+    charset::DecodedCharacter character = charset::decode_character(text, at);
     if (character.valid) points.push_back(character.code_point);
     at += character.length;
   }
@@ -79,7 +79,7 @@ bool take_text(KeyPairing& pairing, std::string_view text, InputState& input) {
   }
   bool came = pending != 0;
   for (char32_t point : points) {
-    int byte = cp437_of_unicode(point);
+    int byte = charset::cp437_of_unicode(point);
     if (byte < 0) {
       ++input.bells_requested;
     } else {

@@ -2,14 +2,13 @@
 
 #include "app/runtime/block_load.h"
 
-#include "platform/services/current_machine.h"
-#include "platform/services/service_state.h"
+#include "platform/current_machine.h"
+#include "platform/service_state.h"
 
 namespace runtime {
 
 LineLoad load_lines_into_block(int channel, std::int64_t max_lines, BlockSink& sink) {
-  return platform::services::channel_table(platform::machine())
-      .load_lines_into_block(channel, max_lines, sink);
+  return platform::machine().state().channels.load_lines_into_block(channel, max_lines, sink);
 }
 
 }  // namespace runtime

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/services/current_machine.h"
+#include "platform/current_machine.h"
 
 namespace runtime {
 namespace {

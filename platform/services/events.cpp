@@ -3,10 +3,10 @@
 #include "app/runtime/events.h"
 
 #include "app/runtime/keys.h"
+#include "platform/current_machine.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/modal_loop.h"
-#include "platform/services/current_machine.h"
-#include "platform/services/service_state.h"
+#include "platform/service_state.h"
 
 namespace runtime {
 namespace {
@@ -16,7 +16,7 @@ using platform::Machine;
 
 void choose_from_menus(Machine& m, int first_menu) {
   int entry = platform::run_menus(m, first_menu);
-  platform::EventHandlers& handlers = platform::services::event_handlers(m);
+  platform::EventHandlers& handlers = m.state().handlers;
   if (entry >= 0 && handlers.on_menu != nullptr) handlers.on_menu(entry);
 }
 
@@ -24,20 +24,20 @@ void choose_from_menus(Machine& m, int first_menu) {
 
 void install_menu_bar(const std::vector<std::string>& entries) {
   Machine& m = machine();
-  platform::services::menu_entries(m) = entries;
+  m.state().menu_entries = entries;
   platform::draw_menu_bar(m);
 }
 
 void set_event_handlers(MenuHandler on_menu, KeyHandler on_key, ButtonHandler on_button) {
-  platform::services::event_handlers(machine()) = {on_menu, on_key, on_button};
+  machine().state().handlers = {on_menu, on_key, on_button};
 }
 
 void event_step() {
   Machine& m = machine();
-  const platform::EventHandlers& handlers = platform::services::event_handlers(m);
+  const platform::EventHandlers& handlers = m.state().handlers;
   platform::dialog::DialogInput input = platform::dialog::next_input(m);
   if (input.key) {
-    if (*input.key == key::f1 && !platform::services::menu_entries(m).empty()) {
+    if (*input.key == key::f1 && !m.state().menu_entries.empty()) {
       choose_from_menus(m, 0);
     } else if (handlers.on_key != nullptr) {
       handlers.on_key(*input.key);

@@ -3,17 +3,17 @@
 
 #include "app/runtime/files.h"
 
+#include "platform/current_machine.h"
 #include "platform/files/any_case_names.h"
 #include "platform/files/channels.h"
 #include "platform/files/file_service.h"
-#include "platform/services/current_machine.h"
-#include "platform/services/service_state.h"
+#include "platform/service_state.h"
 
 namespace runtime {
 namespace {
 
 platform::files::ChannelTable& channels() {
-  return platform::services::channel_table(platform::machine());
+  return platform::machine().state().channels;
 }
 
 }  // namespace

@@ -3,31 +3,30 @@
 
 #include "app/runtime/journal.h"
 
+#include "platform/current_machine.h"
 #include "platform/journal/journal_writer.h"
-#include "platform/services/current_machine.h"
-#include "platform/services/service_state.h"
+#include "platform/service_state.h"
 
 namespace runtime {
 
 JournalLeftover journal_open(std::string_view index_path, const LoadedFile* loaded) {
-  return platform::services::journal_writer(platform::machine())
-      .open(std::string(index_path), loaded);
+  return platform::machine().state().journal.open(std::string(index_path), loaded);
 }
 
 FileStatus journal_start(std::span<const JournalChange> carried) {
-  return platform::services::journal_writer(platform::machine()).start(carried);
+  return platform::machine().state().journal.start(carried);
 }
 
 FileStatus journal_append(const JournalChange& change) {
-  return platform::services::journal_writer(platform::machine()).append(change);
+  return platform::machine().state().journal.append(change);
 }
 
 void journal_close_saved() {
-  platform::services::journal_writer(platform::machine()).close_saved();
+  platform::machine().state().journal.close_saved();
 }
 
 void journal_let_go() {
-  platform::services::journal_writer(platform::machine()).let_go_unsaved();
+  platform::machine().state().journal.let_go_unsaved();
 }
 
 FileStatus rescue_file_path(std::string_view index_name, std::string& path) {
@@ -36,10 +35,6 @@ FileStatus rescue_file_path(std::string_view index_name, std::string& path) {
 
 void prune_rescue_files(int kept) {
   platform::journal::prune_rescue_files(kept);
-}
-
-std::string rescue_directory() {
-  return platform::journal::rescue_directory();
 }
 
 }  // namespace runtime

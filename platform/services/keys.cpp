@@ -2,7 +2,7 @@
 
 #include "app/runtime/keys.h"
 
-#include "platform/services/current_machine.h"
+#include "platform/current_machine.h"
 
 namespace runtime {
 

@@ -1,14 +1,10 @@
-// The places of app/runtime/places.h: what the run was given of the program's own files, and
-// the XDG base directories of the user.
+// The places of app/runtime/places.h: what the run was given of the program's own files.
 
 #include "app/runtime/places.h"
 
-#include "platform/services/current_machine.h"
-#include "platform/system/xdg_dirs.h"
+#include "platform/current_machine.h"
 
 namespace runtime {
-
-using platform::system::XdgBase;
 
 std::string brought_help_file() {
   return platform::machine().options.brought_help_file;
@@ -16,18 +12,6 @@ std::string brought_help_file() {
 
 std::string brought_tools_directory() {
   return platform::machine().options.brought_tools_directory;
-}
-
-std::string user_data_home() {
-  return platform::system::xdg_base_directory(XdgBase::data).value_or("");
-}
-
-std::string user_config_home() {
-  return platform::system::xdg_base_directory(XdgBase::config).value_or("");
-}
-
-std::string user_state_home() {
-  return platform::system::xdg_base_directory(XdgBase::state).value_or("");
 }
 
 }  // namespace runtime

@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "app/runtime/drawing.h"
+#include "platform/current_machine.h"
 #include "platform/printer/target.h"
-#include "platform/services/current_machine.h"
-#include "platform/services/service_state.h"
+#include "platform/service_state.h"
 
 namespace runtime {
 namespace {
@@ -59,8 +59,8 @@ class RunPatience final : public platform::printer::Patience {
     }
     last_look_ = now;
     platform::Machine& m = platform::machine();
-    if (!pointer_changed_ && platform::services::pointer_state(m).shape != PointerShape::busy) {
-      pointer_before_ = platform::services::pointer_state(m).shape;
+    if (!pointer_changed_ && m.state().pointer.shape != PointerShape::busy) {
+      pointer_before_ = m.state().pointer.shape;
       pointer_changed_ = true;
       set_pointer_shape(PointerShape::busy);
     }
@@ -128,7 +128,7 @@ platform::printer::PrinterTarget run_target() {
 }  // namespace
 
 bool printer_ready() {
-  platform::PrinterState& state = platform::services::printer_state(platform::machine());
+  platform::PrinterState& state = platform::machine().state().printer;
   platform::printer::PrinterTarget target = run_target();
   bool ready = platform::printer::target_ready(target, patience, state.held);
   state.held_path = target.path;
@@ -137,7 +137,7 @@ bool printer_ready() {
 
 PrintOutcome open_printout(CancelQuestion ask_cancel) {
   platform::Machine& m = platform::machine();
-  platform::PrinterState& state = platform::services::printer_state(m);
+  platform::PrinterState& state = m.state().printer;
   if (state.printout != nullptr) return {"a printout is already open"};
   ServiceCall call;
   patience.begin(ask_cancel);
@@ -145,13 +145,13 @@ PrintOutcome open_printout(CancelQuestion ask_cancel) {
   std::unique_ptr<platform::printer::PrinterSink> held = std::move(state.held);
   if (state.held_path != target.path) held.reset();
   PrintOutcome outcome;
-  state.printout = platform::printer::open_target(target, platform::services::process_table(m),
-                                                  patience, std::move(held), outcome);
+  state.printout = platform::printer::open_target(target, m.state().processes, patience,
+                                                  std::move(held), outcome);
   return outcome;
 }
 
 PrintOutcome write_printout(std::string_view bytes) {
-  platform::PrinterState& state = platform::services::printer_state(platform::machine());
+  platform::PrinterState& state = platform::machine().state().printer;
   if (state.printout == nullptr) return {"no printout is open"};
   ServiceCall call;
   if (patience.check(Activity::working) == UserAnswer::cancel) {
@@ -163,7 +163,7 @@ PrintOutcome write_printout(std::string_view bytes) {
 }
 
 PrintOutcome close_printout() {
-  platform::PrinterState& state = platform::services::printer_state(platform::machine());
+  platform::PrinterState& state = platform::machine().state().printer;
   state.held.reset();
   if (state.printout == nullptr) return {};
   ServiceCall call;

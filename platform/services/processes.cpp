@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/current_machine.h"
 #include "platform/files/file_service.h"
-#include "platform/services/current_machine.h"
-#include "platform/services/service_state.h"
+#include "platform/service_state.h"
 #include "platform/terminal/terminal_session.h"
 
 namespace runtime {

@@ -2,8 +2,8 @@
 
 #include "app/runtime/screen.h"
 
-#include "platform/services/current_machine.h"
-#include "platform/services/service_state.h"
+#include "platform/current_machine.h"
+#include "platform/service_state.h"
 #include "platform/windows/window_stack.h"
 
 namespace runtime {
@@ -19,7 +19,7 @@ bool in_graphics_mode(const Machine& m) {
 // A new mode starts with a fresh drawing state on output window 0; the interface colour slots
 // are the program's settings and stay.
 void reset_graphic_state(Machine& m) {
-  platform::GraphicState& graphics = platform::services::graphic_state(m);
+  platform::GraphicState& graphics = m.state().graphics;
   platform::GraphicState fresh;
   for (int slot = 0; slot < 9; ++slot) fresh.slots[slot] = graphics.slots[slot];
   fresh.text.height_px = platform::geometry_of(m.screen.mode()).char_height_px;
@@ -39,13 +39,9 @@ void set_screen_mode(ScreenMode mode) {
   if (in_graphics_mode(m) && mode == ScreenMode::text_80x25) m.last_graphics_picture = m.screen;
   m.screen.set_mode(mode);
   platform::windows::forget_windows(m);
-  platform::services::text_cursor(m) = {};
+  m.state().text_cursor = {};
   reset_graphic_state(m);
   m.drawn();
-}
-
-ScreenMode screen_mode() {
-  return machine().screen.mode();
 }
 
 Rgb colour_register(int index) {

@@ -2,8 +2,8 @@
 
 #include "app/runtime/system.h"
 
-#include "platform/services/current_machine.h"
-#include "platform/services/service_state.h"
+#include "platform/current_machine.h"
+#include "platform/service_state.h"
 #include "platform/system/memory_service.h"
 
 namespace runtime {
@@ -30,7 +30,7 @@ std::int64_t free_memory_bytes() {
 namespace runtime {
 
 void set_end_request_handler(void (*handler)()) {
-  platform::services::system_state(platform::machine()).end_request_handler = handler;
+  platform::machine().state().system.end_request_handler = handler;
 }
 
 }  // namespace runtime

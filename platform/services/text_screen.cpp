@@ -4,25 +4,25 @@
 
 #include <algorithm>
 
+#include "platform/current_machine.h"
 #include "platform/graphics/screen_geometry.h"
-#include "platform/services/current_machine.h"
-#include "platform/services/service_state.h"
+#include "platform/service_state.h"
 
 namespace runtime {
 
 void set_text_screen_colour(int attribute) {
-  platform::services::text_cursor(platform::machine()).attribute = attribute & 0xFF;
+  platform::machine().state().text_cursor.attribute = attribute & 0xFF;
 }
 
 void set_text_cursor(int row, int column) {
-  platform::TextCursor& cursor = platform::services::text_cursor(platform::machine());
+  platform::TextCursor& cursor = platform::machine().state().text_cursor;
   cursor.row = std::clamp(row, 1, platform::text_screen_rows);
   cursor.column = std::clamp(column, 1, platform::text_screen_columns);
 }
 
 void print_line(std::string_view text) {
   platform::Machine& m = platform::machine();
-  platform::TextCursor& cursor = platform::services::text_cursor(m);
+  platform::TextCursor& cursor = m.state().text_cursor;
   if (m.screen.mode() == ScreenMode::text_80x25) {
     for (char character : text) {
       if (cursor.column > platform::text_screen_columns) break;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/services/current_machine.h"
-#include "platform/services/service_state.h"
+#include "platform/current_machine.h"
+#include "platform/service_state.h"
 #include "platform/windows/window_events.h"
 #include "platform/windows/window_stack.h"
 
@@ -61,14 +61,14 @@ void set_slider_position(Slider slider, int position) {
   Window* current = platform::windows::current_window(machine());
   if (current == nullptr) return;
   current->slider_positions[static_cast<int>(slider)] = in_slider_scale(position);
-  platform::windows::show_sliders(machine(), platform::services::window_table(machine()).current);
+  platform::windows::show_sliders(machine(), machine().state().windows.current);
 }
 
 void set_slider_size(Slider slider, int size) {
   Window* current = platform::windows::current_window(machine());
   if (current == nullptr) return;
   current->slider_sizes[static_cast<int>(slider)] = in_slider_scale(size);
-  platform::windows::show_sliders(machine(), platform::services::window_table(machine()).current);
+  platform::windows::show_sliders(machine(), machine().state().windows.current);
 }
 
 int slider_position(Slider slider) {

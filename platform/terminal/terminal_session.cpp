@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/services/service_state.h"
+#include "platform/service_state.h"
 #include "platform/system/modules.h"
 #include "platform/terminal/terminal_state.h"
 #include "platform/terminal/terminal_view.h"
@@ -35,8 +35,7 @@ class Session final : public TerminalClient {
 
   // A key that finds the program's input full is lost, with the bell a full keyboard gives.
   void send_to_program(std::string_view bytes) override {
-    if (services::process_table(machine_).write_keys(child_, bytes.data(), bytes.size()) ==
-        EAGAIN) {
+    if (machine_.state().processes.write_keys(child_, bytes.data(), bytes.size()) == EAGAIN) {
       machine_.bell();
     }
   }
@@ -66,7 +65,7 @@ bool Session::take_output() {
   char buffer[read_size];
   while (batch_.size() < batch_bytes) {
     std::size_t got = 0;
-    int error = services::process_table(machine_).read_output(child_, buffer, sizeof buffer, got);
+    int error = machine_.state().processes.read_output(child_, buffer, sizeof buffer, got);
     if (error != 0) break;  // nothing more for now
     if (got == 0) {
       closed_ = true;
@@ -87,7 +86,7 @@ bool Session::take_output() {
 // which a headless clock would not spend on its own.
 bool Session::child_ends_within(Clock::duration time) {
   Clock::time_point until = Clock::now() + time;
-  while (!services::process_table(machine_).look(child_).ended) {
+  while (!machine_.state().processes.look(child_).ended) {
     if (Clock::now() >= until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -103,8 +102,7 @@ void Session::take_rest() {
   while (!closed_ && Clock::now() < deadline) {
     if (take_output()) continue;
     auto quiet_ms = std::chrono::duration_cast<std::chrono::milliseconds>(quiet_time).count();
-    if (!services::process_table(machine_).wait_for_output(child_, static_cast<int>(quiet_ms)))
-      break;
+    if (!machine_.state().processes.wait_for_output(child_, static_cast<int>(quiet_ms))) break;
   }
 }
 
@@ -128,15 +126,15 @@ SessionEnd Session::run() {
                                        machine_.screen.cell_attribute(row, column) << 8));
       }
     }
-    state_->take_text_screen(cells, services::text_cursor(machine_).row - 1,
-                             services::text_cursor(machine_).column - 1);
+    state_->take_text_screen(cells, machine_.state().text_cursor.row - 1,
+                             machine_.state().text_cursor.column - 1);
   }
   view_.place_cursor();
   machine_.drawn();
-  machine_.backend().watch_terminal(services::process_table(machine_).terminal_of(child_));
+  machine_.backend().watch_terminal(machine_.state().processes.terminal_of(child_));
   Clock::time_point last_output = Clock::now();
   Clock::time_point last_look = Clock::now();
-  while (!services::process_table(machine_).look(child_).ended) {
+  while (!machine_.state().processes.look(child_).ended) {
     Clock::time_point now = Clock::now();
     if (take_output()) {
       last_output = now;
@@ -144,7 +142,7 @@ SessionEnd Session::run() {
     } else if (!closed_ && now - last_output < quiet_time) {
       auto wait =
           std::chrono::duration_cast<std::chrono::milliseconds>(quiet_time - (now - last_output));
-      services::process_table(machine_).wait_for_output(child_, static_cast<int>(wait.count()) + 1);
+      machine_.state().processes.wait_for_output(child_, static_cast<int>(wait.count()) + 1);
       continue;
     }
     if (closed_ && child_ends_within(look_interval)) break;
@@ -154,7 +152,7 @@ SessionEnd Session::run() {
   }
   take_rest();
   machine_.backend().watch_terminal(-1);
-  return {0, services::process_table(machine_).wait(child_)};
+  return {0, machine_.state().processes.wait(child_)};
 }
 
 }  // namespace
@@ -170,8 +168,8 @@ SessionEnd run_on_screen(Machine& machine, const std::string& program,
   std::vector<std::string> environment = {"TERM=xterm", "LANG=C.UTF-8"};
   environment.insert(environment.end(), environment_changes.begin(), environment_changes.end());
   int error = 0;
-  int child = services::process_table(machine).start_on_terminal(program, arguments, environment,
-                                                                 {rows, columns}, error);
+  int child = machine.state().processes.start_on_terminal(program, arguments, environment,
+                                                          {rows, columns}, error);
   if (child == 0) return {error, {}};
   // The run may end in the middle (a script that is done): the child goes with it then.
   struct StopWatching {

@@ -5,10 +5,10 @@
 #include <array>
 #include <limits>
 
-#include "platform/graphics/cp437.h"
+#include "charset/conversion.h"
+#include "charset/cp437.h"
 #include "platform/graphics/palette.h"
 #include "platform/terminal/control_sequence_guard.h"
-#include "platform/text/utf8.h"
 
 namespace platform::terminal {
 
@@ -58,7 +58,7 @@ std::uint8_t cp437_character(std::uint32_t code_point) {
   if (code_point == 0 || code_point == std::numeric_limits<std::uint32_t>::max()) return ' ';
   // Control code points never stand in a cell; the display forms (U+263A for 01) do.
   if (code_point < 0x20 || code_point == 0x7F) return '?';
-  int byte = cp437_of_unicode(static_cast<char32_t>(code_point));
+  int byte = charset::cp437_of_unicode(static_cast<char32_t>(code_point));
   return byte > 0 ? static_cast<std::uint8_t>(byte) : '?';
 }
 
@@ -299,7 +299,9 @@ void VtermState::take_text_screen(const std::vector<std::uint16_t>& cells, int c
       bytes += "\x1b[0";
       if (foreground != 7) bytes += ";38;5;" + std::to_string(palette_of_ansi[foreground]);
       if (background != 0) bytes += ";48;5;" + std::to_string(palette_of_ansi[background]);
-      bytes += "m" + text::encode_character(unicode_of_cp437(static_cast<std::uint8_t>(cell)));
+      bytes += 'm';
+      const char character = static_cast<char>(cell & 0xFF);
+      charset::append_utf8_of_cp437(bytes, {&character, 1});
     }
   }
   bytes += "\x1b[0m\x1b[" + std::to_string(cursor_row + 1) + ";" +
@@ -328,7 +330,7 @@ void VtermState::press_key(std::uint16_t key_word) {
     char control = static_cast<char>(character);
     parts_->client->send_to_program({&control, 1});
   } else {
-    vterm_keyboard_unichar(vterm, static_cast<std::uint32_t>(unicode_of_cp437(character)),
+    vterm_keyboard_unichar(vterm, static_cast<std::uint32_t>(charset::unicode_of_cp437(character)),
                            VTERM_MOD_NONE);
   }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/service_state.h"
+
 namespace platform::windows {
 
 using dialog::Colours;

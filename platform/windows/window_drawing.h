@@ -5,9 +5,10 @@
 
 #include "platform/machine.h"
 #include "platform/windows/window_layout.h"
-#include "platform/windows/window_table.h"
 
 namespace platform::windows {
+
+struct Window;  // platform/service_state.h
 
 struct FrameColours {
   dialog::Colours title;

@@ -7,7 +7,7 @@
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/modal_loop.h"
-#include "platform/services/service_state.h"
+#include "platform/service_state.h"
 #include "platform/windows/window_drawing.h"
 #include "platform/windows/window_stack.h"
 
@@ -176,11 +176,11 @@ void take_wheel(Machine& machine) {
                         machine.input.mouse_y)) {
     return;
   }
-  services::window_table(machine).wheel_lines_due += wheel_lines_per_notch * notches;
+  machine.state().windows.wheel_lines_due += wheel_lines_per_notch * notches;
 }
 
 std::optional<WindowEvent> wheel_line_due(Machine& machine) {
-  int& due = services::window_table(machine).wheel_lines_due;
+  int& due = machine.state().windows.wheel_lines_due;
   if (due == 0) return std::nullopt;
   if (due > 0) {
     --due;
@@ -199,7 +199,7 @@ WindowEvent wait_event(Machine& machine) {
     if (std::optional<WindowEvent> line = wheel_line_due(machine)) return *line;
     const dialog::DialogInput input = dialog::next_input(machine);
     if (input.key) {
-      if (*input.key == runtime::key::f1 && !services::menu_entries(machine).empty()) {
+      if (*input.key == runtime::key::f1 && !machine.state().menu_entries.empty()) {
         run_menus(machine, 0);
         return {};
       }

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/services/service_state.h"
+#include "platform/service_state.h"
 #include "platform/windows/window_drawing.h"
 
 namespace platform::windows {
@@ -41,9 +41,9 @@ SavedArea placed_within(const SavedArea& content, Rect area) {
 // The window on top is the one the user works in (selecting a window brings it up), and its
 // title bar alone is in the menu bar's colours.
 FrameColours colours_of(const Machine& machine, const Window& window) {
-  const std::vector<int>& stacking = services::window_table(machine).stacking;
+  const std::vector<int>& stacking = machine.state().windows.stacking;
   const bool on_top =
-      !stacking.empty() && &services::window_table(machine).windows[stacking.back() - 1] == &window;
+      !stacking.empty() && &machine.state().windows.windows[stacking.back() - 1] == &window;
   return frame_colours(machine, on_top ? Standing::current : Standing::behind);
 }
 
@@ -57,18 +57,18 @@ void draw_whole_frame(Machine& machine, const Window& window) {
 // the screen has become, the lowest first.
 void with_windows_above_lifted(Machine& machine, int number, const std::function<void()>& change) {
   dialog::ClipScope whole_screen(machine.screen);
-  WindowTable& table = services::window_table(machine);
+  WindowTable& table = machine.state().windows;
   const auto at = std::find(table.stacking.begin(), table.stacking.end(), number);
   std::vector<int> above(at == table.stacking.end() ? at : at + 1, table.stacking.end());
   std::vector<SavedArea> shown;
   for (auto it = above.rbegin(); it != above.rend(); ++it) {
-    Window& window = services::window_table(machine).windows[*it - 1];
+    Window& window = machine.state().windows.windows[*it - 1];
     shown.push_back(machine.screen.save(window.frame));
     machine.screen.restore(window.under);
   }
   change();
   for (std::size_t i = 0; i < above.size(); ++i) {
-    Window& window = services::window_table(machine).windows[above[i] - 1];
+    Window& window = machine.state().windows.windows[above[i] - 1];
     window.under = machine.screen.save(window.frame);
     machine.screen.restore(shown[shown.size() - 1 - i]);
   }
@@ -77,9 +77,9 @@ void with_windows_above_lifted(Machine& machine, int number, const std::function
 
 // Brings the window to the top of the others, with what it shows.
 void raise_window(Machine& machine, int number) {
-  std::vector<int>& stacking = services::window_table(machine).stacking;
+  std::vector<int>& stacking = machine.state().windows.stacking;
   if (stacking.empty() || stacking.back() == number) return;
-  Window& window = services::window_table(machine).windows[number - 1];
+  Window& window = machine.state().windows.windows[number - 1];
   SavedArea shown;
   with_windows_above_lifted(machine, number, [&] {
     shown = machine.screen.save(window.frame);
@@ -107,19 +107,19 @@ void redraw(Machine& machine, int number, FramePartDrawing draw_part) {
 
 // Drawing follows the current window to wherever its work area now is.
 void follow_current(Machine& machine, int number) {
-  if (services::window_table(machine).current == number) select_window(machine, number);
+  if (machine.state().windows.current == number) select_window(machine, number);
 }
 
 }  // namespace
 
 Window* open_window_of(Machine& machine, int number) {
   if (number < 1 || number > window_count) return nullptr;
-  Window& window = services::window_table(machine).windows[number - 1];
+  Window& window = machine.state().windows.windows[number - 1];
   return window.open ? &window : nullptr;
 }
 
 Window* current_window(Machine& machine) {
-  return open_window_of(machine, services::window_table(machine).current);
+  return open_window_of(machine, machine.state().windows.current);
 }
 
 WindowLayout layout_of(const Machine& machine, const Window& window) {
@@ -145,7 +145,7 @@ Rect resized_frame(const Machine& machine, const Window& window, int width, int 
 void open_window(Machine& machine, int number, Rect frame, runtime::WindowElements elements) {
   if (number < 1 || number > window_count) return;
   if (open_window_of(machine, number) != nullptr) close_window(machine, number);
-  Window& window = services::window_table(machine).windows[number - 1];
+  Window& window = machine.state().windows.windows[number - 1];
   window = Window{};
   window.open = true;
   window.elements = elements;
@@ -153,15 +153,14 @@ void open_window(Machine& machine, int number, Rect frame, runtime::WindowElemen
                              frame_bounds(machine));
   // The wheel turned before the window came, or what it owed another, is no concern of it.
   machine.input.wheel_notches = 0;
-  services::window_table(machine).wheel_lines_due = 0;
-  std::vector<int>& stacking = services::window_table(machine).stacking;
+  machine.state().windows.wheel_lines_due = 0;
+  std::vector<int>& stacking = machine.state().windows.stacking;
   stacking.push_back(number);
   {
     dialog::ClipScope whole_screen(machine.screen);
     // The window that was on top greys its title before the screen under the new one is kept.
     if (stacking.size() > 1) {
-      const Window& below =
-          services::window_table(machine).windows[stacking[stacking.size() - 2] - 1];
+      const Window& below = machine.state().windows.windows[stacking[stacking.size() - 2] - 1];
       draw_title_bar(machine.screen, below, layout_of(machine, below), colours_of(machine, below),
                      char_height_of(machine));
     }
@@ -211,25 +210,25 @@ void close_window(Machine& machine, int number) {
   Window* window = open_window_of(machine, number);
   if (window == nullptr) return;
   with_windows_above_lifted(machine, number, [&] { machine.screen.restore(window->under); });
-  std::vector<int>& stacking = services::window_table(machine).stacking;
+  std::vector<int>& stacking = machine.state().windows.stacking;
   const bool was_on_top = stacking.back() == number;
   std::erase(stacking, number);
   *window = Window{};
   if (was_on_top && !stacking.empty()) show_title(machine, stacking.back());
-  if (services::window_table(machine).current == number) select_window(machine, 0);
+  if (machine.state().windows.current == number) select_window(machine, 0);
 }
 
 void select_window(Machine& machine, int number) {
   const Window* window = open_window_of(machine, number);
   if (window == nullptr) {
     if (number != 0) return;
-    services::window_table(machine).current = 0;
+    machine.state().windows.current = 0;
     machine.select_window({0, machine.work_area()});
     return;
   }
-  const int previous_top = services::window_table(machine).stacking.back();
+  const int previous_top = machine.state().windows.stacking.back();
   raise_window(machine, number);
-  services::window_table(machine).current = number;
+  machine.state().windows.current = number;
   machine.select_window({number, layout_of(machine, *window).work_area});
   if (previous_top == number) return;
   show_title(machine, previous_top);
@@ -249,7 +248,7 @@ void show_sliders(Machine& machine, int number) {
 }
 
 void forget_windows(Machine& machine) {
-  services::window_table(machine) = WindowTable{};
+  machine.state().windows = WindowTable{};
 }
 
 }  // namespace platform::windows

@@ -6,9 +6,10 @@
 
 #include "platform/machine.h"
 #include "platform/windows/window_layout.h"
-#include "platform/windows/window_table.h"
 
 namespace platform::windows {
+
+struct Window;  // platform/service_state.h
 
 // The open window of that number; nullptr for none.
 Window* open_window_of(Machine& machine, int number);

@@ -168,6 +168,21 @@ TEST_F(ProgramTest, QuitAsksFirstWhenChangesAreNotSaved) {
   EXPECT_TRUE(app::settings.quit) << "Esc at the question quits";
 }
 
+// Clear empties the store but keeps its room, and changes made before it are still unsaved.
+TEST_F(ProgramTest, AfterClearTheRoomIsAsBeforeAndUnsavedChangesStillAsk) {
+  directory.write("kelmar.idx", testing_support::numbered_index(12));
+  const std::string clear = "key Alt+C\nkey y\n";
+  RunResult refilled = run_kelmar(
+      after_about(clear + input_one_record + "key Alt+Z\nshot size\nkey Enter\n"), memory_for_5000);
+  EXPECT_TRUE(screen_shows(refilled.shots.at("size"), "Files in memory: 1 "));
+  EXPECT_TRUE(screen_shows(refilled.shots.at("size"), "      Room left: 4999"));
+
+  RunResult asked = run_kelmar(
+      after_about(std::string(input_one_record) + clear + "key q\nshot question\nkey n\n"));
+  EXPECT_TRUE(screen_shows(asked.shots.at("question"), "Quit anyways?"));
+  EXPECT_FALSE(app::settings.quit);
+}
+
 TEST_F(ProgramTest, RightButtonAsksQuitsQuestionWhenChangesAreNotSaved) {
   RunResult asked = run_kelmar(
       after_about(std::string(input_one_record) + "rclick 300 300\nshot question\nkey n\n"));
@@ -186,8 +201,11 @@ TEST_F(ProgramTest, RightButtonOffTheBarQuitsAtOnceWhenNothingChanged) {
 }
 
 TEST_F(ProgramTest, LeftButtonOffTheBarDoesNothing) {
-  run_kelmar(after_about("click 300 300\n"));
+  RunResult without = run_kelmar(after_about("wait 2\nshot after\n"));
+  RunResult clicked = run_kelmar(after_about("click 300 300\nwait 2\nshot after\n"));
   EXPECT_FALSE(app::settings.quit);
+  EXPECT_TRUE(same_pixels(clicked.shots.at("after"), without.shots.at("after")));
+  EXPECT_EQ(clicked.sounds, without.sounds);
 }
 
 TEST_F(ProgramTest, ClicksOutsideTheScreenAreIgnored) {

@@ -15,25 +15,17 @@
 
 namespace {
 
+using testing_support::find_dessert;
+using testing_support::four_recipes;
 using testing_support::index_bytes;
 using testing_support::read_text;
-using testing_support::record_line;
 using testing_support::run_kelmar;
 using testing_support::RunResult;
 using testing_support::ScratchDirectory;
 
-const std::vector<std::string> recipes = {
-    record_line("Apple Pie", "Dessert", "Baking Book", "12"),
-    record_line("Stew", "Main", "Kitchen Notes", "3"),
-    record_line("Fudge", "DESSERTS", "Candy Notes", "140"),
-    record_line("Pie", "Dessert", "Diner", "7"),
-};
-
 // Screen pixels; the card buttons stand from y 216 to 240.
 constexpr const char* view_card_2 =
     "key Space\nkey Alt+V\nkey f\nkey Backspace\ntype 2\nkey Enter\n";
-constexpr const char* find_dessert =
-    "key Space\nkey Alt+F\nkey s\nkey c\ntype dessert\nkey Enter\n";  // cards #1, #3, #4
 constexpr const char* input_to_question =
     "key Space\nkey Alt+I\ntype Hash\nkey Enter\ntype Brunch\nkey Enter\ntype Diner\n"
     "key Enter\ntype 8\nkey Enter\n";
@@ -75,7 +67,7 @@ TEST(ScriptClicks, ACommandThatPollsTheButtonsSeesTheClick) {
   };
   for (const ClickCase& c : cases) {
     ScratchDirectory directory;
-    directory.write("kelmar.idx", index_bytes(recipes));
+    directory.write("kelmar.idx", index_bytes(four_recipes()));
     RunResult run = run_kelmar(c.script + "shot after\n");
     EXPECT_EQ(read_text(run.shots.at("after"), c.x, c.y_bottom, static_cast<int>(c.shown.size())),
               c.shown)

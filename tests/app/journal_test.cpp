@@ -112,7 +112,10 @@ TEST_F(Journal, RecoveredChangesAreJournaledAgainAndModifiedIsOn) {
 
 TEST_F(Journal, NoKeepsTheChangesAsARescueCopyAndStartsAfresh) {
   leave_unsaved({"Apple Pie"});
-  RunResult run = run_kelmar("key n\nkey Space\n");
+  RunResult run = run_kelmar("key n\nshot told\nkey Enter\nkey Space\n");
+  // Where the changes went is said, as where those of a changed file went.
+  EXPECT_TRUE(screen_shows(run.shots.at("told"), "were kept in"));
+  EXPECT_TRUE(screen_shows(run.shots.at("told"), "rescued/"));
   EXPECT_EQ(records_held(), std::vector<std::string>{stew});
   EXPECT_FALSE(store::records.modified);
   std::vector<fs::path> copies = rescued();
@@ -153,7 +156,7 @@ TEST_F(Journal, ClearSortAndModifyAreReplayedAsTheyWereMade) {
     EXPECT_EQ(expected, c.recovered);
     run_kelmar("key y\nkey Space\n");
     EXPECT_EQ(records_held(), expected);
-    run_kelmar("key n\nkey Space\n");  // leaves the next case a fresh start
+    run_kelmar("key n\nkey Enter\nkey Space\n");  // leaves the next case a fresh start
   }
 }
 
@@ -181,6 +184,145 @@ TEST_F(Journal, AFileChangedSinceTheJournalBeganKeepsTheTypedRecordsAside) {
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(read_file(copies[0]), index_bytes({pie("Apple Pie")}));
   EXPECT_FALSE(fs::exists(journal_path()));
+}
+
+// A Sort moves the records, so the slots of a journal whose file changed name other records
+// than they did when it began: no later change may be taken for an earlier one.
+TEST_F(Journal, RecordsKeptAsideFromAChangedFileAreNeverWrittenOverAcrossASort) {
+  const std::vector<std::string> base = {record_line("Zebra cake"), record_line("Yam soup"),
+                                         record_line("Xmas pud")};
+  directory.write("kelmar.idx", index_bytes(base));
+  run_kelmar(
+      after_about("key Alt+I\ntype Aaa new\nkey Enter\ntype Main\nkey Enter\ntype Src1\nkey Enter\n"
+                  "type 41\nkey Enter\nkey y\n"
+                  "key Alt+S\nkey r\nkey a\n"
+                  "key Alt+M\nkey r\ntype zebra\nkey Enter\nkey Esc\ntype Zebra tart\nkey Enter\n"
+                  "key Enter\nkey Enter\nkey Enter\nkey n\n"));
+  ASSERT_EQ(records_held(),
+            (std::vector<std::string>{record_line("Aaa new", "Main", "Src1", "41"),
+                                      record_line("Xmas pud"), record_line("Yam soup"),
+                                      record_line("Zebra tart")}));
+  fs::last_write_time(
+      directory.path() / "kelmar.idx",
+      fs::last_write_time(directory.path() / "kelmar.idx") + std::chrono::seconds(5));
+  RunResult run = run_kelmar("shot alert\nkey Enter\nkey Space\n");
+  EXPECT_TRUE(screen_shows(run.shots.at("alert"), "2 records were kept in"));
+  std::vector<fs::path> copies = rescued();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(read_file(copies[0]),
+            index_bytes({record_line("Aaa new", "Main", "Src1", "41"), record_line("Zebra tart")}));
+}
+
+// A journal whose checksums hold but whose changes no command could have made: the replay
+// ends before the first of them, as at damage, and says how many changes it read.
+TEST_F(Journal, AChangeNoCommandCouldHaveMadeEndsTheReplayThere) {
+  using platform::journal::encode_change;
+  auto put = [](std::int32_t slot, std::int32_t count, std::string line) {
+    runtime::JournalChange change;
+    change.slot = slot;
+    change.record_count = count;
+    change.line = std::move(line);
+    return change;
+  };
+  runtime::JournalChange sort_on_page;
+  sort_on_page.kind = runtime::JournalChangeKind::sort;
+  sort_on_page.key_offset = 72;
+  std::string line_ends;
+  for (int index = 0; index < 20; ++index) line_ends += "A\r\nB";
+  struct Case {
+    const char* name;
+    runtime::JournalChange change;
+  };
+  // The store holds the stew and the recovered Apple Pie: two records.
+  const Case cases[] = {
+      {"line ends inside the line", put(2, 3, line_ends)},
+      {"a slot far past the records", put(5000, 5001, pie("Far Pie"))},
+      {"the count grown by two", put(2, 4, pie("Two Pie"))},
+      {"the count shrunk", put(0, 1, pie("Less Pie"))},
+      {"a line longer than a record", put(2, 3, pie("Long Pie") + std::string(50, 'x'))},
+      {"a carriage return typed in", put(1, 2, "Apple\rPie")},
+      {"a Sort on a column no field starts at", sort_on_page},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(state.journals());
+    fs::remove(directory.path() / "out.idx");
+    leave_unsaved({"Apple Pie"});
+    write_file(journal_path(), read_file(journal_path()) + encode_change(c.change) +
+                                   encode_change(put(2, 3, pie("Plum Pie"))));
+    RunResult run = run_kelmar("shot question\nkey y\nkey Space\nkey Alt+W\ntype out\nkey Enter\n");
+    EXPECT_TRUE(screen_shows(run.shots.at("question"), "The journal is damaged: only its first"));
+    EXPECT_TRUE(screen_shows(run.shots.at("question"), "1 changes could be recovered."));
+    EXPECT_EQ(directory.read("out.idx"), index_bytes({stew, pie("Apple Pie")}));
+  }
+}
+
+// What Modify makes of a loaded line that no Input would type (longer than a record, with a
+// lone CR in it) is a change like any other.
+TEST_F(Journal, ALongLoadedLineModifiedIsRecovered) {
+  const std::string odd = record_line("Odd Stew") + "\r" + std::string(30, 'z');
+  directory.write("kelmar.idx", index_bytes({stew, odd}));
+  run_kelmar(
+      after_about("key Alt+M\nkey r\ntype odd\nkey Enter\nkey Enter\nkey Esc\n"
+                  "type Supper\nkey Enter\nkey Enter\nkey Enter\nkey n\n"));
+  const std::vector<std::string> modified = records_held();
+  ASSERT_EQ(modified.size(), 2u);
+  ASSERT_EQ(modified[1].size(), odd.size());
+  ASSERT_NE(modified[1], odd);
+  RunResult run = run_kelmar("shot question\nkey y\nkey Space\n");
+  EXPECT_FALSE(screen_shows(run.shots.at("question"), "damaged"));
+  EXPECT_EQ(records_held(), modified);
+}
+
+// Two folders whose paths differ only in a "/" against a "%": each index keeps a journal of
+// its own, and a journal that the former naming put under the other's name goes back to its
+// own index, which offers it back then.
+TEST_F(Journal, PathsThatDifferInAPercentKeepJournalsOfTheirOwn) {
+  using platform::journal::former_journal_name;
+  using platform::journal::journal_name;
+  const fs::path split = directory.path() / "a" / "b";
+  const fs::path joined = directory.path() / "a%b";
+  for (const fs::path& folder : {split, joined}) {
+    fs::create_directories(folder);
+    write_file(folder / "kelmar.idx", index_bytes({stew}));
+  }
+  const std::string split_index = (split / "kelmar.idx").string();
+  const std::string joined_index = (joined / "kelmar.idx").string();
+  ASSERT_NE(journal_name(joined_index), journal_name(split_index));
+  ASSERT_EQ(former_journal_name(joined_index), journal_name(split_index));
+  auto run_in = [](const fs::path& folder, const std::string& script) {
+    fs::path before = fs::current_path();
+    fs::current_path(folder);
+    RunResult run = run_kelmar(script);
+    fs::current_path(before);
+    return run;
+  };
+  // A run in a%b left its journal under the name the versions before gave it.
+  auto leave_under_former_name = [&](const std::string& recipe) {
+    run_in(joined, after_about(typed(recipe)));
+    fs::rename(state.journals() / journal_name(joined_index),
+               state.journals() / former_journal_name(joined_index));
+  };
+
+  leave_under_former_name("Apple Pie");
+  RunResult run = run_in(split, "shot start\nkey Space\n" + typed("Fig Pie"));
+  EXPECT_FALSE(screen_shows(run.shots.at("start"), "Recover them?"));
+  EXPECT_FALSE(screen_shows(run.shots.at("start"), "kept in"));
+  EXPECT_TRUE(rescued().empty());
+  run = run_in(joined, "shot question\nkey y\nkey Space\n");
+  EXPECT_TRUE(screen_shows(run.shots.at("question"), "were found: 1 record changed."));
+  EXPECT_EQ(records_held(), (std::vector<std::string>{stew, pie("Apple Pie")}));
+  run = run_in(split, "shot question\nkey y\nkey Space\n");
+  EXPECT_TRUE(screen_shows(run.shots.at("question"), "were found: 1 record changed."));
+  EXPECT_EQ(records_held(), (std::vector<std::string>{stew, pie("Fig Pie")}));
+
+  // Found by its own index under the former name, it is read as ever.
+  fs::remove_all(state.journals());
+  leave_under_former_name("Cherry Pie");
+  run = run_in(joined, "shot question\nkey y\nkey Space\n");
+  EXPECT_TRUE(screen_shows(run.shots.at("question"), "were found: 1 record changed."));
+  EXPECT_EQ(records_held(), (std::vector<std::string>{stew, pie("Cherry Pie")}));
+  EXPECT_FALSE(fs::exists(state.journals() / former_journal_name(joined_index)));
 }
 
 // Each bad journal and bad state folder: the run goes on with what it loaded, the records
@@ -217,14 +359,6 @@ TEST_F(Journal, BadJournalsAndStateFoldersLoseNothing) {
        {"The journal is damaged: only its first", "1 changes could be recovered.",
         "were found: 1 record changed."},
        1,
-       false},
-      {"for another file",
-       [&](Journal&, std::string& bytes) {
-         bytes =
-             encode_opening() + encode_header({"/elsewhere/kelmar.idx"}) + encode_change(foreign);
-       },
-       {"1 record was kept in"},
-       0,
        false},
       {"from a newer version",
        [](Journal&, std::string& bytes) {
@@ -387,6 +521,89 @@ TEST_F(Journal, QuitAndClearOverUnsavedRecordsKeepARescueCopy) {
   run_kelmar(after_about("key q\n"));
   EXPECT_TRUE(rescued().empty());
   EXPECT_FALSE(fs::exists(journal_path()));
+}
+
+// A full disk: the state folder takes the journal's first write, then every write there stops
+// part way.
+class FullStateFolder : public platform::files::PosixFileService {
+ public:
+  int open(const std::string& path, platform::files::OpenKind kind, unsigned bits,
+           int& handle) override {
+    int result = PosixFileService::open(path, kind, bits, handle);
+    if (result == 0) state_.opened(path, handle);
+    return result;
+  }
+  int close(int handle) override {
+    state_.closed(handle);
+    return PosixFileService::close(handle);
+  }
+  int write(int handle, const char* data, std::size_t size) override {
+    if (state_.is_state_handle(handle) && ++writes_ > 1) {
+      PosixFileService::write(handle, data, size / 2);
+      return ENOSPC;
+    }
+    return PosixFileService::write(handle, data, size);
+  }
+
+ private:
+  testing_support::StateFolderCalls state_;
+  int writes_ = 0;
+};
+
+// Unsaved records that are to be thrown away while no rescue copy can be written: the user is
+// told why and may go back (Enter and Esc do), and the records are still there to be written.
+TEST_F(Journal, NoRescueCopyIsToldAndTheUserMayGoBack) {
+  directory.write("kelmar.doc", "Help text\r\n");
+  directory.write("kelmar.cfg", "tools/\r\n");
+  fs::create_directory(directory.path() / "tools");
+  directory.write("tools/listing.exe", "#!/bin/sh\n");
+  fs::permissions(directory.path() / "tools/listing.exe", fs::perms(0755));
+  struct Case {
+    const char* name;
+    std::string command;
+  };
+  const Case cases[] = {
+      {"Quit", "key Esc\nkey y\n"},
+      {"Clear", "key Alt+C\nkey y\n"},
+      {"Help", "key Alt+H\nkey y\n"},
+      {"a utility", "key Alt+D\nkey y\n"},
+  };
+  const std::string write_out = "key Alt+W\ntype out\nkey Enter\n";
+  for (const Case& c : cases) {
+    for (const char* going_back : {"key Enter\n", "key Esc\n"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + going_back);
+      fs::remove_all(state.journals());
+      fs::remove(directory.path() / "out.idx");
+      write_file(state.journals(), "not a folder");
+      RunResult run = run_kelmar("key Space\nkey Enter\n" + typed("Apple Pie") + c.command +
+                                 "shot told\n" + going_back + write_out);
+      EXPECT_TRUE(screen_shows(run.shots.at("told"), "No rescue copy could be written:"));
+      EXPECT_TRUE(screen_shows(run.shots.at("told"), "Not a directory"));
+      EXPECT_EQ(directory.read("out.idx"), index_bytes({stew, pie("Apple Pie")}));
+      fs::remove(state.journals());
+    }
+  }
+  // Quit, and the records go as the user chose.
+  fs::remove(directory.path() / "out.idx");
+  write_file(state.journals(), "not a folder");
+  run_kelmar("key Space\nkey Enter\n" + typed("Apple Pie") + "key Esc\nkey y\nkey q\n" + write_out);
+  EXPECT_FALSE(fs::exists(directory.path() / "out.idx"));
+  fs::remove(state.journals());
+
+  // The disk fills up: the journal holds the first record alone, and the copy of both cannot
+  // be written.
+  FullStateFolder full;
+  RunResult run;
+  {
+    testing_support::InstalledFileService installed(full);
+    run = run_kelmar(after_about(typed("Apple Pie") + typed("Cherry Pie") +
+                                 "shot warning\nkey Enter\n" +
+                                 "key Esc\nkey y\nshot told\nkey Enter\n" + write_out));
+  }
+  EXPECT_TRUE(screen_shows(run.shots.at("warning"), "Changes are not being journaled:"));
+  EXPECT_TRUE(screen_shows(run.shots.at("told"), "No rescue copy could be written:"));
+  EXPECT_TRUE(screen_shows(run.shots.at("told"), "No space left on device"));
+  EXPECT_EQ(directory.read("out.idx"), index_bytes({stew, pie("Apple Pie"), pie("Cherry Pie")}));
 }
 
 TEST_F(Journal, TheTwentyNewestRescueCopiesAreKept) {
@@ -675,7 +892,9 @@ TEST_F(Journal, ChangesGivenUpForHelpWithoutARescueCopyAreOfferedBackAfterIt) {
   fs::create_directories(state.journals());
   write_file(state.rescued(), "not a folder");
   RunResult run = run_kelmar(
-      after_about(typed("Apple Pie") + "key Alt+H\nkey y\nkey Esc\n" + "shot question\nkey y\n"));
+      // Continue, past the alert that no copy could be written.
+      after_about(typed("Apple Pie") + "key Alt+H\nkey y\nkey c\nkey Esc\n" +
+                  "shot question\nkey y\n"));
   EXPECT_TRUE(screen_shows(run.shots.at("question"), "were found: 1 record changed."));
   EXPECT_EQ(records_held(), (std::vector<std::string>{stew, pie("Apple Pie")}));
   EXPECT_TRUE(store::records.modified);

@@ -52,7 +52,7 @@ RunResult sort_with(const Lines& index, const std::string& keys, Held* held = nu
     auto previous = options.on_run_end;
     options.on_run_end = [previous, held](const platform::Machine& machine) {
       previous(machine);
-      held->pointer = platform::services::pointer_state(machine).shape;
+      held->pointer = machine.state().pointer.shape;
     };
   });
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/dialogs/scroll_bar.h"
@@ -18,6 +19,8 @@ namespace {
 using testing_support::after_about;
 using testing_support::area_shows;
 using testing_support::demo_file;
+using testing_support::find_text;
+using testing_support::Point;
 using testing_support::read_centred;
 using testing_support::read_text;
 using testing_support::row_shows;
@@ -80,10 +83,14 @@ using ViewTest = testing_support::DemoCollectionTest;
 TEST_F(ViewTest, TheQuestionOffersIndexFileAndCancel) {
   RunResult run = run_kelmar(after_about("key Alt+V\nshot question\nkey c\nshot after\n"));
   const platform::Framebuffer& question = run.shots.at("question");
-  EXPECT_TRUE(screen_shows(question, "VIEW as ..."));
-  EXPECT_TRUE(screen_shows(question, "Index"));
-  EXPECT_TRUE(screen_shows(question, "File"));
-  EXPECT_TRUE(screen_shows(question, "Cancel"));
+  const std::optional<Point> message = find_text(question, "VIEW as ...");
+  ASSERT_TRUE(message);
+  // The buttons stand in one row below the message (the menu bar has a "File" of its own).
+  const std::optional<Point> index_button = find_text(question, "Index");
+  ASSERT_TRUE(index_button);
+  EXPECT_GT(index_button->y, message->y);
+  EXPECT_TRUE(row_shows(question, index_button->y, "File"));
+  EXPECT_TRUE(row_shows(question, index_button->y, "Cancel"));
   EXPECT_FALSE(screen_shows(run.shots.at("after"), "VIEW as ..."));
   EXPECT_FALSE(screen_shows(run.shots.at("after"), "Enter starting file #"));
 }
@@ -254,11 +261,11 @@ TEST_F(ViewTest, ATourOfTheDemoCollection) {
   const runtime::WindowElements elements{true, true, true, true, true, true, true, true};
   const platform::windows::WindowLayout layout =
       platform::windows::lay_out_window({0, 20, 640, 460}, elements, 16);
-  const auto at = [](testing_support::Point point) {
+  const auto at = [](Point point) {
     return std::to_string(point.x) + " " + std::to_string(point.y) + "\n";
   };
   const auto centre = [](runtime::Rect rect) {
-    return testing_support::Point{rect.left + rect.width / 2, rect.top + rect.height / 2};
+    return Point{rect.left + rect.width / 2, rect.top + rect.height / 2};
   };
   // The demo's 40 lines in a frame of 32 rows: a slider 775 thousandths long.
   const runtime::Rect thumb = platform::dialog::slider_thumb_of(layout.vertical, 0, 775);
@@ -279,7 +286,7 @@ TEST_F(ViewTest, ATourOfTheDemoCollection) {
       "key Alt+H\nwait 2\nshot help\nkey Esc\nkey Alt+Z\nwait 2\nshot size\nkey Enter\n";
   RunResult run = run_kelmar(after_about(script));
 
-  const testing_support::Point first{layout.work_area.left + 4, layout.work_area.top + 16};
+  const Point first{layout.work_area.left + 4, layout.work_area.top + 16};
   const auto top_row = [&](const char* shot, int count = 28) {
     return read_text(run.shots.at(shot), first.x, first.y, count);
   };

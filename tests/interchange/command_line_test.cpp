@@ -1,10 +1,9 @@
 // The subcommands as a user runs them: the kelmar program started on files in a directory of
 // the test's own, its output, its standard error, its exit status and the files it leaves.
 
-#include <fcntl.h>
+#include "tests/interchange/command_line.h"
+
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,102 +15,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path kelmar_binary = KELMAR_BINARY;
-const fs::path source_root = KELMAR_SOURCE_DIR;
-
-struct Ran {
-  int status = -1;
-  std::string out;
-  std::string error;
-};
-
-std::string contents_of(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void put(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-class CommandLine : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    place_ = fs::temp_directory_path() /
-             ("kelmar-cli-" + std::string(test->name()) + "-" + std::to_string(::getpid()));
-    fs::remove_all(place_);
-    fs::create_directories(place_);
-  }
-  void TearDown() override { fs::remove_all(place_); }
-
-  // Runs a program (argument 0 looked up on PATH, with the kelmar binary's folder first) in
-  // the test's directory, standard input from `input`.
-  Ran run(std::vector<std::string> arguments, const std::string& input = "") {
-    put(place_ / ".in", input);
-    pid_t child = ::fork();
-    if (child == 0) {
-      ::chdir(place_.c_str());
-      int in = ::open(".in", O_RDONLY);
-      int out = ::open(".out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int error = ::open(".err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(in, 0);
-      ::dup2(out, 1);
-      ::dup2(error, 2);
-      std::string path = kelmar_binary.parent_path().string() + ":" + std::getenv("PATH");
-      ::setenv("PATH", path.c_str(), 1);
-      std::vector<char*> argv;
-      for (std::string& argument : arguments) argv.push_back(argument.data());
-      argv.push_back(nullptr);
-      ::execvp(argv[0], argv.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    Ran ran;
-    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    ran.out = contents_of(place_ / ".out");
-    ran.error = contents_of(place_ / ".err");
-    for (const char* scratch : {".in", ".out", ".err"}) fs::remove(place_ / scratch);
-    return ran;
-  }
-
-  Ran kelmar(std::vector<std::string> arguments, const std::string& input = "") {
-    arguments.insert(arguments.begin(), "kelmar");
-    return run(std::move(arguments), input);
-  }
-
-  std::vector<std::string> names_here() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(place_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path place_;
-};
-
-// A record line from its fields, as Input stores it.
-std::string record(std::string recipe, std::string category, std::string source, int page) {
-  recipe.resize(28, ' ');
-  category.resize(16, ' ');
-  source.resize(25, ' ');
-  std::string page_text = page > 0 ? std::to_string(page) : "";
-  return recipe + " " + category + " " + source + " " + std::string(3 - page_text.size(), ' ') +
-         page_text;
-}
-
-std::string index_of(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
+using namespace command_line_testing;
 
 // ---- the round trip
 
@@ -245,8 +149,8 @@ TEST_F(CommandLine, BadInputIsNamedWithItsLineAndLeavesTheIndexUntouched) {
       {"empty file", "csv", "", "1", "header row"},
       {"unknown column", "csv", "recipe,category,source,page,deleted,notes\n", "1",
        "unknown column \"notes\""},
-      {"header lacks a column", "csv", "recipe,category,source,page\n", "1",
-       "the header has no deleted"},
+      {"header lacks a column", "csv", "recipe,category,source,deleted\n", "1",
+       "the header has no page"},
       {"row lacks a column", "csv", header + "a,b,c,1,false\r\na,b,c,1\r\n", "3",
        "a missing column"},
       {"row with more columns", "csv", header + "a,b,c,1,false,x\r\n", "2",
@@ -335,6 +239,70 @@ TEST_F(CommandLine, ALargeFileReadInPartsKeepsItsOrderAndItsLineNumbers) {
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.error.substr(0, refused.error.find('\n')),
             "kelmar import: bad.csv:150000: recipe: a line break cannot go into an index field");
+}
+
+// Rows of the numbered records "Recipe number N", as a spreadsheet would write them.
+std::string many_rows_csv(int row_count) {
+  std::string csv = "recipe,category,source,page,deleted\r\n";
+  for (int number = 0; number < row_count; ++number) {
+    csv += "Recipe number " + std::to_string(number) + ",Dessert,Cookbook " +
+           std::to_string(number % 977) + "," + std::to_string(1 + number % 999) + ",false\r\n";
+  }
+  return csv;
+}
+
+TEST_F(CommandLine, AWritePastTheFileSizeLimitIsToldAndLeavesNoTemporary) {
+  put(place_ / "many.csv", many_rows_csv(20000));
+  ASSERT_EQ(kelmar({"import", "many.csv", "many.idx"}).status, 0);
+  const std::string index = contents_of(place_ / "many.idx");
+  put(place_ / "old.idx", "the old index\r\n");
+  struct Limited {
+    const char* command;
+    const char* message;
+  };
+  // 100 blocks of the shell's ulimit are at most 100 KiB.
+  for (const Limited& limited :
+       {Limited{"import --replace many.csv old.idx", "kelmar import: old.idx: File too large"},
+        Limited{"export many.idx out.csv", "kelmar export: out.csv: File too large"},
+        Limited{"export many.idx > out.csv", "kelmar export: standard output: File too large"},
+        Limited{"list many.idx > out.csv", "kelmar list: standard output: File too large"}}) {
+    Ran ran = run({"sh", "-c", std::string("ulimit -f 100; kelmar ") + limited.command});
+    EXPECT_EQ(ran.status, 2) << limited.command << ": " << ran.error;
+    EXPECT_NE(ran.error.find(limited.message), std::string::npos)
+        << limited.command << ": " << ran.error;
+    EXPECT_EQ(contents_of(place_ / "old.idx"), "the old index\r\n") << limited.command;
+    EXPECT_EQ(contents_of(place_ / "many.idx"), index) << limited.command;
+    for (const std::string& name : names_here()) {
+      EXPECT_NE(name[0], '.') << limited.command << " left " << name;
+    }
+    fs::remove(place_ / "out.csv");
+  }
+}
+
+// Under each limit of the address space the import is done or refused with its reason; it never
+// aborts, and a refused one leaves nothing behind.
+TEST_F(CommandLine, AnImportThatRunsOutOfMemorySaysSoAndWritesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under these limits";
+#endif
+  put(place_ / "big.csv", many_rows_csv(300000));
+  int refused = 0;
+  for (int kib : {40000, 50000, 60000, 70000}) {
+    Ran ran =
+        run({"sh", "-c", "ulimit -v " + std::to_string(kib) + "; kelmar import big.csv big.idx"});
+    if (ran.status == 0) {
+      EXPECT_EQ(fs::file_size(place_ / "big.idx"), 77u * 300000) << kib;
+      fs::remove(place_ / "big.idx");
+      continue;
+    }
+    ++refused;
+    EXPECT_EQ(ran.status, 2) << kib << " KiB: " << ran.error;
+    EXPECT_EQ(ran.error,
+              "kelmar import: big.csv: too large to be held in memory; nothing written\n")
+        << kib << " KiB";
+    EXPECT_EQ(names_here(), std::vector<std::string>{"big.csv"}) << kib << " KiB";
+  }
+  EXPECT_GT(refused, 0) << "no limit was low enough to be met";
 }
 
 struct GoodInput {
@@ -436,11 +404,6 @@ TEST_F(CommandLine, FilesThatCannotBeReadOrWrittenAreNamedAndNothingIsLost) {
 
 // ---- find and list
 
-bool have(const char* program) {
-  std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
 class Searching : public CommandLine {
  protected:
   void SetUp() override {
@@ -527,6 +490,104 @@ TEST_F(Searching, ASubcommandNeedsNoWindowOrDisplay) {
   EXPECT_EQ(first_columns(ran.out), "\xc3\x89\x63lair|Apple pie|Soup|one pie");
 }
 
+// ---- the command line's own words: help, usage errors, output that cannot be written
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(CommandLine, EverySubcommandsHelpHasTheLayoutOfTheProgramsWhichListsIt) {
+  Ran program = kelmar({"--help"});
+  ASSERT_EQ(program.status, 0) << program.error;
+  std::vector<std::string> usages;
+  for (const std::string& line : lines_of(program.out)) {
+    if (line.starts_with("  or:  kelmar ")) usages.push_back(line.substr(7));
+  }
+  ASSERT_GE(usages.size(), 4u) << program.out;
+  for (const std::string& usage : usages) {
+    const std::string name = usage.substr(7, usage.find(' ', 7) - 7);
+    SCOPED_TRACE(name);
+    EXPECT_NE(program.out.find("\n  " + name + "   "), std::string::npos) << "not listed";
+    Ran help = kelmar({name, "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.error, "");
+    const std::vector<std::string> lines = lines_of(help.out);
+    ASSERT_GE(lines.size(), 6u) << help.out;
+    EXPECT_EQ(lines[0], "Usage: " + usage);
+    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(lines[1][0]))) << lines[1];
+    for (const std::string& expected :
+         {std::string("Options:"),
+          std::string("  -h, --help                  display this help and exit"),
+          std::string("Full documentation: man kelmar")}) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+    }
+    EXPECT_EQ(lines.back(), "Full documentation: man kelmar");
+    EXPECT_NE(help.out.find("\nExit status: 0 "), std::string::npos) << help.out;
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), 80u) << line;
+      for (const char* noise : {"REQUIRED", "{", "Print this help", "TEXT:"}) {
+        EXPECT_EQ(line.find(noise), std::string::npos) << line;
+      }
+    }
+  }
+}
+
+TEST_F(CommandLine, AUsageErrorIsNamedOnStandardErrorWithWhereTheHelpIs) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string command;  // what the message begins with and which help it points at
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--printer"}, "kelmar", "--printer needs a TARGET"},
+      {{"--bogus"}, "kelmar", "unknown option '--bogus'"},
+      {{"exprt", "x.idx"},
+       "kelmar",
+       "'exprt' is not a folder, a file or a subcommand; did you mean 'export'?"},
+      {{"export"}, "kelmar export", "missing INDEX"},
+      {{"export", "--bogus", "x.idx"}, "kelmar export", "unknown option '--bogus'"},
+      {{"export", "a.idx", "b.csv", "c"}, "kelmar export", "extra operand 'c'"},
+      {{"export", "--format", "xml", "x.idx"},
+       "kelmar export",
+       "--format must be csv, json or jsonl, not 'xml'"},
+      {{"export", "x.idx", "--format"}, "kelmar export", "--format needs a FORMAT"},
+      {{"import", "--replace", "--backup", "a.csv", "b.idx"},
+       "kelmar import",
+       "--replace and --backup cannot go together"},
+      {{"find", "pie"}, "kelmar find", "missing INDEX"},
+      {{"find", "--field=page", "pie", "x.idx"},
+       "kelmar find",
+       "--field must be recipe, category, source or all, not 'page'"},
+      {{"list", "--sort", "page", "x.idx"},
+       "kelmar list",
+       "--sort must be recipe, category or source, not 'page'"},
+  };
+  for (const Case& c : cases) {
+    Ran ran = kelmar(c.arguments);
+    EXPECT_EQ(ran.status, 2) << c.message;
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.error, c.command + ": " + c.message + "\nTry '" + c.command +
+                             " --help' for more information.\n");
+  }
+  EXPECT_EQ(names_here(), std::vector<std::string>{});
+}
+
+TEST_F(CommandLine, HelpAndVersionThatCannotBeWrittenAreNamed) {
+  struct Case {
+    std::string words;
+    std::string command;
+  };
+  for (const Case& c : {Case{"--help", "kelmar"}, Case{"--version", "kelmar"},
+                        Case{"export --help", "kelmar export"}, Case{"find -h", "kelmar find"}}) {
+    Ran full = run({"sh", "-c", "kelmar " + c.words + " >/dev/full"});
+    EXPECT_EQ(full.status, 2) << c.words;
+    EXPECT_EQ(full.error, c.command + ": write error: No space left on device\n");
+  }
+}
+
 // ---- other programs reading what export writes
 
 class Consumers : public CommandLine {
@@ -575,7 +636,7 @@ TEST_F(Consumers, JqReadsTheJsonAndTheJsonLines) {
 // ---- the examples of the documentation, run as they are written
 
 // The command lines of a block in the README's section on the command line (indented four
-// blanks) or between .EX and .EE in the manual page, each beginning with "kelmar ".
+// blanks) or between .EX and .EE in the manual page's subcommands, each beginning "kelmar ".
 std::vector<std::string> readme_examples() {
   std::ifstream in(source_root / "README.md");
   std::vector<std::string> found;
@@ -588,13 +649,15 @@ std::vector<std::string> readme_examples() {
 }
 
 std::vector<std::string> manual_examples() {
-  std::ifstream in(source_root / "docs" / "kelmar.1");
+  std::ifstream in(source_root / "desktop" / "kelmar.1");
   std::vector<std::string> found;
+  bool in_section = false;
   bool in_example = false;
   for (std::string line; std::getline(in, line);) {
+    if (line.rfind(".SH ", 0) == 0) in_section = line == ".SH SUBCOMMANDS";
     if (line.rfind(".EX", 0) == 0) in_example = true;
     if (line.rfind(".EE", 0) == 0) in_example = false;
-    if (!in_example || line.rfind("kelmar ", 0) != 0) continue;
+    if (!in_section || !in_example || line.rfind("kelmar ", 0) != 0) continue;
     // As the page shows it: roff's \- is a hyphen, \e a backslash.
     std::string shown;
     for (std::size_t at = 0; at < line.size(); ++at) {
@@ -617,6 +680,12 @@ TEST_F(CommandLine, TheExamplesOfTheReadmeAndTheManualPageRunAsWritten) {
     EXPECT_GE(examples.size(), 4u) << document;
     fs::copy_file(source_root / "demo" / "kelmar.idx", place_ / "kelmar.idx",
                   fs::copy_options::overwrite_existing);
+    // A sync tool's conflict copy: the index with its first recipe typed again in capitals.
+    std::string demo = contents_of(place_ / "kelmar.idx");
+    std::string retyped = demo.substr(0, demo.find("\r\n"));
+    std::transform(retyped.begin(), retyped.begin() + 28, retyped.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+    put(place_ / "kelmar.sync-conflict-20250301-101500-ABC1234.idx", demo + retyped + "\r\n");
     for (const std::string& example : examples) {
       Ran ran = run({"sh", "-c", "set -e; " + example});
       EXPECT_EQ(ran.status, 0) << document << ": " << example << "\n" << ran.error;

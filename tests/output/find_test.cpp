@@ -13,28 +13,18 @@
 
 namespace {
 
+using testing_support::find_dessert;
+using testing_support::four_recipes;
 using testing_support::index_bytes;
 using testing_support::read_text;
-using testing_support::record_line;
 using testing_support::run_kelmar;
 using testing_support::RunResult;
 using testing_support::ScratchDirectory;
 using testing_support::screen_shows;
 
-const std::vector<std::string> recipes = {
-    record_line("Apple Pie", "Dessert", "Baking Book", "12"),
-    record_line("Stew", "Main", "Kitchen Notes", "3"),
-    record_line("Fudge", "DESSERTS", "Candy Notes", "140"),
-    record_line("Pie", "Dessert", "Diner", "7"),
-};
-
-// Closes the About box and searches the Category of the records on the screen for dessert.
-constexpr const char* find_dessert =
-    "key Space\nkey Alt+F\nkey s\nkey c\ntype dessert\nkey Enter\n";
-
 class FindTest : public ::testing::Test {
  protected:
-  FindTest() { directory.write("kelmar.idx", index_bytes(recipes)); }
+  FindTest() { directory.write("kelmar.idx", index_bytes(four_recipes())); }
   ScratchDirectory directory;
 };
 
@@ -72,7 +62,7 @@ TEST_F(FindTest, EachMatchIsShownOnItsCardAndTheCountReported) {
   EXPECT_EQ(run.bells(), 0);
   EXPECT_FALSE(store::records.modified);
   for (int slot = 0; slot < 4; ++slot) {
-    EXPECT_EQ(store::record_line(slot), recipes[static_cast<std::size_t>(slot)]);
+    EXPECT_EQ(store::record_line(slot), four_recipes()[static_cast<std::size_t>(slot)]);
   }
 }
 
@@ -147,7 +137,8 @@ TEST_F(FindTest, ThePopupsAndThePromptAskAndMayBeRefused) {
 }
 
 TEST_F(FindTest, AMarkedRecordIsSearchedLikeAnyOther) {
-  directory.write("kelmar.idx", index_bytes({"\xFB" + recipes[0].substr(1), recipes[3]}));
+  directory.write("kelmar.idx",
+                  index_bytes({"\xFB" + four_recipes()[0].substr(1), four_recipes()[3]}));
   RunResult run = run_kelmar(
       "key Space\nkey Alt+F\nkey s\nkey r\ntype apple\nkey Enter\nshot none\nkey Enter\n"
       "key Alt+F\nkey s\nkey r\ntype pie\nkey Enter\nshot first\n");

@@ -76,7 +76,7 @@ class PrintServiceTest : public ::testing::Test {
           auto take_shot = options.on_shot;
           options.on_shot = [this, take_shot](const std::string& name,
                                               const platform::Framebuffer& screen) {
-            pointers[name] = platform::services::pointer_state(platform::machine()).shape;
+            pointers[name] = platform::machine().state().pointer.shape;
             if (name == "pause") server->pause();
             take_shot(name, screen);
           };

@@ -65,9 +65,20 @@ TEST_F(PrintTest, IndexLayoutIsTheHeaderTheHeadingAndOneLinePerRecord) {
   RunResult run = print("key Alt+P\nshot output\nkey i\n");
   EXPECT_TRUE(screen_shows(run.shots.at("output"), "Kelmar v3.3- PRINT"));
   EXPECT_TRUE(screen_shows(run.shots.at("output"), "Output as ..."));
-  EXPECT_EQ(printed(), begun("", 3) + output::index_heading() + output::index_line(lines[0], 1) +
-                           output::index_line(lines[1], 2) + output::index_line(lines[2], 3) +
-                           output::ending());
+  // Byte for byte: the printer's setup, the header in double strike, the underlined heading, a
+  // line a record (a deleted one with its mark) with its file number, the form feed and reset.
+  EXPECT_EQ(
+      printed(),
+      "\x1B@\x1BM\x1Bl\x08\x1BN\x08\x1B~\x01"
+      "\x1BG (3 files)                    DATE    TIME\x1BH\r\n"
+      "\r\n"
+      "\x1B-1          Recipe                Category         Source"
+      "                Pg #  File #\x1B-0\r\n"
+      "Apple pie                    Dessert          Grandma                     7       1\r\n"
+      "\xFB"
+      "eek soup                    Soup             Kitchen Notes              12       2\r\n"
+      "Bread                        Baking           Our Book                  103       3\r\n"
+      "\x0C\x1B@");
   EXPECT_FALSE(store::records.modified);
 }
 

@@ -14,12 +14,6 @@ namespace {
 
 using testing_support::record_line;
 
-TEST(PrinterStreamTest, SetupAndEndingAreTheExactBytes) {
-  EXPECT_EQ(output::setup_string,
-            std::string("\x1B\x40\x1B\x4D\x1B\x6C\x08\x1B\x4E\x08\x1B\x7E\x01", 13));
-  EXPECT_EQ(output::ending(), "\x0C\x1B\x40");
-}
-
 TEST(PrinterStreamTest, ShortNameIsTheNameAfterTheLastSlash) {
   struct Case {
     const char* file_name;

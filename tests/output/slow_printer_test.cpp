@@ -50,7 +50,7 @@ class SlowPrinterTest : public ::testing::Test {
       auto take_shot = options.on_shot;
       options.on_shot = [this, take_shot](const std::string& file,
                                           const platform::Framebuffer& screen) {
-        pointers[file] = platform::services::pointer_state(platform::machine()).shape;
+        pointers[file] = platform::machine().state().pointer.shape;
         take_shot(file, screen);
       };
     });
@@ -236,6 +236,19 @@ TEST_F(SlowPrinterTest, EscDuringAPrintoutAsksAndYesCancelsIt) {
   // No: the printout goes on waiting, until the limit ends it.
   RunResult no = print(asked + "key n\nwait 80\nshot after\n");
   EXPECT_TRUE(screen_shows(no.shots.at("after"), "sleep did not end 3 seconds after"));
+}
+
+// The alert of a failed printout asks under the program's own hand, not the busy pointer, from
+// Print and from Find alike.
+TEST_F(SlowPrinterTest, TheFailureIsToldUnderThePointingHand) {
+  printer_target = "|false";
+  for (const char* script : {"key Alt+P\nkey i\nshot failed\n",
+                             "key Alt+F\nkey p\nkey a\nkey r\ntype R\nkey Enter\nshot failed\n"}) {
+    pointers.clear();
+    RunResult run = print(script);
+    EXPECT_TRUE(screen_shows(run.shots.at("failed"), "The printout failed:")) << script;
+    EXPECT_EQ(pointers.at("failed"), runtime::PointerShape::pointing_hand) << script;
+  }
 }
 
 // A file size limit (ulimit -f) is a full disk to the printout, not the end of the program.

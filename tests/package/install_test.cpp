@@ -165,9 +165,13 @@ TEST_F(Installed, StartsInAWindowWithoutNoiseOnAMachineWithoutSound) {
   EXPECT_EQ(read_file(errors), "");
 }
 
+// Whether a tool that passes may still say something, or its saying anything is a warning.
+enum class Output { may_speak, is_a_warning };
+
 struct Check {
   const char* tool;
   std::string command;
+  Output output = Output::may_speak;
 };
 
 void PrintTo(const Check& check, std::ostream* out) {
@@ -185,8 +189,8 @@ TEST_P(InstalledFileCheck, PassesWithoutWarnings) {
     command.replace(at, 6, prefix().string());
   }
   EXPECT_EQ(shell_status("(" + command + ") >" + log.string() + " 2>&1"), 0) << read_file(log);
-  if (std::string(check.tool) == "man") {
-    EXPECT_EQ(read_file(log), "") << "man's warnings";
+  if (check.output == Output::is_a_warning) {
+    EXPECT_EQ(read_file(log), "") << check.tool << "'s warnings";
   }
 }
 
@@ -200,7 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
               "PREFIX/share/metainfo/org.kelmar.Kelmar.metainfo.xml"},
         Check{"man",
               "LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 "
-              "-Z PREFIX/share/man/man1/kelmar.1.gz >/dev/null"}),
+              "-Z PREFIX/share/man/man1/kelmar.1.gz >/dev/null",
+              Output::is_a_warning},
+        Check{"groff", "gzip -dc PREFIX/share/man/man1/kelmar.1.gz | groff -ww -z -man",
+              Output::is_a_warning}),
     [](const ::testing::TestParamInfo<Check>& tested) {
       std::string name = tested.param.tool;
       for (char& character : name) {

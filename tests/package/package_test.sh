@@ -40,7 +40,7 @@ if ! grep -q ' \./usr/bin/kelmar$' <<<"$contents"; then
 fi
 # The packaged program runs from where the package puts it.
 dpkg-deb -x "$package" "$scratch/root"
-if [ "$("$scratch/root/usr/bin/kelmar" --version)" != "kelmar 3.3" ]; then
+if [ "$("$scratch/root/usr/bin/kelmar" --version | head -n 1)" != "kelmar 3.3" ]; then
   echo "the packaged kelmar --version does not answer"
   exit 1
 fi

@@ -28,22 +28,65 @@ namespace {
 using platform::CommandLineAction;
 using platform::parse_command_line;
 
-TEST(Options, HelpListsEveryOptionOnALineOfItsOwnAndVersionNamesTheProgram) {
-  platform::CommandLine help = parse_command_line({"--help"});
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(Options, HelpHasTheGnuLayoutWithEveryOptionOnALineOfItsOwn) {
+  const std::vector<command_line::SubcommandSummary> subcommands = {
+      {"export", "[OPTION]... INDEX [OUT]", "write the records"},
+      {"find", "[OPTION]... TEXT INDEX", "print the records found"}};
+  platform::CommandLine help = parse_command_line({"--help"}, subcommands);
   EXPECT_EQ(help.action, CommandLineAction::show_text);
-  for (const char* line : {"--version", "--collection", "--printer TARGET", "--headless",
-                           "--script FILE", "--screenshot FILE", "--sound-log FILE",
-                           "--memory BYTES", "--adapter CLASS", "--no-mouse", "DIR"}) {
-    std::istringstream lines(help.text);
-    int found = 0;
-    for (std::string each; std::getline(lines, each);) {
-      if (each.find(std::string("  ") + line + " ") == 0) ++found;
-    }
-    EXPECT_EQ(found, 1) << line << " in\n" << help.text;
+  const std::vector<std::string> lines = lines_of(help.text);
+  ASSERT_GE(lines.size(), 10u) << help.text;
+  EXPECT_EQ(lines[0], "Usage: kelmar [OPTION]... [DIR]");
+  EXPECT_EQ(lines[1], "  or:  kelmar export [OPTION]... INDEX [OUT]");
+  EXPECT_EQ(lines[2], "  or:  kelmar find [OPTION]... TEXT INDEX");
+  EXPECT_TRUE(lines[3].starts_with("Keep an index of where your recipes are printed")) << lines[3];
+  EXPECT_EQ(lines.back(), "Full documentation: man kelmar");
+  // In GNU order and words: the options, --help and --version last, then the subcommands.
+  const std::vector<std::string> expected_in_order = {
+      "Options:",
+      "      --collection ",
+      "      --printer=TARGET ",
+      "      --headless ",
+      "      --script=FILE ",
+      "      --screenshot=FILE ",
+      "      --sound-log=FILE ",
+      "      --memory=BYTES ",
+      "      --adapter=CLASS ",
+      "      --no-mouse ",
+      "  -h, --help                  display this help and exit",
+      "      --version               output version information and exit",
+      "Subcommands, on index files without a window (kelmar SUBCOMMAND --help):",
+      "  export   write the records",
+      "  find     print the records found",
+      "Exit status: "};
+  std::size_t at = 0;
+  for (const std::string& start : expected_in_order) {
+    while (at < lines.size() && !lines[at].starts_with(start)) ++at;
+    EXPECT_LT(at, lines.size()) << "no \"" << start << "\" in its place in\n" << help.text;
   }
+  for (const std::string& line : lines) {
+    EXPECT_LE(line.size(), 80u) << line;
+    for (const char* noise : {"REQUIRED", "{", "Print this help"}) {
+      EXPECT_EQ(line.find(noise), std::string::npos) << line;
+    }
+  }
+}
+
+TEST(Options, VersionNamesTheProgramItsCopyrightAndItsLicence) {
   platform::CommandLine version = parse_command_line({"--version"});
   EXPECT_EQ(version.action, CommandLineAction::show_text);
-  EXPECT_EQ(version.text, "kelmar 3.3\n");
+  const std::vector<std::string> lines = lines_of(version.text);
+  ASSERT_EQ(lines.size(), 3u) << version.text;
+  EXPECT_EQ(lines[0], "kelmar 3.3");
+  EXPECT_EQ(lines[1], "Copyright (C) 2026 The Kelmar developers.");
+  EXPECT_TRUE(lines[2].starts_with("License: proprietary")) << lines[2];
 }
 
 TEST(Options, ValuesComeAfterAnEqualsSignOrAsTheNextWord) {
@@ -64,33 +107,76 @@ TEST(Options, ValuesComeAfterAnEqualsSignOrAsTheNextWord) {
   EXPECT_TRUE(flags.collection);
 }
 
-TEST(Options, AMistakeIsNamedInOneLineWithAPointerToHelp) {
+TEST(Options, AMistakeIsNamedWithAPointerToHelp) {
   struct Case {
     std::vector<std::string> words;
-    const char* named;
+    const char* message;
   };
   const Case cases[] = {
-      {{"--bogus"}, "unknown option --bogus"},
-      {{"-x"}, "-x"},
-      {{"--script"}, "--script"},
-      {{"--headless", "--printer"}, "--printer"},
-      {{"--printer="}, "--printer"},
-      {{"--screenshot="}, "--screenshot"},
-      {{"--memory=12k"}, "--memory needs a whole number, not \"12k\""},
-      {{"--adapter", "-1"}, "--adapter"},
-      {{"one", "two"}, "two"},
-      {{"--collection", "dir"}, "--collection"},
-      {{""}, "empty"},
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--bogus=1", "dir"}, "unknown option '--bogus'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"--script"}, "--script needs a FILE"},
+      {{"--headless", "--printer"}, "--printer needs a TARGET"},
+      {{"--printer="}, "--printer needs a TARGET"},
+      {{"--printer", " \t "}, "--printer needs a TARGET"},
+      {{"--screenshot="}, "--screenshot needs a FILE"},
+      {{"--memory"}, "--memory needs BYTES"},
+      {{"--memory=12k"}, "--memory needs a whole number, not '12k'"},
+      {{"--adapter", "-1"}, "--adapter needs a whole number, not '-1'"},
+      {{"one", "two"}, "extra operand 'two'"},
+      {{"--collection", "dir"}, "--collection and a folder cannot go together"},
+      {{""}, "the folder to start in has an empty name"},
   };
   for (const Case& c : cases) {
     platform::CommandLine line = parse_command_line(c.words);
-    std::string shown = c.words.empty() ? "" : c.words[0];
-    EXPECT_EQ(line.action, CommandLineAction::usage_error) << shown;
-    EXPECT_NE(line.text.find(c.named), std::string::npos) << line.text;
-    EXPECT_TRUE(line.text.starts_with("kelmar: ")) << line.text;
-    EXPECT_TRUE(line.text.ends_with(" (see kelmar --help)\n")) << line.text;
-    EXPECT_EQ(line.text.find('\n'), line.text.size() - 1) << line.text;
+    EXPECT_EQ(line.action, CommandLineAction::usage_error) << c.words[0];
+    EXPECT_EQ(line.text, std::string("kelmar: ") + c.message +
+                             "\nTry 'kelmar --help' for more information.\n");
   }
+}
+
+TEST(Options, AWordCloseToASubcommandIsNamedAsOneUnlessItIsAFile) {
+  const std::vector<command_line::SubcommandSummary> subcommands = {
+      {"export", "", ""}, {"import", "", ""}, {"list", "", ""}};
+  testing_support::ScratchDirectory scratch;
+  struct Case {
+    std::vector<std::string> words;
+    const char* meant;  // nothing: not taken for a subcommand
+  };
+  const Case cases[] = {
+      {{"exprt", "x.idx"}, "export"},
+      {{"exprt"}, "export"},
+      {{"Import"}, "import"},
+      {{"lsit"}, "list"},
+      {{"--headless", "lst"}, "list"},
+      {{"xyz"}, nullptr},
+      {{"test"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    platform::CommandLine line = parse_command_line(c.words, subcommands);
+    const std::string& word = c.words.back() == "x.idx" ? c.words.front() : c.words.back();
+    const std::string named =
+        "'" + word + "' is not a folder, a file or a subcommand; did you mean '";
+    if (c.meant) {
+      EXPECT_EQ(line.action, CommandLineAction::usage_error) << word;
+      EXPECT_TRUE(line.text.starts_with("kelmar: " + named + c.meant + "'?\nTry 'kelmar --help'"))
+          << line.text;
+    } else {
+      EXPECT_EQ(line.text.find("did you mean"), std::string::npos) << line.text;
+    }
+  }
+  // A folder or a file that is there is one, however it is named.
+  fs::create_directory(scratch.path() / "exprt");
+  scratch.write("lsit", "");
+  int status = testing_support::in_child([&] {
+    if (::chdir(scratch.path().c_str()) != 0) return 3;
+    for (const char* word : {"exprt", "lsit"}) {
+      if (parse_command_line({word}, subcommands).action != CommandLineAction::run) return 1;
+    }
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
 }
 
 // The whole start of a run in a child process (it changes its directory and environment):
@@ -226,6 +312,42 @@ TEST_F(StartOfARun, ThePrinterIsTheOptionThenTheEnvironmentThenTheSettingsFile) 
     // The bad line is named each time, and the good one still counts.
     EXPECT_EQ(run.errors, "kelmar: " + (home / ".config/kelmar/settings").string() +
                               ":2: unknown setting \"size\"\n");
+  }
+}
+
+// Blanks around a target go, and a target of blanks alone is refused as the settings file
+// refuses it: a usage error, never a file named " " in the start directory.
+TEST_F(StartOfARun, APrinterTargetIsTrimmedAndABlankOneIsAUsageError) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* environment;  // nullptr: unset
+    const char* expected;     // nullptr: refused
+    const char* named;
+  };
+  const Case cases[] = {
+      {{"--printer", "  option.prn "}, nullptr, "option.prn", ""},
+      {{}, " env.prn\t", "env.prn", ""},
+      {{"--printer= "}, nullptr, nullptr, "--printer needs a TARGET"},
+      {{}, "  ", nullptr, "KELMAR_PRINTER needs a TARGET"},
+      {{}, "", nullptr, "KELMAR_PRINTER needs a TARGET"},
+      {{"--printer=option.prn"}, " ", "option.prn", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<std::string, std::string>> environment = {{"HOME", home.string()}};
+    if (c.environment) environment.emplace_back("KELMAR_PRINTER", c.environment);
+    Started run = start(scratch.path(), c.words, environment);
+    std::string shown =
+        c.words.empty() ? std::string("KELMAR_PRINTER=") + c.environment : c.words[0];
+    if (c.expected != nullptr) {
+      EXPECT_EQ(run.exit_status, 0) << shown << run.errors;
+      EXPECT_EQ(run.report, report(scratch.path(), c.expected)) << shown;
+    } else {
+      EXPECT_EQ(run.exit_status, 2) << shown;
+      EXPECT_EQ(run.report, "") << shown << ": the program never started";
+      EXPECT_EQ(run.errors,
+                std::string("kelmar: ") + c.named + "\nTry 'kelmar --help' for more information.\n")
+          << shown;
+    }
   }
 }
 

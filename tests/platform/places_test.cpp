@@ -2,7 +2,12 @@
 // directories, the files brought with the program, the settings file.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +16,7 @@
 #include "platform/settings_file.h"
 #include "platform/system/brought_files.h"
 #include "platform/system/xdg_dirs.h"
+#include "tests/support/child_process.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -85,26 +91,78 @@ TEST(SettingsFile, ReadsThePrinterAndNamesEachBadLine) {
   }
 }
 
-TEST(SettingsFile, AFolderABinaryFileOrNoFileIsOneProblemOrNone) {
+// The one problem a settings file that cannot be used gives, "" for none.
+std::string settings_problem(const std::string& path) {
+  std::vector<std::string> problems;
+  platform::SavedSettings read = platform::read_settings_file(path, problems);
+  EXPECT_EQ(read.printer_target, "") << path;
+  EXPECT_LE(problems.size(), 1u) << path;
+  return problems.empty() ? "" : problems.front();
+}
+
+void make_socket(const std::filesystem::path& path) {
+  int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(listening);
+}
+
+TEST(SettingsFile, AnythingButASmallTextFileIsOneProblemOrNone) {
   testing_support::ScratchDirectory directory;
+  namespace fs = std::filesystem;
   directory.write("binary", std::string("printer = a\0b\xff\n", 15));
-  std::filesystem::create_directory(directory.path() / "folder");
+  directory.write("large", std::string(64 * 1024, '#') + "\n");
+  fs::create_directory(directory.path() / "folder");
+  fs::create_symlink("/dev/null", directory.path() / "device");
+  fs::create_symlink(directory.path() / "loop", directory.path() / "loop");
+  make_socket(directory.path() / "socket");
   struct Case {
     const char* name;
     const char* problem;  // "" for none
   };
   for (const Case& c : {Case{"missing", ""}, Case{"folder", "is a folder, not a settings file"},
-                        Case{"binary", "not a text file"}}) {
-    std::vector<std::string> problems;
+                        Case{"binary", "not a text file"}, Case{"device", "not a regular file"},
+                        Case{"socket", "not a regular file"},
+                        Case{"large", "larger than 64 KB, not a settings file"},
+                        Case{"loop", "cannot be read: Too many levels of symbolic links"}}) {
     std::string path = (directory.path() / c.name).string();
-    EXPECT_EQ(platform::read_settings_file(path, problems).printer_target, "") << c.name;
-    if (*c.problem == '\0') {
-      EXPECT_TRUE(problems.empty()) << c.name;
-    } else {
-      ASSERT_EQ(problems.size(), 1u) << c.name;
-      EXPECT_EQ(problems[0], path + ": " + c.problem);
-    }
+    EXPECT_EQ(settings_problem(path), *c.problem == '\0' ? "" : path + ": " + c.problem);
   }
+  // Right at the limit a file still counts.
+  directory.write("full", std::string(64 * 1024 - 17, '#') + "\nprinter = a.prn\n");
+  std::vector<std::string> problems;
+  EXPECT_EQ(platform::read_settings_file((directory.path() / "full").string(), problems)
+                .printer_target,
+            "a.prn");
+  EXPECT_TRUE(problems.empty());
+}
+
+// A named pipe with no writer is refused at once, never waited on: the child ends by its alarm
+// when the read blocks.
+TEST(SettingsFile, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
+  testing_support::ScratchDirectory directory;
+  std::string path = (directory.path() / "fifo").string();
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  int status = testing_support::in_child([&] {
+    ::alarm(10);
+    return settings_problem(path) == path + ": not a regular file" ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST(SettingsFile, AFileTheUserMayNotReadIsNamedWithTheReason) {
+  testing_support::ScratchDirectory directory;
+  directory.write("settings", "printer = a.prn\n");
+  std::filesystem::path path = directory.path() / "settings";
+  std::filesystem::permissions(path, std::filesystem::perms::none);
+  int status = testing_support::in_child([&] {
+    if (!testing_support::as_a_user_who_cannot_write(path)) return testing_support::child_cannot_test;
+    return settings_problem(path) == path.string() + ": cannot be read: Permission denied" ? 0 : 1;
+  });
+  if (status == testing_support::child_cannot_test) GTEST_SKIP() << "the file stays readable";
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

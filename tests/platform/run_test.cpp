@@ -1,7 +1,9 @@
 // A run owns what it opens: however it ends, the next run in the same process starts clean.
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -10,7 +12,9 @@
 #include "app/runtime.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/system/memory_service.h"
+#include "platform/run.h"
 #include "store/record_store.h"
+#include "tests/support/child_process.h"
 #include "tests/support/harness.h"
 #include "tests/support/records.h"
 
@@ -104,6 +108,44 @@ TEST(Run, TheWindowLibraryIsMappedOnlyWhenAWindowOpens) {
   void* mapped = ::dlopen(window_library, RTLD_LAZY | RTLD_NOLOAD);
   EXPECT_NE(mapped, nullptr);
   if (mapped != nullptr) ::dlclose(mapped);
+}
+
+// Started with no display at all, the program says so and ends rather than run on unseen
+// in a driver that shows nothing; a driver that shows nothing is taken when it is asked for.
+TEST(Run, WithNoDisplayAWindowThatShowsNothingIsRefusedUnlessAskedFor) {
+  ScratchDirectory scratch;
+  struct Case {
+    const char* video_driver;  // nullptr: unset
+    int exit_status;
+    const char* errors;
+  };
+  const Case cases[] = {
+      {nullptr, 1, "kelmar: cannot open a window: no display (try --headless)\n"},
+      {"offscreen", 0, ""},
+      {"x11,OFFSCREEN", 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::path errors = scratch.path() / "errors.txt";
+    int status = testing_support::in_child([&] {
+      ::alarm(20);  // a run that goes on unseen ends the child
+      int descriptor = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(descriptor, STDERR_FILENO);
+      for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) ::unsetenv(name);
+      if (c.video_driver != nullptr) ::setenv("SDL_VIDEODRIVER", c.video_driver, 1);
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+      char name[] = "kelmar";
+      char* words[] = {name, nullptr};
+      return platform::run_main(1, words, [] { return 0; });
+    });
+    const char* shown = c.video_driver != nullptr ? c.video_driver : "(unset)";
+    EXPECT_EQ(status, c.exit_status) << shown;
+    // SDL's own probes may say something of their own first.
+    std::string said = testing_support::read_file(errors);
+    EXPECT_TRUE(said.ends_with(c.errors)) << shown << ": " << said;
+    if (*c.errors == '\0') {
+      EXPECT_EQ(said.find("kelmar:"), std::string::npos) << said;
+    }
+  }
 }
 
 bool mapped(const char* library) {

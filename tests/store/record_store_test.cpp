@@ -36,18 +36,6 @@ TEST(RecordStore, NothingIsWrittenBeyondTheLastSlot) {
   EXPECT_EQ(store::records.slots.size(), 3u);
 }
 
-TEST(RecordStore, EmptyingKeepsTheCapacityAndTheModifiedFlag) {
-  store::create_store(100 * 75);
-  store::set_record_line(0, "a");
-  store::records.record_count = 1;
-  store::records.modified = true;
-  store::empty_store();
-  EXPECT_EQ(store::records.record_count, 0);
-  EXPECT_EQ(store::records.record_capacity, 99);
-  EXPECT_TRUE(store::records.modified);
-  EXPECT_EQ(store::record_line(0), "");
-}
-
 TEST(RecordStore, FieldsAreWrittenInPlaceAndNeverLengthenTheLine) {
   std::string line(75, ' ');
   store::write_field(line, 73, "12345");

@@ -3,5 +3,5 @@
 // services keep on it, for tests that look at a run from inside. The program itself reaches
 // them only through the services.
 
-#include "platform/services/current_machine.h"
-#include "platform/services/service_state.h"
+#include "platform/current_machine.h"
+#include "platform/service_state.h"

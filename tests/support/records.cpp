@@ -24,6 +24,16 @@ std::string index_bytes(const std::vector<std::string>& lines) {
   return bytes;
 }
 
+const std::vector<std::string>& four_recipes() {
+  static const std::vector<std::string> recipes = {
+      record_line("Apple Pie", "Dessert", "Baking Book", "12"),
+      record_line("Stew", "Main", "Kitchen Notes", "3"),
+      record_line("Fudge", "DESSERTS", "Candy Notes", "140"),
+      record_line("Pie", "Dessert", "Diner", "7"),
+  };
+  return recipes;
+}
+
 std::string numbered_index(int records) {
   std::vector<std::string> lines;
   for (int i = 1; i <= records; ++i) lines.push_back(record_line("Recipe " + std::to_string(i)));

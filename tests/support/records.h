@@ -14,6 +14,14 @@ std::string record_line(std::string_view recipe, std::string_view category = "So
 // The bytes of an index file: every line followed by CR LF.
 std::string index_bytes(const std::vector<std::string>& lines);
 
+// Four records for Find and its cards: the Category holds "dessert" in #1, #3 (as
+// "DESSERTS") and #4, and not in #2.
+const std::vector<std::string>& four_recipes();
+
+// Closes the About box and searches the Category of the records on the screen for dessert.
+inline constexpr const char* find_dessert =
+    "key Space\nkey Alt+F\nkey s\nkey c\ntype dessert\nkey Enter\n";
+
 // An index file of records named "Recipe 1", "Recipe 2", ...
 std::string numbered_index(int records);
 

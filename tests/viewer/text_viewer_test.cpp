@@ -223,7 +223,10 @@ TEST(TextViewer, ArrowsAndPageAreasScrollOneStepAPress) {
   const platform::windows::WindowLayout layout = layout_of(work_area_frame);
   const Point down_arrow = centre(layout.vertical.last_arrow);
   const Point right_arrow = centre(layout.horizontal.last_arrow);
+  const Point up_arrow = centre(layout.vertical.first_arrow);
+  const Point left_arrow = centre(layout.horizontal.first_arrow);
   const Point below_thumb{down_arrow.x, layout.vertical.last_arrow.top - 4};
+  const Point above_thumb{up_arrow.x, layout.vertical.track.top + 4};
   struct Case {
     const char* name;
     std::string script;
@@ -231,6 +234,12 @@ TEST(TextViewer, ArrowsAndPageAreasScrollOneStepAPress) {
   };
   const Case cases[] = {
       {"the down arrow", click_at(down_arrow), "Line 002"},
+      {"the down arrow, then the up arrow", click_at(down_arrow) + click_at(up_arrow), "Line 001"},
+      {"the page area below the slider twice, then above it",
+       click_at(below_thumb) + click_at(below_thumb) + click_at(above_thumb), "Line 019"},
+      {"the right arrow twice, then the left arrow",
+       click_at(right_arrow) + click_at(right_arrow) + click_at(left_arrow), "ine 001 "},
+
       {"held on the down arrow: one step only",
        "press " + std::to_string(down_arrow.x) + " " + std::to_string(down_arrow.y) +
            "\nwait 40\nrelease\n",
@@ -243,6 +252,41 @@ TEST(TextViewer, ArrowsAndPageAreasScrollOneStepAPress) {
   for (const Case& c : cases) {
     ViewerRun run = run_viewer(c.script + "wait 2\nshot view\nkey Esc\n", numbered_lines(100));
     EXPECT_EQ(shown(run.shots.at("view"), 0), c.first_row) << c.name;
+  }
+}
+
+// The text is wider than a narrow window: the horizontal slider is shorter than its track, with
+// page areas on either side of it.
+TEST(TextViewer, TheHorizontalPageAreasAndSliderOfANarrowWindow) {
+  const Point size_box = centre(layout_of(work_area_frame).size_box);
+  const runtime::Rect narrow{0, 20, 440, 260};
+  const platform::dialog::ScrollBar& bar = layout_of(narrow).horizontal;
+  // A scroll records the narrow frame, which the full box then opens with sliders sized for it.
+  const std::string narrowed = drag(size_box, {size_box.x - 200, size_box.y - 200}) + keys("Down") +
+                               keys("Up") + click_at(centre(layout_of(narrow).full_box)) +
+                               "wait 2\n";
+  const Point right_of_thumb{bar.last_arrow.left - 4, centre(bar.track).y};
+  const Point left_of_thumb{bar.track.left + 4, centre(bar.track).y};
+  const std::vector<std::string> lines = numbered_lines(100);
+  // The first eight cells from a column of the first line, blank past its end.
+  const auto cells_from = [&](std::size_t column) {
+    return (lines[0].substr(column) + std::string(8, ' ')).substr(0, 8);
+  };
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string first_row;
+  };
+  const Case cases[] = {
+      {"the page area right of the slider", click_at(right_of_thumb),
+       cells_from(viewer::page_columns)},
+      {"then the one left of it", click_at(right_of_thumb) + click_at(left_of_thumb), "Line 001"},
+      {"the slider dragged to its end", drag({left_of_thumb.x + 20, left_of_thumb.y}, {639, 470}),
+       cells_from(viewer::line_width - 1)},
+  };
+  for (const Case& c : cases) {
+    ViewerRun run = run_viewer(narrowed + c.script + "wait 2\nshot view\nkey Esc\n", lines);
+    EXPECT_EQ(shown(run.shots.at("view"), 0, 8, narrow), c.first_row) << c.name;
   }
 }
 

@@ -21,6 +21,7 @@ namespace platform::sdl {
   X(SDL_DestroyWindow)          \
   X(SDL_EventState)             \
   X(SDL_GetCurrentDisplayMode)  \
+  X(SDL_GetCurrentVideoDriver)  \
   X(SDL_GetDisplayBounds)       \
   X(SDL_GetDisplayUsableBounds) \
   X(SDL_GetError)               \

@@ -17,6 +17,7 @@ using testing_support::find_text;
 using testing_support::Point;
 using testing_support::screen_shows;
 namespace colour = runtime::colour;
+using runtime::Icon;
 
 constexpr std::string_view clear_question = "Kelmar v3.3 - Clear||Clear file in memory?";
 constexpr std::string_view size_text =
@@ -47,8 +48,8 @@ Box changed_area(const Framebuffer& before, const Framebuffer& seen) {
 class AlertBox : public dialog_tests::DialogTest {
  protected:
   // The box as it waits, answered by the keys given.
-  Framebuffer look_at(int icon, std::string_view text, int default_button, std::string_view buttons,
-                      std::initializer_list<std::string_view> keys) {
+  Framebuffer look_at(Icon icon, std::string_view text, int default_button,
+                      std::string_view buttons, std::initializer_list<std::string_view> keys) {
     Framebuffer seen;
     then_look(seen);
     then_keys(keys);
@@ -107,7 +108,8 @@ TEST_F(AlertBox, KeysGiveTheAnswersAndTheScreenIsPutBack) {
     SCOPED_TRACE(std::string(c.buttons) + " default " + std::to_string(c.default_button) +
                  ", keys " + keys);
     for (std::string_view name : c.keys) machine().input.keys.push_back(dialog_tests::key(name));
-    EXPECT_EQ(platform::run_alert(machine(), 2, c.text, c.default_button, c.buttons), c.answer);
+    EXPECT_EQ(platform::run_alert(machine(), Icon::question, c.text, c.default_button, c.buttons),
+              c.answer);
     EXPECT_TRUE(machine().input.keys.empty());
     EXPECT_EQ(difference(before, screen()), "");
   }
@@ -116,7 +118,7 @@ TEST_F(AlertBox, KeysGiveTheAnswersAndTheScreenIsPutBack) {
 TEST_F(AlertBox, ALeftClickOnAButtonChoosesIt) {
   const Framebuffer before = screen();
   then_click_on("No");
-  EXPECT_EQ(platform::run_alert(machine(), 2, clear_question, 1, "_Yes|_No"), 2);
+  EXPECT_EQ(platform::run_alert(machine(), Icon::question, clear_question, 1, "_Yes|_No"), 2);
   EXPECT_EQ(difference(before, screen()), "");
   EXPECT_TRUE(machine().input.presses.empty());
   EXPECT_EQ(machine().read_mouse().buttons, 0);  // the click is used up
@@ -128,14 +130,14 @@ TEST_F(AlertBox, AClickMadeBeforeTheBoxOpenedChoosesNothing) {
   Framebuffer seen;
   then_look(seen);
   then_keys({"Esc"});
-  platform::run_alert(machine(), 2, clear_question, 1, "_Yes|_No");
+  platform::run_alert(machine(), Icon::question, clear_question, 1, "_Yes|_No");
   std::optional<Point> no = find_text(seen, "No", 16);
   ASSERT_TRUE(no.has_value());
 
   machine().input.press(no->x + 4, no->y - 4, 1);
   machine().input.release(1);
   then_keys({"Esc"});
-  EXPECT_EQ(platform::run_alert(machine(), 2, clear_question, 1, "_Yes|_No"), 0);
+  EXPECT_EQ(platform::run_alert(machine(), Icon::question, clear_question, 1, "_Yes|_No"), 0);
 }
 
 TEST_F(AlertBox, OtherClicksAreIgnored) {
@@ -157,14 +159,14 @@ TEST_F(AlertBox, OtherClicksAreIgnored) {
   });
   then([](platform::InputState& input) { input.release(1); });
   then_keys({"Esc"});
-  EXPECT_EQ(platform::run_alert(machine(), 2, clear_question, 1, "_Yes|_No"), 0);
+  EXPECT_EQ(platform::run_alert(machine(), Icon::question, clear_question, 1, "_Yes|_No"), 0);
   EXPECT_FALSE(steps_left());
   EXPECT_EQ(difference(before, screen()), "");
 }
 
 TEST_F(AlertBox, CentredBoxWithTitleLinesAndButtonsInTheirSlotColours) {
   const Framebuffer before = screen();
-  const Framebuffer seen = look_at(1, size_text, 1, "_OK!", {"Enter"});
+  const Framebuffer seen = look_at(Icon::information, size_text, 1, "_OK!", {"Enter"});
 
   const Box box = changed_area(before, seen);
   EXPECT_NEAR((box.left + box.right) / 2, 320, 1);
@@ -197,18 +199,18 @@ TEST_F(AlertBox, CentredBoxWithTitleLinesAndButtonsInTheirSlotColours) {
     }
   }
   EXPECT_GT(icon_pixels, 100);
-  const Framebuffer without_icon = look_at(0, size_text, 1, "_OK!", {"Enter"});
+  const Framebuffer without_icon = look_at(Icon::none, size_text, 1, "_OK!", {"Enter"});
   EXPECT_LT(find_text(without_icon, "Files in memory:")->x, files->x);
 }
 
 TEST_F(AlertBox, TheDefaultButtonHasTheThickerFrame) {
-  const Framebuffer first = look_at(2, clear_question, 1, "_Yes|_No", {"Esc"});
-  const Framebuffer second = look_at(2, clear_question, 2, "_Yes|_No", {"Esc"});
+  const Framebuffer first = look_at(Icon::question, clear_question, 1, "_Yes|_No", {"Esc"});
+  const Framebuffer second = look_at(Icon::question, clear_question, 2, "_Yes|_No", {"Esc"});
   Framebuffer moved;
   then_keys({"Tab"});
   then_look(moved);
   then_keys({"Esc"});
-  platform::run_alert(machine(), 2, clear_question, 1, "_Yes|_No");
+  platform::run_alert(machine(), Icon::question, clear_question, 1, "_Yes|_No");
   ASSERT_TRUE(find_text(first, "Yes") && find_text(first, "No"));
   const Point yes = *find_text(first, "Yes");
   const Point no = *find_text(first, "No");
@@ -221,21 +223,21 @@ TEST_F(AlertBox, TheDefaultButtonHasTheThickerFrame) {
 TEST_F(AlertBox, LinesAreSplitAtMostSixteenAndLiteralsShowAsTheyAre) {
   std::string text = "L1";
   for (int line = 2; line <= 20; ++line) text += "|L" + std::to_string(line);
-  const Framebuffer many = look_at(0, text, 1, "_OK!", {"Esc"});
+  const Framebuffer many = look_at(Icon::none, text, 1, "_OK!", {"Esc"});
   EXPECT_TRUE(screen_shows(many, "L1"));
   EXPECT_TRUE(screen_shows(many, "L16"));
   EXPECT_FALSE(screen_shows(many, "L17"));
   EXPECT_FALSE(screen_shows(many, "L20"));
 
   const Framebuffer literal =
-      look_at(3, "Kelmar v3.3||50\\|50 a\\_b c\\\\d", 1, "_Cancel", {"Esc"});
+      look_at(Icon::stop, "Kelmar v3.3||50\\|50 a\\_b c\\\\d", 1, "_Cancel", {"Esc"});
   EXPECT_TRUE(screen_shows(literal, "50|50 a_b c\\d"));
 }
 
 TEST_F(AlertBox, ALongLineMakesTheBoxAsWideAsTheScreenAndIsCut) {
   const Framebuffer before = screen();
   const std::string text = "Kelmar v3.3||" + std::string(100, 'W') + "|next";
-  const Framebuffer seen = look_at(3, text, 1, "_Cancel", {"Esc"});
+  const Framebuffer seen = look_at(Icon::stop, text, 1, "_Cancel", {"Esc"});
   const Box box = changed_area(before, seen);
   EXPECT_EQ(box.left, 0);
   EXPECT_EQ(box.right, 639);
@@ -254,7 +256,7 @@ TEST_F(AlertBox, LinesLongerThanTheScreenAreCutToWholeCharacters) {
   const std::string name(255, 'n');
   const std::string text = std::string(90, 'T') + "||Can't open " + name + "!";
   const Framebuffer before = screen();
-  const Framebuffer seen = look_at(3, text, 1, "_Cancel", {"Esc"});
+  const Framebuffer seen = look_at(Icon::stop, text, 1, "_Cancel", {"Esc"});
   const std::optional<Point> line = find_text(seen, "Can't open n");
   ASSERT_TRUE(line.has_value());
   const int fitting = (638 - 12 - line->x) / 8;  // up to the padding inside the frame
@@ -280,7 +282,7 @@ TEST_F(AlertBox, OnTheTextScreenWithSlotsNotYetSet) {
   for (int slot = 0; slot < 9; ++slot) set_slot(slot, 0, 0);
   const Framebuffer before = screen();
   const Framebuffer seen =
-      look_at(3, "Kelmar v3.3|| requires at least EGA! ", 1, "_Cancel", {"Enter"});
+      look_at(Icon::stop, "Kelmar v3.3|| requires at least EGA! ", 1, "_Cancel", {"Enter"});
   EXPECT_TRUE(screen_shows(seen, "requires at least EGA!"));
   EXPECT_TRUE(screen_shows(seen, "Cancel"));
   EXPECT_EQ(difference(before, screen()), "");
@@ -291,7 +293,7 @@ TEST_F(AlertBox, InTheSmallerModeTheTextIsFourteenPixelsHigh) {
   const Framebuffer before = screen();
   std::string text = "Kelmar v3.3";
   for (int line = 2; line <= 16; ++line) text += "|line " + std::to_string(line);
-  const Framebuffer seen = look_at(2, text, 1, "_Yes|_No", {"n"});
+  const Framebuffer seen = look_at(Icon::question, text, 1, "_Yes|_No", {"n"});
   EXPECT_TRUE(find_text(seen, "line 16", 14).has_value());
   EXPECT_TRUE(find_text(seen, "Yes", 14).has_value());
   const Box box = changed_area(before, seen);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/platform/dialogs/dialog_test_machine.h"
@@ -13,6 +15,7 @@ namespace {
 using namespace platform::dialog;
 using dialog_tests::key;
 using platform::Framebuffer;
+using runtime::Icon;
 
 TEST(MarkedText, TakesOutTheMarks) {
   struct Case {
@@ -122,29 +125,150 @@ TEST(DialogDrawing, MarkedTextUnderlinesBelowItsCellsSoTheyStillRead) {
   }
 }
 
-TEST(DialogDrawing, IconsStayInTheirSquareAndDiffer) {
+// Each icon drawn at (200, 100) on black with a white outline, a character a pixel: "." black,
+// "#" white, "b" light blue, "g" green, "r" red. Icon::none draws nothing.
+TEST(DialogDrawing, EachIconIsItsPictureInItsSquare) {
   const int left = 200;
   const int top = 100;
-  std::vector<Framebuffer> drawn;
-  for (Icon icon : {Icon::none, Icon::information, Icon::question, Icon::stop}) {
+  const auto colour_of = [](char pixel) {
+    switch (pixel) {
+      case '#':
+        return runtime::colour::white;
+      case 'b':
+        return runtime::colour::light_blue;
+      case 'g':
+        return runtime::colour::green;
+      case 'r':
+        return runtime::colour::red;
+      default:
+        return runtime::colour::black;
+    }
+  };
+  const std::string blank_row(icon_size_px, '.');
+  const struct {
+    Icon icon;
+    std::vector<std::string_view> rows;
+  } cases[] = {
+      {Icon::none, std::vector<std::string_view>(icon_size_px, blank_row)},
+      // clang-format off
+      {Icon::information, {
+          "............########............",
+          ".........##############.........",
+          ".......#####bbbbbbbb#####.......",
+          "......####bbbbbbbbbbbb####......",
+          ".....###bbbbbbbbbbbbbbbb###.....",
+          "....###bbbbbbbbbbbbbbbbbb###....",
+          "...###bbbbbbbb####bbbbbbbb###...",
+          "..###bbbbbbbbb####bbbbbbbbb###..",
+          "..##bbbbbbbbbb####bbbbbbbbbb##..",
+          ".###bbbbbbbbbb####bbbbbbbbbb###.",
+          ".##bbbbbbbbbbbbbbbbbbbbbbbbbb##.",
+          ".##bbbbbbbbbbbbbbbbbbbbbbbbbb##.",
+          "##bbbbbbbbbb######bbbbbbbbbbbb##",
+          "##bbbbbbbbbb######bbbbbbbbbbbb##",
+          "##bbbbbbbbbbbb####bbbbbbbbbbbb##",
+          "##bbbbbbbbbbbb####bbbbbbbbbbbb##",
+          "##bbbbbbbbbbbb####bbbbbbbbbbbb##",
+          "##bbbbbbbbbbbb####bbbbbbbbbbbb##",
+          "##bbbbbbbbbbbb####bbbbbbbbbbbb##",
+          "##bbbbbbbbbbbb####bbbbbbbbbbbb##",
+          ".##bbbbbbbbbbb####bbbbbbbbbbb##.",
+          ".##bbbbbbbbbbb####bbbbbbbbbbb##.",
+          ".###bbbbbbbbbb####bbbbbbbbbb###.",
+          "..##bbbbbbbbbb####bbbbbbbbbb##..",
+          "..###bbbbbbb########bbbbbbb###..",
+          "...###bbbbbb########bbbbbb###...",
+          "....###bbbbbbbbbbbbbbbbbb###....",
+          ".....###bbbbbbbbbbbbbbbb###.....",
+          "......####bbbbbbbbbbbb####......",
+          ".......#####bbbbbbbb#####.......",
+          ".........##############.........",
+          "............########............",
+      }},
+      {Icon::question, {
+          "............########............",
+          ".........##############.........",
+          ".......#####gggggggg#####.......",
+          "......####gggggggggggg####......",
+          ".....###gggggggggggggggg###.....",
+          "....###gggggggggggggggggg###....",
+          "...###ggggg##########ggggg###...",
+          "..###gggggg##########gggggg###..",
+          "..##ggggg####gggggg####ggggg##..",
+          ".###ggggg####gggggg####ggggg###.",
+          ".##gggggg####gggggg####gggggg##.",
+          ".##gggggg####gggggg####gggggg##.",
+          "##ggggggggggggggg####ggggggggg##",
+          "##ggggggggggggggg####ggggggggg##",
+          "##ggggggggggggg####ggggggggggg##",
+          "##ggggggggggggg####ggggggggggg##",
+          "##ggggggggggggg####ggggggggggg##",
+          "##ggggggggggggg####ggggggggggg##",
+          "##ggggggggggggg####ggggggggggg##",
+          "##ggggggggggggg####ggggggggggg##",
+          ".##gggggggggggggggggggggggggg##.",
+          ".##gggggggggggggggggggggggggg##.",
+          ".###ggggggggggg####ggggggggg###.",
+          "..##ggggggggggg####ggggggggg##..",
+          "..###gggggggggg####gggggggg###..",
+          "...###ggggggggg####ggggggg###...",
+          "....###gggggggggggggggggg###....",
+          ".....###gggggggggggggggg###.....",
+          "......####gggggggggggg####......",
+          ".......#####gggggggg#####.......",
+          ".........##############.........",
+          "............########............",
+      }},
+      {Icon::stop, {
+          ".........##############.........",
+          "........################........",
+          ".......##rrrrrrrrrrrrrr##.......",
+          "......##rrrrrrrrrrrrrrrr##......",
+          ".....##rrrrrrrrrrrrrrrrrr##.....",
+          "....##rrrrrrrrrrrrrrrrrrrr##....",
+          "...##rrrrrrrrr####rrrrrrrrr##...",
+          "..##rrrrrrrrrr####rrrrrrrrrr##..",
+          ".##rrrrrrrrr########rrrrrrrrr##.",
+          "##rrrrrrrrrr########rrrrrrrrrr##",
+          "##rrrrrrrrrr########rrrrrrrrrr##",
+          "##rrrrrrrrrr########rrrrrrrrrr##",
+          "##rrrrrrrrrr########rrrrrrrrrr##",
+          "##rrrrrrrrrr########rrrrrrrrrr##",
+          "##rrrrrrrrrrrr####rrrrrrrrrrrr##",
+          "##rrrrrrrrrrrr####rrrrrrrrrrrr##",
+          "##rrrrrrrrrrrr####rrrrrrrrrrrr##",
+          "##rrrrrrrrrrrr####rrrrrrrrrrrr##",
+          "##rrrrrrrrrrrr####rrrrrrrrrrrr##",
+          "##rrrrrrrrrrrr####rrrrrrrrrrrr##",
+          "##rrrrrrrrrrrrrrrrrrrrrrrrrrrr##",
+          "##rrrrrrrrrrrrrrrrrrrrrrrrrrrr##",
+          "##rrrrrrrrrrrr####rrrrrrrrrrrr##",
+          ".##rrrrrrrrrrr####rrrrrrrrrrr##.",
+          "..##rrrrrrrrrr####rrrrrrrrrr##..",
+          "...##rrrrrrrrr####rrrrrrrrr##...",
+          "....##rrrrrrrrrrrrrrrrrrrr##....",
+          ".....##rrrrrrrrrrrrrrrrrr##.....",
+          "......##rrrrrrrrrrrrrrrr##......",
+          ".......##rrrrrrrrrrrrrr##.......",
+          "........################........",
+          ".........##############.........",
+      }},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(c.rows.size(), static_cast<std::size_t>(icon_size_px));
     Framebuffer screen;
     screen.set_mode(runtime::ScreenMode::graphics_640x480);
     screen.fill_rect(0, 0, 639, 479, runtime::colour::black, runtime::DrawMode::replace);
-    draw_icon(screen, left, top, icon, runtime::colour::white);
+    draw_icon(screen, left, top, c.icon, runtime::colour::white);
     for (int y = 0; y < screen.height(); ++y) {
       for (int x = 0; x < screen.width(); ++x) {
         const bool inside =
             x >= left && x < left + icon_size_px && y >= top && y < top + icon_size_px;
-        if (!inside) {
-          ASSERT_EQ(screen.at(x, y), runtime::colour::black) << x << "," << y;
-        }
+        const int expected = inside ? colour_of(c.rows[y - top][x - left]) : runtime::colour::black;
+        ASSERT_EQ(screen.at(x, y), expected)
+            << "icon " << static_cast<int>(c.icon) << " at " << x << "," << y;
       }
-    }
-    drawn.push_back(screen);
-  }
-  for (std::size_t a = 0; a < drawn.size(); ++a) {
-    for (std::size_t b = a + 1; b < drawn.size(); ++b) {
-      EXPECT_NE(dialog_tests::difference(drawn[a], drawn[b]), "") << "icons " << a << " and " << b;
     }
   }
 }

@@ -138,14 +138,14 @@ class DialogTest : public ::testing::Test {
     set_slot(1, white, magenta);  // unlike the bar's, so that a mix-up shows
     set_slot(4, white, black);
     set_slot(8, yellow, red);
-    platform::services::menu_entries(*machine_) = kelmar_menu_entries();
+    machine_->state().menu_entries = kelmar_menu_entries();
   }
 
   Machine& machine() { return *machine_; }
   Framebuffer& screen() { return machine_->screen; }
 
   void set_slot(int slot, int first, int second) {
-    platform::services::graphic_state(*machine_).slots[slot] = {first, second};
+    machine_->state().graphics.slots[slot] = {first, second};
   }
 
   // A mode with tiles of every colour below the bar.

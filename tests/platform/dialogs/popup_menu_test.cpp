@@ -16,6 +16,7 @@ using platform::Framebuffer;
 using testing_support::find_text;
 using testing_support::Point;
 namespace colour = runtime::colour;
+using runtime::PopupPlace;
 
 constexpr std::string_view sort_popup = "SORT on|_Recipe|_Category|_Source";
 
@@ -39,11 +40,11 @@ class PopupMenu : public dialog_tests::DialogTest {
   PopupMenu() { set_slot(2, colour::white, colour::green); }
 
   // The menu as it waits, then dismissed.
-  Framebuffer look_at(std::string_view text, int x, int y, int mode) {
+  Framebuffer look_at(std::string_view text, int x, int y, PopupPlace place) {
     Framebuffer seen;
     then_look(seen);
     then_keys({"Esc"});
-    platform::run_popup_menu(machine(), text, x, y, mode);
+    platform::run_popup_menu(machine(), text, x, y, place);
     return seen;
   }
 };
@@ -77,7 +78,7 @@ TEST_F(PopupMenu, KeysChooseOrDismissAndTheScreenIsPutBack) {
     for (std::string_view name : c.keys) keys += std::string(name) + " ";
     SCOPED_TRACE(std::string(c.text) + ", keys " + keys);
     for (std::string_view name : c.keys) machine().input.keys.push_back(dialog_tests::key(name));
-    EXPECT_EQ(platform::run_popup_menu(machine(), c.text, 100, 50, 0), c.answer);
+    EXPECT_EQ(platform::run_popup_menu(machine(), c.text, 100, 50, PopupPlace::at_xy), c.answer);
     EXPECT_TRUE(machine().input.keys.empty());
     EXPECT_EQ(difference(before, screen()), "");
   }
@@ -87,7 +88,7 @@ TEST_F(PopupMenu, AClickOnAnItemChoosesIt) {
   const Framebuffer before = screen();
   then_click_on("SORT on");  // the title stays open
   then_click_on("Source");
-  EXPECT_EQ(platform::run_popup_menu(machine(), sort_popup, 0, 0, 2), 3);
+  EXPECT_EQ(platform::run_popup_menu(machine(), sort_popup, 0, 0, PopupPlace::centred), 3);
   EXPECT_FALSE(steps_left());
   EXPECT_EQ(difference(before, screen()), "");
   EXPECT_TRUE(machine().input.presses.empty());
@@ -126,7 +127,7 @@ TEST_F(PopupMenu, AHeldButtonMovesTheHighlightAndLettingGoChooses) {
   point_at("Source");
   then_look(on_source);
   release();
-  EXPECT_EQ(platform::run_popup_menu(machine(), sort_popup, 0, 0, 2), 3);
+  EXPECT_EQ(platform::run_popup_menu(machine(), sort_popup, 0, 0, PopupPlace::centred), 3);
   EXPECT_TRUE(highlighted(on_category, "Category"));
   EXPECT_FALSE(highlighted(on_category, "Recipe"));
   EXPECT_TRUE(highlighted(on_source, "Source"));
@@ -143,7 +144,7 @@ TEST_F(PopupMenu, AHeldButtonMovesTheHighlightAndLettingGoChooses) {
   release();
   then_look(let_go_outside);
   then_keys({"Down", "Enter"});
-  EXPECT_EQ(platform::run_popup_menu(machine(), sort_popup, 0, 0, 2), 2);
+  EXPECT_EQ(platform::run_popup_menu(machine(), sort_popup, 0, 0, PopupPlace::centred), 2);
   EXPECT_TRUE(highlighted(let_go_outside, "Recipe"));
   EXPECT_FALSE(steps_left());
 }
@@ -151,14 +152,14 @@ TEST_F(PopupMenu, AHeldButtonMovesTheHighlightAndLettingGoChooses) {
 TEST_F(PopupMenu, AClickOutsideDismissesItAndIsUsedUp) {
   const Framebuffer before = screen();
   then_click(5, 470);
-  EXPECT_LT(platform::run_popup_menu(machine(), sort_popup, 0, 0, 2), 1);
+  EXPECT_LT(platform::run_popup_menu(machine(), sort_popup, 0, 0, PopupPlace::centred), 1);
   EXPECT_EQ(difference(before, screen()), "");
   EXPECT_TRUE(machine().input.presses.empty());
 }
 
 TEST_F(PopupMenu, TitleOverTheItemsInTheColoursOfSlotTwo) {
   const Framebuffer before = screen();
-  const Framebuffer seen = look_at(sort_popup, 100, 50, 0);
+  const Framebuffer seen = look_at(sort_popup, 100, 50, PopupPlace::at_xy);
   const runtime::Rect area = changed_area(before, seen);
   EXPECT_EQ(area.left, 100);
   EXPECT_EQ(area.top, 70);  // y counts from the top of output window 0
@@ -184,7 +185,7 @@ TEST_F(PopupMenu, TitleOverTheItemsInTheColoursOfSlotTwo) {
 
 TEST_F(PopupMenu, WithSlotTwoUnsetItTakesTheColoursOfTheMenus) {
   set_slot(2, colour::black, colour::black);
-  const Framebuffer seen = look_at(sort_popup, 100, 50, 0);
+  const Framebuffer seen = look_at(sort_popup, 100, 50, PopupPlace::at_xy);
   const std::optional<Point> category = find_text(seen, "Category");
   ASSERT_TRUE(category);
   EXPECT_EQ(seen.at(category->x - 1, category->y), colour::magenta);  // slot 1: white on magenta
@@ -194,24 +195,26 @@ TEST_F(PopupMenu, WithSlotTwoUnsetItTakesTheColoursOfTheMenus) {
 TEST_F(PopupMenu, CentredWithModeTwoAndKeptOnTheScreen) {
   struct Case {
     runtime::ScreenMode mode;
-    int x, y, popup_mode;
+    int x, y;
+    PopupPlace place;
     int height_px;
   };
   const Case cases[] = {
-      {runtime::ScreenMode::graphics_640x480, 0, 0, 2, 16},
-      {runtime::ScreenMode::graphics_640x350, 0, 0, 2, 14},
-      {runtime::ScreenMode::graphics_640x480, 630, 450, 0, 16},
-      {runtime::ScreenMode::graphics_640x350, 630, 320, 0, 14},
+      {runtime::ScreenMode::graphics_640x480, 0, 0, PopupPlace::centred, 16},
+      {runtime::ScreenMode::graphics_640x350, 0, 0, PopupPlace::centred, 14},
+      {runtime::ScreenMode::graphics_640x480, 630, 450, PopupPlace::at_xy, 16},
+      {runtime::ScreenMode::graphics_640x350, 630, 320, PopupPlace::at_xy, 14},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("x " + std::to_string(c.x) + " y " + std::to_string(c.y) + " mode " +
-                 std::to_string(c.popup_mode) + ", " + std::to_string(c.height_px) + "-pixel text");
+    SCOPED_TRACE("x " + std::to_string(c.x) + " y " + std::to_string(c.y) +
+                 (c.place == PopupPlace::centred ? " centred, " : ", ") +
+                 std::to_string(c.height_px) + "-pixel text");
     use_mode(c.mode);
     const Framebuffer before = screen();
-    const Framebuffer seen = look_at(sort_popup, c.x, c.y, c.popup_mode);
+    const Framebuffer seen = look_at(sort_popup, c.x, c.y, c.place);
     EXPECT_EQ(difference(before, screen()), "");
     const runtime::Rect area = changed_area(before, seen);
-    if (c.popup_mode == 2) {
+    if (c.place == PopupPlace::centred) {
       EXPECT_NEAR(area.left + area.width / 2, seen.width() / 2, 1);
       EXPECT_NEAR(area.top + area.height / 2, seen.height() / 2, 1);
     } else {

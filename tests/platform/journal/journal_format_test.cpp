@@ -109,6 +109,13 @@ TEST(JournalFormat, NamesSayWhichFileAndStayShortEnough) {
   EXPECT_LE(name.size(), 255u);
   EXPECT_TRUE(name.ends_with("%kelmar.idx.journal"));
   EXPECT_NE(name, platform::journal::journal_name(other));
+  // A "%" of the path's own is never taken for a "/".
+  EXPECT_NE(platform::journal::journal_name("/home/a%b/kelmar.idx"),
+            platform::journal::journal_name("/home/a/b/kelmar.idx"));
+  EXPECT_NE(platform::journal::journal_name("/home/a%/b/kelmar.idx"),
+            platform::journal::journal_name("/home/a/%b/kelmar.idx"));
+  EXPECT_TRUE(
+      platform::journal::journal_name("/home/a%b/kelmar.idx").ends_with("%a%b%kelmar.idx.journal"));
 }
 
 }  // namespace

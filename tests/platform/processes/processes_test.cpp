@@ -166,10 +166,8 @@ TEST(Processes, AChildThatEndsLeavingOneBehindTakesItAlong) {
 
 int start_a_sleeper_and_wait_forever() {
   int error = 0;
-  platform::services::process_table(platform::machine())
-      .start_with_pipe("sh",
-                       {"sh", "-c", "echo $$ > sleeper.tmp; mv sleeper.tmp sleeper; exec sleep 30"},
-                       error);
+  platform::machine().state().processes.start_with_pipe(
+      "sh", {"sh", "-c", "echo $$ > sleeper.tmp; mv sleeper.tmp sleeper; exec sleep 30"}, error);
   while (!std::filesystem::exists("sleeper")) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }

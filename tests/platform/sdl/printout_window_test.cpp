@@ -22,7 +22,7 @@ runtime::PointerShape pointer_when_asked = runtime::PointerShape::arrow;
 
 bool cancel_when_asked() {
   ++questions;
-  pointer_when_asked = platform::services::pointer_state(machine()).shape;
+  pointer_when_asked = machine().state().pointer.shape;
   return true;
 }
 

@@ -1,11 +1,11 @@
-#include "platform/text/whole_number.h"
+#include "platform/whole_number.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
 
-namespace platform::text {
+namespace platform {
 namespace {
 
 struct NumberCase {
@@ -48,4 +48,4 @@ TEST(WholeNumber, ReadsTheWholeTextWithinTheRange) {
 }
 
 }  // namespace
-}  // namespace platform::text
+}  // namespace platform

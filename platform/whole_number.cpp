@@ -1,8 +1,8 @@
-#include "platform/text/whole_number.h"
+#include "platform/whole_number.h"
 
 #include <charconv>
 
-namespace platform::text {
+namespace platform {
 
 std::optional<std::int64_t> read_whole_number(std::string_view text, std::int64_t smallest,
                                               std::int64_t largest) {
@@ -13,4 +13,4 @@ std::optional<std::int64_t> read_whole_number(std::string_view text, std::int64_
   return value;
 }
 
-}  // namespace platform::text
+}  // namespace platform

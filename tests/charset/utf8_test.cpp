@@ -1,4 +1,4 @@
-#include "platform/text/utf8.h"
+#include "charset/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::text {
+namespace charset {
 namespace {
 
 // A decoded unit: the code point, or 0 for an invalid one, and its length in bytes.
@@ -107,4 +107,4 @@ TEST(Utf8, StepsLeftAndRightOverTheUnitsThatDecodingFinds) {
 }
 
 }  // namespace
-}  // namespace platform::text
+}  // namespace charset

@@ -1,4 +1,4 @@
-#include "platform/graphics/cp437.h"
+#include "charset/cp437.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -31,7 +31,7 @@ TEST(Cp437, PrintableBytesAgreeWithTheSystemCharmap) {
   if (charmap.empty()) GTEST_SKIP() << "no IBM437 charmap on this machine";
   for (int byte = 0x20; byte < 0x100; ++byte) {
     if (byte == 0x7F) continue;
-    EXPECT_EQ(platform::unicode_of_cp437(static_cast<std::uint8_t>(byte)), charmap.at(byte))
+    EXPECT_EQ(charset::unicode_of_cp437(static_cast<std::uint8_t>(byte)), charmap.at(byte))
         << "byte " << std::hex << byte;
   }
 }
@@ -42,15 +42,14 @@ TEST(Cp437, ControlBytesShowTheirPictures) {
       {0x14, 0x00B6}, {0x15, 0x00A7}, {0x1B, 0x2190}, {0x1F, 0x25BC}, {0x7F, 0x2302},
   };
   for (const auto& [byte, code_point] : cases) {
-    EXPECT_EQ(platform::unicode_of_cp437(byte), code_point) << "byte " << std::hex << int{byte};
+    EXPECT_EQ(charset::unicode_of_cp437(byte), code_point) << "byte " << std::hex << int{byte};
   }
 }
 
 TEST(Cp437, EveryByteComesBackFromItsCodePoint) {
   for (int byte = 0; byte < 256; ++byte) {
-    EXPECT_EQ(
-        platform::cp437_of_unicode(platform::unicode_of_cp437(static_cast<std::uint8_t>(byte))),
-        byte);
+    EXPECT_EQ(charset::cp437_of_unicode(charset::unicode_of_cp437(static_cast<std::uint8_t>(byte))),
+              byte);
   }
 }
 
@@ -61,7 +60,7 @@ TEST(Cp437, TypedCodePoints) {
       {0x4E00, -1},  {0x1F600, -1}, {0x00A0, 0xFF}, {U'·', 0xFA}, {U'∙', 0xF9},
   };
   for (const auto& [code_point, byte] : cases) {
-    EXPECT_EQ(platform::cp437_of_unicode(code_point), byte)
+    EXPECT_EQ(charset::cp437_of_unicode(code_point), byte)
         << "U+" << std::hex << static_cast<unsigned>(code_point);
   }
 }
