@@ -1,6 +1,7 @@
 # What `cmake --install` puts under the prefix, and the Debian package made of it by
 # `cpack -G DEB`. The program finds its help file and utilities from its own folder, by the
-# relative paths of this layout (platform/system/brought_files.cpp).
+# relative paths of this layout (platform/system/brought_files.cpp); the modules install
+# themselves beside the utilities (cmake/KelmarModules.cmake).
 
 install(TARGETS kelmar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES demo/kelmar.doc DESTINATION ${CMAKE_INSTALL_DATADIR}/kelmar)
@@ -38,7 +39,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The font of the PDF printouts, found through fontconfig when the program runs, and the window's
 # library, which is loaded only when a window opens and so is not seen among the linked ones.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libsdl2-2.0-0 (>= 2.0.18)")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")
+# The print service that the default queue and cups: targets print to; lp for |lp targets.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups, cups-client")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "index of where your recipes are printed")
 set(CPACK_PACKAGE_DESCRIPTION
   "Kelmar keeps an index of where your recipes are printed: for every recipe

@@ -1,9 +1,8 @@
 # Parts of the program built as modules of their own: shared objects with one entry point that
 # the program loads when their feature is first used (platform/system/modules.cpp), so that a
-# run maps only the libraries of what it uses. They are all written to one folder of the build,
-# KELMAR_MODULES_DIRECTORY, and installed in KELMAR_INSTALL_MODULES_DIR (lib/kelmar/).
-set(KELMAR_MODULES_DIRECTORY ${CMAKE_BINARY_DIR}/modules)
-set(KELMAR_INSTALL_MODULES_DIR lib/kelmar)
+# run maps only the libraries of what it uses. They lie beside the companion utilities, in
+# KELMAR_UTILITIES_DIRECTORY of the build and libexec/kelmar/ of the install, where the program
+# finds them as it finds the utilities it brings.
 
 # kelmar_module(NAME SOURCES... LIBS...): NAME.so, whose only exported symbol is its entry
 # point; what it needs from the libraries it links stays inside it.
@@ -13,10 +12,10 @@ function(kelmar_module name)
   add_library(${target} MODULE ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} PREFIX ""
-    LIBRARY_OUTPUT_DIRECTORY ${KELMAR_MODULES_DIRECTORY}
+    LIBRARY_OUTPUT_DIRECTORY ${KELMAR_UTILITIES_DIRECTORY}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
   kelmar_warnings(${target})
-  install(TARGETS ${target} LIBRARY DESTINATION ${KELMAR_INSTALL_MODULES_DIR}
+  install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/kelmar
     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endfunction()

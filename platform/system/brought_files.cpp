@@ -13,14 +13,12 @@ BroughtFiles brought_files_of(const std::string& executable) {
   auto [ends, _] =
       std::mismatch(build_tree.begin(), build_tree.end(), program.begin(), program.end());
   if (ends == build_tree.end()) {
-    return {KELMAR_BUILD_HELP_FILE, std::string(KELMAR_BUILD_TOOLS_DIRECTORY) + "/",
-            std::string(KELMAR_BUILD_MODULES_DIRECTORY) + "/"};
+    return {KELMAR_BUILD_HELP_FILE, std::string(KELMAR_BUILD_TOOLS_DIRECTORY) + "/"};
   }
   // Paths from the installed program's folder, so that a prefix may be moved whole.
   const fs::path beside = program.parent_path();
   return {(beside / KELMAR_INSTALLED_HELP_FILE).lexically_normal().string(),
-          (beside / KELMAR_INSTALLED_TOOLS_DIRECTORY).lexically_normal().string() + "/",
-          (beside / KELMAR_INSTALLED_MODULES_DIRECTORY).lexically_normal().string() + "/"};
+          (beside / KELMAR_INSTALLED_TOOLS_DIRECTORY).lexically_normal().string() + "/"};
 }
 
 BroughtFiles brought_files() {

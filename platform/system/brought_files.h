@@ -1,7 +1,7 @@
 #pragma once
-// Where the files that come with the program lie: the help file, the companion utilities and
-// the program's own modules, beside the installed program (share/kelmar/, libexec/kelmar/,
-// lib/kelmar/) or, for a program run from its build tree, in the repository and the build.
+// Where the files that come with the program lie: the help file, and the companion utilities
+// with the program's modules, beside the installed program (share/kelmar/, libexec/kelmar/) or,
+// for a program run from its build tree, in the repository and the build.
 
 #include <string>
 
@@ -10,7 +10,6 @@ namespace platform::system {
 struct BroughtFiles {
   std::string help_file;        // empty when there is none
   std::string tools_directory;  // ends in "/"; empty when there is none
-  std::string modules_directory;  // ends in "/"; empty when there is none
 };
 
 // For the program at `executable` (an absolute path, symbolic links resolved).

@@ -27,7 +27,7 @@ ModuleFile file_of(Module module) {
 }
 
 const std::string& modules_directory() {
-  static const std::string directory = brought_files().modules_directory;
+  static const std::string directory = brought_files().tools_directory;
   return directory;
 }
 

@@ -90,7 +90,7 @@ TEST_F(Installed, LaysOutTheProgramItsUtilitiesAndItsDesktopFiles) {
     files.push_back(std::string("libexec/kelmar/") + utility + ".exe");
   }
   for (const char* module : {"pdf_renderer", "print_service", "terminal"}) {
-    files.push_back(std::string("lib/kelmar/") + module + ".so");
+    files.push_back(std::string("libexec/kelmar/") + module + ".so");
   }
   for (int size : {16, 32, 48, 64, 128, 256}) {
     files.push_back("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +

@@ -23,7 +23,7 @@ fi
 package="${packages[0]}"
 depends="$(dpkg-deb -f "$package" Depends)"
 echo "Depends: $depends"
-for needed in libc6 libsdl2-2.0-0 libvterm0 libcairo2 fonts-dejavu-core; do
+for needed in libc6 libsdl2-2.0-0 libvterm0 libcairo2 libcups2 fonts-dejavu-core; do
   if ! grep -q "\\b$needed\\b" <<<"$depends"; then
     echo "Depends lacks $needed"
     exit 1
@@ -44,7 +44,7 @@ if [ "$("$scratch/root/usr/bin/kelmar" --version | head -n 1)" != "kelmar 3.3" ]
   echo "the packaged kelmar --version does not answer"
   exit 1
 fi
-# It finds its modules there too: a PDF printout loads the renderer from usr/lib/kelmar/.
+# It finds its modules there too: a PDF printout loads the renderer from usr/libexec/kelmar/.
 mkdir "$scratch/print"
 printf 'Apple pie                    Dessert          Grandma                     7\r\n' \
   >"$scratch/print/kelmar.idx"

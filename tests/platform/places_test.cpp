@@ -54,13 +54,11 @@ TEST(BroughtFiles, FromTheBuildTreeTheRepositoryElseBesideTheInstalledProgram) {
       platform::system::brought_files_of(std::string(KELMAR_BUILD_DIR) + "/app/kelmar");
   EXPECT_TRUE(std::filesystem::is_regular_file(built.help_file)) << built.help_file;
   EXPECT_EQ(built.tools_directory, std::string(KELMAR_BUILD_DIR) + "/utilities/");
-  EXPECT_EQ(built.modules_directory, std::string(KELMAR_BUILD_DIR) + "/modules/");
 
   platform::system::BroughtFiles installed =
       platform::system::brought_files_of("/opt/kelmar/bin/kelmar");
   EXPECT_EQ(installed.help_file, "/opt/kelmar/share/kelmar/kelmar.doc");
   EXPECT_EQ(installed.tools_directory, "/opt/kelmar/libexec/kelmar/");
-  EXPECT_EQ(installed.modules_directory, "/opt/kelmar/lib/kelmar/");
   // A folder whose name only starts like the build tree's is not in it.
   EXPECT_EQ(platform::system::brought_files_of(std::string(KELMAR_BUILD_DIR) + "-x/bin/kelmar")
                 .tools_directory,
