@@ -398,10 +398,12 @@ class Bytes {
   void shrink_to(std::size_t size) { size_ = size; }
   void assign(std::string_view bytes) {
     size_ = 0;
+    if (bytes.empty()) return;
     std::memcpy(room_for(bytes.size()), bytes.data(), bytes.size());
     size_ = bytes.size();
   }
   void erase_front(std::size_t count) {
+    if (count == 0) return;
     std::memmove(data_.get(), data_.get() + count, size_ - count);
     size_ -= count;
   }
@@ -671,6 +673,7 @@ class CsvFile {
 
 std::size_t TextInput::read(char* into, std::size_t room) {
   std::size_t taken = std::min(room, rest_.size());
+  if (taken == 0) return 0;
   std::memcpy(into, rest_.data(), taken);
   rest_.remove_prefix(taken);
   return taken;

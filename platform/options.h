@@ -31,6 +31,9 @@ struct Options {
   // How long a printer target may take no bytes, or a printer command run on after its
   // printout, before the printout fails (tests: a short one).
   std::chrono::milliseconds printer_limit{30'000};
+  // How long a headless run whose script is done goes on at most while a child keeps it busy
+  // with output (tests: a short one).
+  std::chrono::milliseconds longest_wait_after_script{5'000};
 
   // What the program brings with it, where it was installed or built; empty when nothing
   // (tests give their own).

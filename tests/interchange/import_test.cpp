@@ -200,4 +200,86 @@ TEST_F(CommandLine, ExportTellsOfALastLineWithoutALineEnd) {
   EXPECT_EQ(kelmar({"export", "whole.idx"}).error, "");
 }
 
+// ---- import --append
+
+class Appending : public CommandLine {
+ protected:
+  void SetUp() override {
+    CommandLine::SetUp();
+    // The index's last line has no line end: it is kept, and ended.
+    put(place_ / "r.idx",
+        index_of({record("Apple pie", "Dessert", "Book", 12)}) + record("Soup", "Soup", "Pot", 3));
+  }
+  const std::string index_before =
+      index_of({record("Apple pie", "Dessert", "Book", 12)}) + record("Soup", "Soup", "Pot", 3);
+};
+
+struct Shared {
+  const char* format;
+  std::string input;
+};
+
+TEST_F(Appending, TheRecordsTheIndexLacksAreAddedInTheInputsOrderFromEachFormat) {
+  const std::string json_row = "\"category\":\"Cakes\",\"source\":\"Book\",\"page\":99,";
+  const std::vector<Shared> inputs = {
+      {"csv", header + "Soup,Soup,Pot,3,false\r\nApple  PIE,Cakes,Book,99,false\r\n"
+                       "Stew,Meat,Pot,5,false\r\nStew,Meat,Pot,5,false\r\n"},
+      {"json",
+       "[{\"recipe\":\"Soup\",\"category\":\"Soup\",\"source\":\"Pot\",\"page\":3,"
+       "\"deleted\":false},\n{\"recipe\":\"Apple  PIE\"," +
+           json_row +
+           "\"deleted\":false},\n{\"recipe\":\"Stew\",\"category\":\"Meat\","
+           "\"source\":\"Pot\",\"page\":5,\"deleted\":false},\n{\"recipe\":\"Stew\","
+           "\"category\":\"Meat\",\"source\":\"Pot\",\"page\":5,\"deleted\":false}]"},
+      {"jsonl",
+       "{\"recipe\":\"Soup\",\"category\":\"Soup\",\"source\":\"Pot\",\"page\":3,"
+       "\"deleted\":false}\n{\"recipe\":\"Apple  PIE\"," +
+           json_row +
+           "\"deleted\":false}\n{\"recipe\":\"Stew\",\"category\":\"Meat\","
+           "\"source\":\"Pot\",\"page\":5,\"deleted\":false}\n{\"recipe\":\"Stew\","
+           "\"category\":\"Meat\",\"source\":\"Pot\",\"page\":5,\"deleted\":false}\n"}};
+  for (const Shared& shared : inputs) {
+    put(place_ / "r.idx", index_before);
+    const std::string in = std::string("shared.") + shared.format;
+    put(place_ / in, shared.input);
+    Ran ran = kelmar({"import", "--append", "--backup", in, "r.idx"});
+    EXPECT_EQ(ran.status, 0) << shared.format << ": " << ran.error;
+    EXPECT_EQ(ran.out, in + ": 3 records added, 2 of them likely duplicates\n"
+                            "kelmar dupes r.idx lists the likely duplicates\n")
+        << shared.format;
+    EXPECT_EQ(contents_of(place_ / "r.idx"),
+              index_of({record("Apple pie", "Dessert", "Book", 12),
+                        record("Soup", "Soup", "Pot", 3), record("Apple  PIE", "Cakes", "Book", 99),
+                        record("Stew", "Meat", "Pot", 5), record("Stew", "Meat", "Pot", 5)}))
+        << shared.format;
+    EXPECT_EQ(contents_of(place_ / "r.bak"), index_before) << shared.format;
+    fs::remove(place_ / "r.bak");
+    fs::remove(place_ / in);
+  }
+}
+
+TEST_F(Appending, NothingIsWrittenWhenTheInputIsRefusedOrAddsNothing) {
+  Ran refused = kelmar({"import", "--append", "-", "r.idx"},
+                       header + "New,b,c,1,false\r\n" + std::string(29, 'r') + ",b,c,,false\r\n");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.error,
+            "kelmar import: standard input:3: recipe is 29 characters long; its column holds 28\n"
+            "kelmar import: nothing written; r.idx is as it was\n");
+  EXPECT_EQ(refused.out, "");
+
+  Ran held = kelmar({"import", "--append", "-", "r.idx"}, header + "Soup,Soup,Pot,3,false\r\n");
+  EXPECT_EQ(held.status, 0) << held.error;
+  EXPECT_EQ(held.out,
+            "standard input: 0 records added\nr.idx holds every record already; it is as it was\n");
+
+  EXPECT_EQ(kelmar({"import", "--append", "--replace", "-", "r.idx"}, header).status, 2);
+  Ran missing = kelmar({"import", "--append", "-", "none.idx"}, header);
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.error.find("none.idx: No such file"), std::string::npos) << missing.error;
+  put(place_ / "in.csv", header);
+  EXPECT_EQ(kelmar({"import", "--append", "in.csv", "in.csv"}).status, 1);
+  EXPECT_EQ(contents_of(place_ / "r.idx"), index_before);
+  EXPECT_EQ(names_here(), (std::vector<std::string>{"in.csv", "r.idx"}));
+}
+
 }  // namespace
