@@ -76,7 +76,7 @@ bool Machine::look_for_input() {
     if (now - quiet_since >= headless_patience_us ||
         now - last_input_us_ >=
             std::chrono::microseconds(options.longest_wait_after_script).count()) {
-      throw RunEnded{0};
+      end_after_script();
     }
   }
   return came;
@@ -97,6 +97,15 @@ void Machine::end_if_requested() {
   if (!ending_) {
     ending_ = true;
     if (state_->system.end_request_handler != nullptr) state_->system.end_request_handler();
+  }
+  throw RunEnded{0};
+}
+
+void Machine::end_after_script() {
+  if (!ending_) {
+    ending_ = true;
+    void (*handler)() = state_->system.script_end_handler;
+    if (handler != nullptr && options.script_end == ScriptEnd::as_quit) handler();
   }
   throw RunEnded{0};
 }

@@ -17,6 +17,10 @@ namespace platform {
 
 class Machine;
 
+// How a headless run ends once its script is done: as the user's Quit does, or (tests) as a
+// crash would, leaving what is unsaved in its journal.
+enum class ScriptEnd { as_quit, as_crash };
+
 // The command line. Every option works with a window as well as headless.
 struct Options {
   bool headless = false;
@@ -47,6 +51,7 @@ struct Options {
   // run left it.
   std::function<void(const std::string& file, const Framebuffer& screen)> on_shot;
   std::function<void(const class Machine& machine)> on_run_end;
+  ScriptEnd script_end = ScriptEnd::as_quit;
 };
 
 enum class CommandLineAction {

@@ -199,13 +199,18 @@ std::string open_index_output(std::string_view path, std::string_view backup_pat
 
 void write_output(std::string_view bytes) {
   Output& out = output();
-  if (out.pending.size() + bytes.size() < output_block_bytes) {
+  // Large texts go as they are, after what waits; small ones wait to make a block.
+  constexpr std::size_t large_text_bytes = 64 << 10;
+  if (bytes.size() < large_text_bytes && out.pending.size() + bytes.size() < output_block_bytes) {
     out.pending.append(bytes);
     return;
   }
-  // A block or more: what waits goes first, then the bytes as they are.
   flush_output();
-  send(bytes);
+  if (bytes.size() < large_text_bytes) {
+    out.pending.append(bytes);
+  } else {
+    send(bytes);
+  }
 }
 
 std::string finish_output() {
