@@ -43,7 +43,8 @@ install(FILES ${compressed}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCD
 # A stripped install (the package's) strips as Debian does: the compiler's notes as well, which
 # tell nothing at run time.
 install(CODE "set(kelmar_objcopy \"${CMAKE_OBJCOPY}\")
-  set(kelmar_binaries ${CMAKE_INSTALL_BINDIR}/kelmar ${CMAKE_INSTALL_LIBEXECDIR}/kelmar/*.exe)")
+  set(kelmar_binaries ${CMAKE_INSTALL_BINDIR}/kelmar ${CMAKE_INSTALL_LIBEXECDIR}/kelmar/*.exe
+    ${CMAKE_INSTALL_LIBEXECDIR}/kelmar/*.so)")
 install(CODE [[
   if(CMAKE_INSTALL_DO_STRIP)
     foreach(pattern IN LISTS kelmar_binaries)
