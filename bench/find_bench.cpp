@@ -38,40 +38,19 @@ namespace fs = std::filesystem;
 
 // In no record: "Recipe number", the categories and "Cookbook" hold no "pie".
 constexpr const char* no_match_text = "pie";
-// Records whose number n gives (n * 7919) mod 1,000,000 below this hold "pie": as 7919 and
-// 1,000,000 share no factor, exactly this many of 1,000,000.
-constexpr std::int64_t pie_records = 75'596;
 constexpr std::int64_t ten_million_records = 10 * bench::million_records;
+
+using bench::Records;
 
 const fs::path& directory() {
   return bench::bench_directory("find");
 }
 
-bool holds_pie(std::int64_t number) {
-  return number * 7919 % bench::million_records < pie_records;
-}
-
-std::string pie_record_line(std::int64_t number) {
-  std::string line = bench::record_line(number);
-  if (holds_pie(number)) line.replace(0, 9, "Apple pie");
-  return line;
-}
-
-enum class Records { numbered, some_pies };
-
 std::string file_of(Records records, std::int64_t count) {
-  if (records == Records::numbered) {
-    std::string path = (directory() / ("numbered-" + std::to_string(count) + ".idx")).string();
-    bench::make_index_file(path, count);
-    return path;
-  }
-  std::string path = (directory() / "pies.idx").string();
-  if (!fs::exists(path)) {
-    std::ofstream out(path, std::ios::binary);
-    for (std::int64_t number = 0; number < count; ++number) {
-      out << pie_record_line(number) << "\r\n";
-    }
-  }
+  std::string path = (directory() / ((records == Records::numbered ? "numbered-" : "pies-") +
+                                     std::to_string(count) + ".idx"))
+                         .string();
+  bench::make_index_file(path, count, records);
   return path;
 }
 
