@@ -52,8 +52,7 @@ void make_index_file(const std::string& path, std::int64_t record_count, Records
   if (fs::exists(path)) return;
   std::ofstream out(path, std::ios::binary);
   for (std::int64_t number = 0; number < record_count; ++number) {
-    out << (records == Records::numbered ? record_line(number) : pie_record_line(number))
-        << "\r\n";
+    out << (records == Records::numbered ? record_line(number) : pie_record_line(number)) << "\r\n";
   }
 }
 
@@ -81,9 +80,9 @@ std::vector<char*> tool_environment(ToolLocale locale) {
   return environment;
 }
 
-}  // namespace
-
-std::int64_t run_tool(std::vector<std::string> arguments, ToolLocale locale, ToolOutput output) {
+// Runs the tool to its end; its resource use, by wait4.
+struct rusage run_for_usage(std::vector<std::string> arguments, ToolLocale locale,
+                            ToolOutput output) {
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -114,7 +113,23 @@ std::int64_t run_tool(std::vector<std::string> arguments, ToolLocale locale, Too
     std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
     std::exit(1);
   }
-  return usage.ru_maxrss;
+  return usage;
+}
+
+}  // namespace
+
+std::int64_t run_tool(std::vector<std::string> arguments, ToolLocale locale, ToolOutput output) {
+  return run_for_usage(std::move(arguments), locale, output).ru_maxrss;
+}
+
+ToolTimes tool_times(std::vector<std::string> arguments, ToolOutput output) {
+  struct rusage usage {};
+  const double wall_ms =
+      timed_ms([&] { usage = run_for_usage(std::move(arguments), ToolLocale::c_locale, output); });
+  auto ms_of = [](const struct timeval& time) {
+    return static_cast<double>(time.tv_sec) * 1000 + static_cast<double>(time.tv_usec) / 1000;
+  };
+  return {wall_ms, ms_of(usage.ru_utime) + ms_of(usage.ru_stime)};
 }
 
 double timed_tool(std::vector<std::string> arguments, ToolOutput output) {

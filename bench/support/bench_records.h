@@ -57,6 +57,13 @@ std::int64_t run_tool(std::vector<std::string> arguments, ToolLocale locale = To
 // The same, timed: the wall time from its start to its end, in milliseconds.
 double timed_tool(std::vector<std::string> arguments, ToolOutput output = ToolOutput::discarded);
 
+// The wall time and the processor time (user and system, of all its threads) of a tool's run.
+struct ToolTimes {
+  double wall_ms = 0;
+  double processor_ms = 0;
+};
+ToolTimes tool_times(std::vector<std::string> arguments, ToolOutput output = ToolOutput::discarded);
+
 // The command line of a tool run as an anchor, as a shell would take it.
 std::string anchor_command(const std::vector<std::string>& arguments);
 
