@@ -24,6 +24,7 @@
 
 #include "platform/files/file_service.h"
 #include "platform/journal/journal_format.h"
+#include "tests/app/store_at_each_change.h"
 #include "tests/platform/files/faulty_file_service.h"
 #include "tests/support/harness.h"
 #include "tests/support/records.h"
@@ -44,6 +45,7 @@ using testing_support::RunResult;
 using testing_support::ScratchDirectory;
 using testing_support::StateDirectory;
 using testing_support::StateFolderCalls;
+using testing_support::StoreAtEachChange;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kill_count = 50;
@@ -77,32 +79,6 @@ std::vector<std::string> session_steps() {
 }
 constexpr std::size_t session_changes = 10 + 3 * 4 + 1 + 1;
 
-// A file service that keeps the store as it is at each change the journal makes durable: the
-// bytes a Write would write then.
-class StoreAtEachChange : public PosixFileService {
- public:
-  std::vector<std::string> stores{first_index};
-
-  int open(const std::string& path, platform::files::OpenKind kind, unsigned bits,
-           int& handle) override {
-    int result = PosixFileService::open(path, kind, bits, handle);
-    if (result == 0 && path.find(".journal") != std::string::npos) journal_handles_.insert(handle);
-    return result;
-  }
-  int close(int handle) override {
-    journal_handles_.erase(handle);
-    return PosixFileService::close(handle);
-  }
-  int sync_data(int handle) override {
-    int result = PosixFileService::sync_data(handle);
-    if (journal_handles_.count(handle) != 0) stores.push_back(index_bytes(records_held()));
-    return result;
-  }
-
- private:
-  std::set<int> journal_handles_;
-};
-
 pid_t start_program(const fs::path& directory, const fs::path& script) {
   pid_t child = ::fork();
   if (child == 0) {
@@ -130,7 +106,7 @@ TEST(JournalCrash, AKilledRunIsRecoveredUpToItsLastJournaledChange) {
   directory.write("session.txt", script);
   directory.write("kelmar.idx", first_index);
 
-  StoreAtEachChange clean;
+  StoreAtEachChange clean(first_index);
   {
     StateDirectory state;
     InstalledFileService installed(clean);
