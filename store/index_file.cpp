@@ -99,6 +99,14 @@ void end_command() {
   runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
 }
 
+// The journal of the file just loaded begins once the status box is gone, so that its question
+// or its alert, if it has one, stands on the cleared work area; the command's end clears the
+// work area again after it.
+void begin_journal_after_load(const std::string& path) {
+  end_command();
+  begin_journal(path, Recovery::ask);
+}
+
 // Read of a name that is not there as a file: missing, or there but not readable as one (a
 // directory, say), which is an error of its own.
 void refuse_missing_file(const std::string& path) {
@@ -205,8 +213,7 @@ void read_index() {
     empty_store();
   } else {
     tell_of_cut_file();
-    end_command();
-    begin_journal(chosen, Recovery::ask);
+    begin_journal_after_load(chosen);
   }
   end_command();
 }
@@ -251,8 +258,7 @@ void reload_default_index() {
       tell_of_cut_file();
     }
   }
-  end_command();
-  begin_journal(path, Recovery::ask);
+  begin_journal_after_load(path);
   end_command();
 }
 
@@ -305,18 +311,17 @@ void write_index() {
   runtime::set_pointer_shape(runtime::PointerShape::busy);
   show_status_box("WRITing ... ", settings.browse_default);
   FileStatus status = save_index(chosen, backup_path);
-  // The file written holds every record now: none is left out of memory.
-  if (status.ok() && over_cut_file) records.cut_file.clear();
-  if (status.ok() && !backup_path.empty()) {
+  if (status.ok()) {
+    // The file written holds every record now: none is left out of memory.
+    if (over_cut_file) records.cut_file.clear();
     // One backup generation, as on DOS, where RECIPES.BAK and RECIPES.bak are one name. The
     // save is done either way; a former backup that cannot go stays beside the new one. The
     // new file may itself be such a variant (RECIPES.BAK backed up as RECIPES.bak): it stays.
-    runtime::delete_case_variants(backup_path, chosen);
-  }
-  // The store is now the file written: the journal of what it was goes, and that of the new
-  // file begins.
-  if (status.ok()) begin_journal(chosen, Recovery::keep_aside);
-  if (!status.ok()) {
+    if (!backup_path.empty()) runtime::delete_case_variants(backup_path, chosen);
+    // The store is now the file written: the journal of what it was goes, and that of the new
+    // file begins.
+    begin_journal(chosen, Recovery::keep_aside);
+  } else {
     // Nothing was saved, so the records in memory still differ from the disk as before.
     records.modified = was_modified;
     runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
