@@ -90,6 +90,18 @@ bool drop_of_the_rest_agreed(const std::string& path) {
   return answer == 1;
 }
 
+// Before a Write over the file the store was read from, when something else changed it since
+// (a copy that a sync tool brought, another program): whether the user lets the Write replace
+// it. Enter and Esc keep it.
+bool write_over_changed_file_agreed(std::string_view name) {
+  runtime::bell();
+  int answer = runtime::alert(runtime::Icon::question,
+                              settings.program_title + "||" + shown_name(runtime::to_upper(name)) +
+                                  " was changed on disk|since it was read. Write over it?",
+                              2, "_Write|_Cancel");
+  return answer == 1;
+}
+
 void show_status_box(std::string line1, std::string line2) {
   ui::show_status({std::move(line1), std::move(line2)}, ui::Panel::drawn);
 }
@@ -275,6 +287,11 @@ void write_index() {
   chosen = with_index_extension(chosen);
   name_current_file(chosen);
   std::string_view name = file_name_part(chosen);
+  if (runtime::index_on_disk(chosen) == runtime::IndexOnDisk::changed &&
+      !write_over_changed_file_agreed(name)) {
+    end_command();
+    return;
+  }
 
   KeepBackup keep_backup = KeepBackup::no;
   if (runtime::file_exists(chosen)) {
