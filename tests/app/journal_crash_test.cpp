@@ -26,6 +26,7 @@
 #include "platform/journal/journal_format.h"
 #include "tests/app/store_at_each_change.h"
 #include "tests/platform/files/faulty_file_service.h"
+#include "tests/support/call_ranges.h"
 #include "tests/support/harness.h"
 #include "tests/support/records.h"
 #include "tests/support/screen_text.h"
@@ -290,7 +291,9 @@ class JournalStepFaults : public PosixFileService {
   std::vector<std::string> names_;
 };
 
-TEST(JournalFaults, EveryCallOfTheJournalFailingLosesNothingAndIsToldOnce) {
+class JournalFaults : public testing::TestWithParam<testing_support::CallRange> {};
+
+TEST_P(JournalFaults, EveryCallOfTheJournalFailingLosesNothingAndIsToldOnce) {
   ScratchDirectory directory;
   // A shot where the warning would stand, and Enter, which closes it and rings the bell on
   // the menu bar otherwise, after the start and after every command.
@@ -312,13 +315,14 @@ TEST(JournalFaults, EveryCallOfTheJournalFailingLosesNothingAndIsToldOnce) {
   const std::string all_records = directory.read("out.idx");
   const int call_count = counting.calls();
   ASSERT_GT(call_count, static_cast<int>(session_changes) * 2);
+  const testing_support::CallRange range = GetParam();
   // Failures that cost the journal a change are told; a lock, a close, a leftover's removal
   // or a read of the index for its hash that fails costs nothing that must be told.
   const std::set<std::string> told = {"inspect",        "open", "write",          "sync_data",
                                       "make_directory", "link", "sync_directory", "rename"};
   for (auto persistence :
        {testing_support::Persistence::transient, testing_support::Persistence::persistent}) {
-    for (int k = 1; k <= call_count; ++k) {
+    for (int k = range.first; k <= std::min(range.last, call_count); ++k) {
       JournalStepFaults faulty;
       faulty.fail_at(k, persistence);
       RunResult run = run_session(faulty);
@@ -341,5 +345,9 @@ TEST(JournalFaults, EveryCallOfTheJournalFailingLosesNothingAndIsToldOnce) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shares, JournalFaults,
+                         testing::ValuesIn(testing_support::call_ranges(8, 8)),
+                         testing_support::call_range_name);
 
 }  // namespace
