@@ -1,6 +1,7 @@
 // The JSON and JSON Lines readers of import, on nlohmann-json's event parser.
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -213,6 +214,7 @@ class JsonRecords : public nlohmann::json_sax<nlohmann::json> {
   void start_record() {
     std::tie(record_line_, record_column_) = here();
     record_ = ImportedRecord{};
+    for (std::string& text : texts_) text.clear();
     seen_ = {};
     key_.reset();
     record_good_ = true;
@@ -221,7 +223,12 @@ class JsonRecords : public nlohmann::json_sax<nlohmann::json> {
   void end_record() {
     std::string missing = missing_keys(seen_);
     if (!missing.empty()) record_problem("a missing column: the record has no " + missing);
-    if (record_good_) builder_.add(record_, record_line_, record_column_);
+    if (!record_good_) return;
+    record_.recipe.utf8 = texts_[static_cast<std::size_t>(Key::recipe)];
+    record_.category.utf8 = texts_[static_cast<std::size_t>(Key::category)];
+    record_.source.utf8 = texts_[static_cast<std::size_t>(Key::source)];
+    record_.page_text.utf8 = texts_[static_cast<std::size_t>(Key::page)];
+    builder_.add(record_, record_line_, record_column_);
   }
 
   bool value(Value kind) {
@@ -253,11 +260,9 @@ class JsonRecords : public nlohmann::json_sax<nlohmann::json> {
   }
 
   void text_field(Value kind) {
-    std::string& field = *key_ == Key::recipe     ? record_.recipe.utf8
-                         : *key_ == Key::category ? record_.category.utf8
-                                                  : record_.source.utf8;
+    auto index = static_cast<std::size_t>(*key_);
     if (kind == Value::text) {
-      field.swap(text_value_);
+      texts_[index].swap(text_value_);
     } else if (kind != Value::null) {
       record_problem(std::string(key_names[static_cast<std::size_t>(*key_)]) + " is not a text");
     }
@@ -279,7 +284,7 @@ class JsonRecords : public nlohmann::json_sax<nlohmann::json> {
         break;
       case Value::text:
         record_.page_kind = PageKind::text;
-        record_.page_text.utf8.swap(text_value_);
+        texts_[static_cast<std::size_t>(Key::page)].swap(text_value_);
         break;
       case Value::fraction:
         record_problem("the page " + text_value_ + " is not a whole number from 1 to 999");
@@ -301,6 +306,8 @@ class JsonRecords : public nlohmann::json_sax<nlohmann::json> {
   std::optional<Key> key_;
   std::array<bool, key_count> seen_{};
   ImportedRecord record_;
+  // The texts of the record's keys, which record_ views.
+  std::array<std::string, key_count> texts_;
   bool record_good_ = true;
   std::size_t record_line_ = 0;
   std::size_t record_column_ = 0;
@@ -317,19 +324,41 @@ void read_json(std::string_view input, IndexBuilder& builder) {
   records.parse();
 }
 
-void read_json_lines(std::string_view input, IndexBuilder& builder) {
-  input = without_byte_order_mark(input);
+// Read a line at a time: only the line being read is held.
+void read_json_lines(InputBlocks& input, IndexBuilder& builder) {
+  constexpr std::size_t block_bytes = 1 << 20;
+  std::string pending;
   std::size_t line = 0;
-  std::size_t from = 0;
-  while (from < input.size()) {
-    std::size_t end = input.find('\n', from);
-    if (end == std::string_view::npos) end = input.size();
-    std::string_view text = input.substr(from, end - from);
+  bool at_start = true;
+  auto take_line = [&](std::string_view text) {
     ++line;
-    from = end + 1;
-    if (text.find_first_not_of(" \t\r") == std::string_view::npos) continue;
+    if (text.find_first_not_of(" \t\r") == std::string_view::npos) return;
     JsonRecords records(builder, text, line, Shape::one_record);
     records.parse();
+  };
+  for (;;) {
+    std::size_t used = pending.size();
+    pending.resize(used + block_bytes);
+    std::size_t got = input.read(pending.data() + used, block_bytes);
+    pending.resize(used + got);
+    // Enough for a byte order mark.
+    if (at_start && (pending.size() >= 3 || got == 0)) {
+      pending.erase(0, pending.size() - without_byte_order_mark(pending).size());
+      at_start = false;
+    }
+    if (at_start) continue;
+    std::string_view text = pending;
+    std::size_t from = 0;
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos;
+         end = text.find('\n', from)) {
+      take_line(text.substr(from, end - from));
+      from = end + 1;
+    }
+    if (got == 0) {
+      if (from < text.size()) take_line(text.substr(from));
+      return;
+    }
+    pending.erase(0, from);
   }
 }
 

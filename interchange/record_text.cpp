@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "charset/conversion.h"
@@ -268,7 +269,8 @@ std::string page_column(const ImportedRecord& record, std::string& error) {
   if (record.page_kind == PageKind::none) return column;
   if (record.page_kind == PageKind::text) {
     if (record.page_text.cut_characters > 0) {
-      error = "the page \"" + record.page_text.utf8 + "...\" is not a whole number from 1 to 999";
+      error = "the page \"" + std::string(record.page_text.utf8) +
+              "...\" is not a whole number from 1 to 999";
       return "";
     }
     std::string text;
@@ -288,7 +290,8 @@ std::string page_column(const ImportedRecord& record, std::string& error) {
     std::string_view digits = std::string_view(text).substr(first, last + 1 - first);
     if (!has_digit || digits.find_first_not_of("0123456789") != std::string_view::npos ||
         digits.size() > 3) {
-      error = "the page \"" + record.page_text.utf8 + "\" is not a whole number from 1 to 999";
+      error = "the page \"" + std::string(record.page_text.utf8) +
+              "\" is not a whole number from 1 to 999";
       return "";
     }
     number = 0;
@@ -304,7 +307,73 @@ std::string page_column(const ImportedRecord& record, std::string& error) {
 
 }  // namespace
 
+namespace {
+
+// The page column of the common page: none, a number from 1 to 999, or its one to three digits
+// without a leading zero. False for any other, which the full rules take.
+bool plain_page_column(const ImportedRecord& record, std::array<char, 3>& column) {
+  switch (record.page_kind) {
+    case PageKind::none:
+      column = {' ', ' ', ' '};
+      return true;
+    case PageKind::number:
+      if (record.page_number < 1 || record.page_number > 999) return false;
+      column = page_column_of(static_cast<int>(record.page_number));
+      return true;
+    case PageKind::text:
+      break;
+  }
+  std::string_view digits = record.page_text.utf8;
+  if (record.page_text.cut_characters > 0 || digits.empty() || digits.size() > 3 ||
+      digits[0] == '0' || !std::all_of(digits.begin(), digits.end(), is_digit)) {
+    return false;
+  }
+  column = {' ', ' ', ' '};
+  std::copy(digits.begin(), digits.end(),
+            column.end() - static_cast<std::ptrdiff_t>(digits.size()));
+  return true;
+}
+
+}  // namespace
+
+bool IndexBuilder::add_plain(const ImportedRecord& record) {
+  std::array<char, 3> page{};
+  if (!plain_page_column(record, page)) return false;
+  struct Part {
+    const ImportedText& text;
+    Field field;
+  };
+  const std::array<Part, 3> parts = {Part{record.recipe, recipe_column(record.deleted)},
+                                     Part{record.category, category_field},
+                                     Part{record.source, source_field}};
+  for (const Part& part : parts) {
+    std::string_view text = part.text.utf8;
+    if (part.text.cut_characters > 0 || text.size() > static_cast<std::size_t>(part.field.width) ||
+        !is_plain_ascii(text)) {
+      return false;
+    }
+  }
+  const std::size_t start = index_.size();
+  index_.resize(start + static_cast<std::size_t>(store::record_length), ' ');
+  char* out = index_.data() + start;
+  if (record.deleted) out[0] = static_cast<char>(deleted_mark);
+  for (const Part& part : parts) {
+    std::memcpy(out + part.field.first_column - 1, part.text.utf8.data(), part.text.utf8.size());
+  }
+  std::memcpy(out + page_field.first_column - 1, page.data(), page.size());
+  index_.append("\r\n");
+  return true;
+}
+
 void IndexBuilder::add(const ImportedRecord& record, std::size_t line, std::size_t column) {
+  // Lines handed on go in pieces of about this size.
+  constexpr std::size_t handed_on_bytes = 1 << 20;
+  if (take_ && index_.size() >= handed_on_bytes) close_piece();
+  // Most records take the short way; the full rules name what is wrong with the others.
+  if (problem_count_ == 0 && add_plain(record)) {
+    ++records_;
+    return;
+  }
   messages_.clear();
   line_.assign(static_cast<std::size_t>(store::record_length), ' ');
   struct Part {
@@ -374,7 +443,13 @@ const std::vector<std::string>& IndexBuilder::index_pieces() {
 }
 
 void IndexBuilder::close_piece() {
-  if (!index_.empty()) keep_piece(std::move(index_));
+  if (index_.empty()) return;
+  if (take_) {
+    take_(index_);
+    index_.clear();
+    return;
+  }
+  pieces_.push_back(std::move(index_));
   index_ = std::string();
 }
 
@@ -396,7 +471,20 @@ void IndexBuilder::append(IndexBuilder&& part, std::size_t line_offset) {
   records_ += part.records_;
   if (problem_count_ > 0) return;
   for (std::string& piece : part.pieces_) keep_piece(std::move(piece));
+  // Pieces handed on leave the part its room, for the lines of the next part it is used for.
+  if (take_ && !part.pieces_.empty()) {
+    part.index_.swap(part.pieces_.front());
+    part.index_.clear();
+  }
   part.pieces_.clear();
+}
+
+void IndexBuilder::start_again() {
+  index_.clear();
+  pieces_.clear();
+  problems_.clear();
+  problem_count_ = 0;
+  records_ = 0;
 }
 
 }  // namespace interchange

@@ -142,6 +142,15 @@ std::string read_input(char* into, std::size_t room, std::size_t& got) {
   return failed == 0 ? "" : files::error_text(failed);
 }
 
+std::size_t input_size_bytes() {
+  files::FileInfo info;
+  if (files::file_service().inspect_handle(input_handle(), info) != 0 ||
+      info.kind != files::FileKind::regular || info.size_bytes < 0) {
+    return 0;
+  }
+  return static_cast<std::size_t>(info.size_bytes);
+}
+
 void close_input() {
   if (input_handle() != STDIN_FILENO && input_handle() >= 0) {
     files::file_service().close(input_handle());
@@ -199,13 +208,18 @@ std::string open_index_output(std::string_view path, std::string_view backup_pat
 
 void write_output(std::string_view bytes) {
   Output& out = output();
-  if (out.pending.size() + bytes.size() < output_block_bytes) {
+  // Large texts go as they are, after what waits; small ones wait to make a block.
+  constexpr std::size_t large_text_bytes = 64 << 10;
+  if (bytes.size() < large_text_bytes && out.pending.size() + bytes.size() < output_block_bytes) {
     out.pending.append(bytes);
     return;
   }
-  // A block or more: what waits goes first, then the bytes as they are.
   flush_output();
-  send(bytes);
+  if (bytes.size() < large_text_bytes) {
+    out.pending.append(bytes);
+  } else {
+    send(bytes);
+  }
 }
 
 std::string finish_output() {

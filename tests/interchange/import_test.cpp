@@ -35,14 +35,15 @@ constexpr bool memory_is_the_programs = true;
 TEST_F(CommandLine, AFieldLongerThanAnyColumnIsRefusedAsItIsReadWithoutBeingHeld) {
   const std::size_t line_feeds = 20 << 20;
   {
-    // A quoted recipe of 60 MiB over 20 million lines, then a category of 30 MiB on one line.
-    std::string csv = header + "a,b,c,1,false\r\n\"";
+    // After rows enough for several parts, a quoted recipe of 60 MiB over 20 million lines,
+    // then a category of 30 MiB on one line.
+    std::string csv = header + numbered_rows(0, 99999) + "a,b,c,1,false\r\n\"";
     for (std::size_t line = 0; line < line_feeds; ++line) csv += "x,\n";
     csv += "\",b,c,1,false\r\nd," + std::string(30 << 20, 'e') + ",f,2,false\r\n";
     csv += numbered_rows(0, 3) + "g,h,i,1000,false\r\n";
     put(place_ / "huge.csv", csv);
   }
-  const std::size_t after_field = 3 + line_feeds + 1;
+  const std::size_t after_field = 100002 + line_feeds + 1;
   for (const char* command :
        {"exec kelmar import huge.csv huge.idx", "exec kelmar import - huge.idx < huge.csv"}) {
     Ran ran = run({"sh", "-c", command});
@@ -50,7 +51,7 @@ TEST_F(CommandLine, AFieldLongerThanAnyColumnIsRefusedAsItIsReadWithoutBeingHeld
         std::string(command).find('<') != std::string::npos ? "standard input" : "huge.csv";
     EXPECT_EQ(ran.status, 1) << ran.error;
     EXPECT_EQ(ran.error, "kelmar import: " + shown +
-                             ":3: recipe is 62914560 characters long; its column holds 28\n"
+                             ":100002: recipe is 62914560 characters long; its column holds 28\n"
                              "kelmar import: " +
                              shown + ":" + std::to_string(after_field) +
                              ": category is 31457280 characters long; its column holds 16\n"
@@ -65,14 +66,25 @@ TEST_F(CommandLine, AFieldLongerThanAnyColumnIsRefusedAsItIsReadWithoutBeingHeld
   }
 }
 
-TEST_F(CommandLine, AnImportHoldsAtMostTwiceTheIndexItWrites) {
-  put(place_ / "many.csv", header + numbered_rows(0, 1000000));
+TEST_F(CommandLine, AnImportHoldsAtMostTwiceTheIndexItWritesInEachFormat) {
+  put(place_ / "many.csv", header + numbered_rows(0, 500000));
   Ran ran = kelmar({"import", "many.csv", "many.idx"});
   ASSERT_EQ(ran.status, 0) << ran.error;
-  const auto index_kib = static_cast<long>(fs::file_size(place_ / "many.idx") / 1024);
-  EXPECT_EQ(index_kib, 77000000 / 1024);
+  const std::string index = contents_of(place_ / "many.idx");
+  const auto index_kib = static_cast<long>(index.size() / 1024);
+  EXPECT_EQ(index.size(), 77u * 500000);
   if (memory_is_the_programs) {
     EXPECT_LT(ran.peak_kib, 2 * index_kib);
+  }
+  for (const char* in : {"many.jsonl", "many.json"}) {
+    ASSERT_EQ(kelmar({"export", "many.idx", in}).status, 0);
+    Ran again = kelmar({"import", "--replace", in, "many.idx"});
+    EXPECT_EQ(again.status, 0) << again.error;
+    EXPECT_TRUE(contents_of(place_ / "many.idx") == index) << in;
+    if (memory_is_the_programs) {
+      EXPECT_LT(again.peak_kib, 2 * index_kib) << in;
+    }
+    fs::remove(place_ / in);
   }
 }
 
