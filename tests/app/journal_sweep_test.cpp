@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -51,6 +52,14 @@ const std::string session =
     "key Enter\nkey Enter\nkey n\n" + "key Alt+C\nkey y\nkey Alt+I\nkey y\n" +
     typed("Ccc new").substr(10);
 constexpr std::size_t session_changes = 2 + 1 + 4 + 1 + 1;
+
+// Under the sanitizers the program runs many times slower: there one call in four is swept,
+// and the plain build sweeps every one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t sweep_step = 4;
+#else
+constexpr std::size_t sweep_step = 1;
+#endif
 
 const char* const recover_and_write = "key y\nkey Space\nkey Alt+W\ntype out\nkey Enter\n";
 const char* const start_and_close = "key Enter\nkey Space\n";
@@ -119,6 +128,18 @@ struct Place {
   }
 };
 
+// Whether a trace of links and renames shows the journal taking its name.
+bool journal_was_made(const fs::path& trace) {
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(".journal.new-") != std::string::npos &&
+        line.find("\", \"") != std::string::npos && line.ends_with(" = 0")) {
+      return true;
+    }
+  }
+  return false;
+}
+
 struct Slice {
   int number;
   int of;
@@ -164,13 +185,6 @@ TEST_P(JournalSweep, AKillAtEverySystemCallLosesNothingInTheSameFileOrAChangedOn
   std::vector<SweepPoint> points =
       testing_support::sweep_points(root / "trace", (traced.state / "kelmar").string());
   ASSERT_GT(points.size(), 50u);
-  // Up to this call no journal is there; after it, until the run ends it, one is.
-  auto born = std::find_if(points.begin(), points.end(), [](const SweepPoint& point) {
-    return (point.name == "link" || point.name == "rename") &&
-           point.line.find(".journal.new-") != std::string::npos;
-  });
-  ASSERT_NE(born, points.end());
-  const std::size_t journal_made_at = static_cast<std::size_t>(born - points.begin());
   const std::size_t first =
       points.size() * static_cast<std::size_t>(slice.number) / static_cast<std::size_t>(slice.of);
   const std::size_t last = points.size() * static_cast<std::size_t>(slice.number + 1) /
@@ -178,16 +192,21 @@ TEST_P(JournalSweep, AKillAtEverySystemCallLosesNothingInTheSameFileOrAChangedOn
 
   std::vector<std::string> failures(points.size());
   std::atomic<int> kills{0};
-  std::atomic<std::size_t> next{first};
+  std::atomic<std::size_t> next{0};
   auto work = [&](int worker) {
     Place place{root / ("run" + std::to_string(worker)),
                 root / ("run" + std::to_string(worker) + "-state")};
     fs::path kept = root / ("run" + std::to_string(worker) + "-kept");
-    for (std::size_t index; (index = next++) < last;) {
+    for (std::size_t index; (index = first + sweep_step * next++) < last;) {
       const SweepPoint& point = points[index];
       place.lay_out();
-      int status = run_quietly(testing_support::killed_at(strace, point, program("session.txt")),
+      // The killed run's links and renames tell whether its journal was made before the kill
+      // (a count of memory calls, say, may differ a little from the traced run's).
+      const fs::path killed_trace = root / ("run" + std::to_string(worker) + "-trace");
+      int status = run_quietly(testing_support::killed_at(strace, point, program("session.txt"), {},
+                                                          {"link", "rename"}, killed_trace),
                                place.directory, place.environment());
+      const bool journal_made = journal_was_made(killed_trace);
       if (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + 9)) ++kills;
       const bool journal_there = fs::exists(place.journal());
       const std::size_t journaled = place.changes_journaled();
@@ -204,7 +223,7 @@ TEST_P(JournalSweep, AKillAtEverySystemCallLosesNothingInTheSameFileOrAChangedOn
         fault << " recovered " << lines_of(recovered).size() << " records, not the "
               << lines_of(expected).size() << " of change " << journaled << ";";
       }
-      if (!journal_there && index > journal_made_at &&
+      if (!journal_there && journal_made &&
           std::none_of(copies_left.begin(), copies_left.end(), [&](const std::string& name) {
             return place.rescued_bytes(name) == whole_session;
           })) {
@@ -241,7 +260,7 @@ TEST_P(JournalSweep, AKillAtEverySystemCallLosesNothingInTheSameFileOrAChangedOn
 
   for (const std::string& failure : failures) EXPECT_TRUE(failure.empty()) << failure;
   // The kills land: each sweep point is a call the run makes.
-  EXPECT_GT(kills, static_cast<int>((last - first) * 9 / 10));
+  EXPECT_GT(kills, static_cast<int>((last - first) / sweep_step * 9 / 10));
   std::cout << "calls " << first << " to " << last << " of " << points.size() << " swept, " << kills
             << " kills landed\n";
   fs::remove_all(root);

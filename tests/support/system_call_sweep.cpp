@@ -53,7 +53,8 @@ int run_quietly(const std::vector<std::string>& words, const fs::path& directory
     ::execv(arguments[0], arguments.data());
     ::_exit(127);
   }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  // Far beyond a run's few seconds, even under the sanitizers on a busy machine.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int status = 0;
   while (::waitpid(child, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
@@ -117,11 +118,15 @@ std::vector<std::string> traced(const std::string& strace, const fs::path& trace
 
 std::vector<std::string> killed_at(const std::string& strace, const SweepPoint& point,
                                    const std::vector<std::string>& program,
-                                   const std::vector<InjectedFault>& faults) {
+                                   const std::vector<InjectedFault>& faults,
+                                   const std::vector<std::string>& also_traced,
+                                   const fs::path& trace) {
   // Only the calls that matter are traced, which keeps the run near its normal speed.
   std::string calls = point.name;
   for (const InjectedFault& fault : faults) calls += "," + fault.call;
-  std::vector<std::string> words = {strace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + calls};
+  for (const std::string& call : also_traced) calls += "," + call;
+  std::vector<std::string> words = {strace,         "-f", "-qq",           "-o",
+                                    trace.string(), "-e", "trace=" + calls};
   add_faults(words, faults);
   words.push_back("-e");
   words.push_back("inject=" + point.name + ":signal=SIGKILL:when=" + std::to_string(point.nth));

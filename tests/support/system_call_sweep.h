@@ -20,7 +20,7 @@ std::string why_strace_cannot_trace(const std::string& strace,
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // Runs a program in `directory` with those environment variables set and its output thrown
-// away; the wait status, or -1 when it had not ended after 30 seconds (it is then killed).
+// away; the wait status, or -1 when it had not ended after 60 seconds (it is then killed).
 int run_quietly(const std::vector<std::string>& words, const std::filesystem::path& directory,
                 const Environment& environment = {});
 
@@ -46,9 +46,12 @@ std::vector<std::string> traced(const std::string& strace, const std::filesystem
                                 const std::vector<std::string>& program,
                                 const std::vector<InjectedFault>& faults = {});
 
-// The words that run `program` under strace, killed at the entry of the point's call.
+// The words that run `program` under strace, killed at the entry of the point's call; the
+// calls `also_traced` go to `trace` with it, so that a test sees which of them came before.
 std::vector<std::string> killed_at(const std::string& strace, const SweepPoint& point,
                                    const std::vector<std::string>& program,
-                                   const std::vector<InjectedFault>& faults = {});
+                                   const std::vector<InjectedFault>& faults = {},
+                                   const std::vector<std::string>& also_traced = {},
+                                   const std::filesystem::path& trace = "/dev/null");
 
 }  // namespace testing_support
