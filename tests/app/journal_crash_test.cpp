@@ -115,10 +115,8 @@ TEST(JournalCrash, AKilledRunIsRecoveredUpToItsLastJournaledChange) {
   }
   ASSERT_EQ(clean.stores.size(), session_changes + 1);
 
-  // The session in the real program, for the span the kills are spread over: from a little
-  // before its first change, once its start is done, to a little after its last. The journal's
-  // size tells when each change lands; of three runs the middle span is taken, so that one run
-  // slowed by a loaded machine does not put every kill past the end.
+  // The session in the real program, for the time between two changes: the journal's size
+  // tells when each change lands; of three runs the middle one is taken.
   struct Span {
     Clock::duration first_change{};
     Clock::duration last_change{};
@@ -157,31 +155,44 @@ TEST(JournalCrash, AKilledRunIsRecoveredUpToItsLastJournaledChange) {
   for (int run = 0; run < 3; ++run) spans.push_back(time_session());
   std::sort(spans.begin(), spans.end(),
             [](const Span& a, const Span& b) { return a.last_change < b.last_change; });
-  const Clock::duration first_change = spans[1].first_change;
-  const Clock::duration whole = spans[1].last_change + spans[1].last_change / 8;
+  const Clock::duration gap =
+      (spans[1].last_change - spans[1].first_change) / static_cast<int>(session_changes - 1);
 
+  // Each kill comes at a random moment after a chosen change has landed, within about the time
+  // to the next one: wherever a busy machine puts the session in time, the kills fall all over
+  // it, from before its first change to past its last.
   std::random_device seed_source;
   const unsigned seed = seed_source();
   std::mt19937 random(seed);
   auto in_us = [](Clock::duration duration) {
     return std::chrono::duration_cast<std::chrono::microseconds>(duration).count();
   };
-  std::uniform_int_distribution<std::int64_t> moment(in_us(first_change) * 3 / 4, in_us(whole));
+  std::uniform_int_distribution<std::size_t> after_change(0, session_changes);
+  std::uniform_int_distribution<std::int64_t> moment(0, std::max<std::int64_t>(in_us(gap), 1));
   std::map<std::size_t, int> kills_after;
   for (int kill = 0; kill < kill_count; ++kill) {
     StateDirectory state;
     fs::remove(directory.path() / "out.idx");
-    std::int64_t delay_us = moment(random);
+    const std::size_t landed = after_change(random);
+    const std::int64_t delay_us = moment(random);
     pid_t child = start_program(directory.path(), directory.path() / "session.txt");
-    std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+    bool ended = false;
+    while (!ended && changes_journaled(state, directory.path() / "kelmar.idx") < landed &&
+           Clock::now() < deadline) {
+      ended = ::waitpid(child, nullptr, WNOHANG) != 0;
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    if (!ended) {
+      std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+    }
     std::size_t journaled = changes_journaled(state, directory.path() / "kelmar.idx");
     ++kills_after[journaled];
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill) + " after " +
-                 std::to_string(delay_us) + " us, " + std::to_string(journaled) +
-                 " changes journaled");
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill) + " " +
+                 std::to_string(delay_us) + " us after change " + std::to_string(landed) + ", " +
+                 std::to_string(journaled) + " changes journaled");
     ASSERT_LE(journaled, session_changes);
     EXPECT_EQ(directory.read("kelmar.idx"), first_index);
     run_kelmar(recover_and_write);
