@@ -200,6 +200,13 @@ void RecordWriter::add(std::string_view line) {
   ++written_;
 }
 
+void RecordWriter::follow_with(std::size_t later_records) {
+  if (later_records == 0) return;
+  // The later writer's first record began the array; here it follows others.
+  if (format_ == Format::json && written_ > 0) out_.push_back(',');
+  written_ += later_records;
+}
+
 void RecordWriter::end() {
   if (format_ == Format::json) out_.append(written_ == 0 ? "]\n" : "\n]\n");
 }
@@ -366,6 +373,9 @@ bool IndexBuilder::add_plain(const ImportedRecord& record) {
 }
 
 void IndexBuilder::add(const ImportedRecord& record, std::size_t line, std::size_t column) {
+  // Lines handed on go in pieces of about this size.
+  constexpr std::size_t handed_on_bytes = 1 << 20;
+  if (take_ && index_.size() >= handed_on_bytes) close_piece();
   // Most records take the short way; the full rules name what is wrong with the others.
   if (problem_count_ == 0 && add_plain(record)) {
     ++records_;
@@ -440,7 +450,13 @@ const std::vector<std::string>& IndexBuilder::index_pieces() {
 }
 
 void IndexBuilder::close_piece() {
-  if (!index_.empty()) keep_piece(std::move(index_));
+  if (index_.empty()) return;
+  if (take_) {
+    take_(index_);
+    index_.clear();
+    return;
+  }
+  pieces_.push_back(std::move(index_));
   index_ = std::string();
 }
 

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <ctime>
 #include <new>
 #include <string>
 
@@ -111,6 +114,27 @@ std::string read_whole_input(std::string_view path, std::string& bytes) {
   return error;
 }
 
+std::string today_text() {
+  std::time_t now = std::time(nullptr);
+  bool given_time = false;
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+    std::string_view given = epoch;
+    long long seconds = 0;
+    auto [end, error] = std::from_chars(given.data(), given.data() + given.size(), seconds);
+    if (error == std::errc() && end == given.data() + given.size() && !given.empty()) {
+      now = static_cast<std::time_t>(seconds);
+      given_time = true;
+    }
+  }
+  // A time given for reproducible output is read in UTC, as its convention has it.
+  std::tm calendar{};
+  std::tm* made = given_time ? ::gmtime_r(&now, &calendar) : ::localtime_r(&now, &calendar);
+  if (made == nullptr) return "";
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &calendar);
+  return text;
+}
+
 namespace {
 
 int& input_handle() {
@@ -140,6 +164,15 @@ std::string read_input(char* into, std::size_t room, std::size_t& got) {
   got = 0;
   int failed = files::file_service().read(input_handle(), into, room, got);
   return failed == 0 ? "" : files::error_text(failed);
+}
+
+std::size_t input_size_bytes() {
+  files::FileInfo info;
+  if (files::file_service().inspect_handle(input_handle(), info) != 0 ||
+      info.kind != files::FileKind::regular || info.size_bytes < 0) {
+    return 0;
+  }
+  return static_cast<std::size_t>(info.size_bytes);
 }
 
 void close_input() {
