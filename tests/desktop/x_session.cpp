@@ -130,7 +130,10 @@ WindowRun::WindowRun(const VirtualDisplay& display, const std::filesystem::path&
       "XDG_STATE_HOME=" + (home / ".local/state").string(),
       "LANG=C.UTF-8",
   };
-  if (const char* path = std::getenv("PATH")) environment.push_back(std::string("PATH=") + path);
+  // The sanitizers' settings, for a program built with them as the test is.
+  for (const char* name : {"PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+  }
   std::vector<std::string> words = {KELMAR_BINARY};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
