@@ -1,7 +1,10 @@
 // Start-up as whole processes, in paired runs next to programs that do nothing more than start
-// (ours, then theirs, again and again; the medians are shown):
-//   - a headless run (`kelmar --headless --script EMPTY`, which starts, draws its first screen
-//     and ends) next to a program doing nothing, linked to the same libraries as Kelmar but SDL;
+// (ours and theirs one right after the other, again and again, the first taking turns; the
+// medians and the spread of the pairs' ratios are shown):
+//   - `kelmar --version`, `kelmar find` on an index of 10 records and a headless run
+//     (`kelmar --headless --script EMPTY`, which starts, draws its first screen and ends), each
+//     next to a plain C++ hello world; a start takes about a millisecond, so each figure is the
+//     time a start takes in a row of 20;
 //   - the window's first picture (kelmar_first_picture, SDL's dummy driver unless
 //     SDL_VIDEODRIVER says otherwise) next to the least SDL program that shows one picture,
 //     and next to the same start-up with SDL linked to the program as it was before.
@@ -18,6 +21,26 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int starts_in_a_row = 20;
+
+// The milliseconds one start of the program takes, in a row of starts.
+double per_start_ms(const std::vector<std::string>& program) {
+  return bench::timed_ms([&] {
+           for (int start = 0; start < starts_in_a_row; ++start) bench::run_tool(program);
+         }) /
+         starts_in_a_row;
+}
+
+void compare_starts(const std::string& what, const std::vector<std::string>& ours,
+                    const std::string& goal, int runs) {
+  const std::vector<std::string> hello = {KELMAR_HELLO};
+  bench::print_figure(
+      what,
+      bench::paired_medians(
+          runs, [&] { return per_start_ms(ours); }, [&] { return per_start_ms(hello); }),
+      "bench/kelmar_hello (a plain C++ hello world, a start in a row of 20)", goal);
+}
 
 void compare(const std::string& what, const std::vector<std::string>& ours,
              const std::vector<std::string>& anchor, const std::string& anchor_shown,
@@ -36,11 +59,14 @@ int main() {
   const fs::path& directory = bench::bench_directory("startup");
   const std::string script = (directory / "empty.script").string();
   std::ofstream{script};
+  const std::string index = (directory / "ten.idx").string();
+  bench::make_index_file(index, 10);
   fs::current_path(directory);
-  compare("start-up of a headless run, to its end",
-          {KELMAR_PROGRAM, "--headless", "--script", script}, {KELMAR_HELLO_SAME_LIBRARIES},
-          "bench/kelmar_hello_same_libraries (main returning 0; Kelmar's libraries but SDL)", "1.5",
-          runs);
+  compare_starts("start-up: kelmar --version", {KELMAR_PROGRAM, "--version"}, "2.0", runs);
+  compare_starts("start-up: kelmar find on an index of 10 records",
+                 {KELMAR_PROGRAM, "find", "soup", index}, "2.0", runs);
+  compare_starts("start-up of a headless run, to its end",
+                 {KELMAR_PROGRAM, "--headless", "--script", script}, "2.5", runs);
   ::setenv("SDL_VIDEODRIVER", "dummy", 0);
   ::setenv("SDL_AUDIODRIVER", "dummy", 0);
   compare("start-up in a window, to the first picture shown (SDL_VIDEODRIVER=" +
