@@ -24,8 +24,19 @@ const std::filesystem::path& bench_directory(const std::string& name);
 // cookbooks and a page.
 std::string record_line(std::int64_t number);
 
+// Records whose number n gives (n * 7919) mod 1,000,000 below this hold "pie": as 7919 and
+// 1,000,000 share no factor, exactly this many of 1,000,000.
+constexpr std::int64_t pie_records = 75'596;
+
+// The record of the given number, its recipe beginning "Apple pie" for pie_records of each
+// million.
+std::string pie_record_line(std::int64_t number);
+
+enum class Records { numbered, some_pies };
+
 // Writes record_count records from number 0, CR LF after each, unless the file is there.
-void make_index_file(const std::string& path, std::int64_t record_count);
+void make_index_file(const std::string& path, std::int64_t record_count,
+                     Records records = Records::numbered);
 
 // Fills the store with million_records records, numbered from first_number, unless it holds
 // that many already.
@@ -49,11 +60,15 @@ double timed_tool(std::vector<std::string> arguments, ToolOutput output = ToolOu
 // The command line of a tool run as an anchor, as a shell would take it.
 std::string anchor_command(const std::vector<std::string>& arguments);
 
-// The medians of paired runs: each run times ours and then the anchor, one right after the
-// other, so that both see the same load of the machine.
+// The medians of paired runs and the spread of their ratios: each run times ours and the
+// anchor one right after the other, so that both see the same load of the machine, the one
+// that goes first taking turns.
 struct Paired {
   double mine_ms = 0;
   double anchor_ms = 0;
+  // The lowest and the highest ratio of the pairs, where they are known (else 0).
+  double lowest_ratio = 0;
+  double highest_ratio = 0;
 };
 Paired paired_medians(int runs, const std::function<double()>& mine_ms,
                       const std::function<double()>& anchor_ms);
@@ -63,7 +78,8 @@ double timed_ms(const std::function<void()>& work);
 
 // One line of the figures that scripts/bench_figures.py gathers into the README:
 //   figure | WHAT | MINE ms | ANCHOR COMMAND | ANCHOR ms | RATIO | goal GOAL
-// where GOAL is the highest ratio aimed at, or "-" for a figure shown for comparison only.
+// where RATIO is followed by "(LOWEST-HIGHEST)" when the pairs' spread is known, and
+// GOAL is the highest ratio aimed at, or "-" for a figure shown for comparison only.
 void print_figure(const std::string& what, const Paired& paired, const std::string& anchor,
                   const std::string& goal);
 

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian package of the source tree $1 as its README says, from a build of the
-# release preset of its own in a scratch folder, and checks it: its name, Depends worked out
-# from the libraries the program links (no build or test package among them), the hardening of
-# every binary in it, lintian with nothing but what its overrides name, the AppStream release of
-# this version, and the same bytes from a second build of the same tree. Exit 77 (skipped)
-# without the tools.
+# release preset in the folder $2 (kept from run to run, so that only what changed is built
+# again), and checks it: its name, Depends worked out from the libraries the program links (no
+# build or test package among them), the hardening of every binary in it, lintian with nothing
+# but what its overrides name, the AppStream release of this version, and the same bytes from a
+# second package with the program compiled and linked again. Exit 77 (skipped) without the
+# tools.
 set -euo pipefail
 export TZ=UTC
 source="$1"
+build="$2"
 for tool in cmake cpack ninja dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian \
   hardening-check; do
   if ! command -v "$tool" >/dev/null; then
@@ -22,13 +24,15 @@ fail() {
   exit 1
 }
 
-build="$scratch/build"
 (cd "$source" && cmake --preset release -B "$build" -DKELMAR_TESTS=OFF -DKELMAR_BENCH=OFF) \
   >"$scratch/configure.log" 2>&1 || { cat "$scratch/configure.log"; exit 1; }
-# Builds the tree anew and packages it into the folder $1.
+# Brings the build up to date and packages it into the folder $1. A few compilers at a time:
+# the suite runs beside it, on a machine that others may share.
+jobs=$(nproc)
+[ "$jobs" -le 4 ] || jobs=4
 package_into() {
-  cmake --build "$build" --target clean >/dev/null
-  cmake --build "$build" >"$scratch/build.log" 2>&1 || { cat "$scratch/build.log"; exit 1; }
+  cmake --build "$build" --parallel "$jobs" >"$scratch/build.log" 2>&1 ||
+    { cat "$scratch/build.log"; exit 1; }
   cpack -G DEB --config "$build/CPackConfig.cmake" -B "$1" >"$scratch/cpack.log" 2>&1 ||
     { cat "$scratch/cpack.log"; exit 1; }
 }
@@ -41,7 +45,7 @@ package="${packages[0]}"
 
 depends="$(dpkg-deb -f "$package" Depends)"
 echo "Depends: $depends"
-for needed in libc6 libsdl2-2.0-0 libvterm0 libcairo2 fonts-dejavu-core; do
+for needed in libc6 libsdl2-2.0-0 libvterm0 libcairo2 libcups2 fonts-dejavu-core; do
   grep -q "\\b$needed\\b" <<<"$depends" || fail "Depends lacks $needed"
 done
 if grep -Eq -- '-dev\b|gtest|gmock|benchmark|clang|cmake|lintian' <<<"$depends"; then
@@ -64,8 +68,20 @@ grep -q -- '-D_FORTIFY_SOURCE=' "$build/compile_commands.json" || fail "built wi
 if grep -v -- '-D_FORTIFY_SOURCE=' "$build/compile_commands.json" | grep -q '"command"'; then
   fail "a source compiled without the hardening flags"
 fi
-binaries=("$scratch/root/usr/bin/kelmar" "$scratch/root/usr/libexec/kelmar/"*.exe)
-[ ${#binaries[@]} -eq 8 ] || fail "expected the program and seven utilities: ${binaries[*]}"
+# It finds its modules there too: a PDF printout loads the renderer from usr/libexec/kelmar/.
+mkdir "$scratch/print"
+printf 'Apple pie                    Dessert          Grandma                     7\r\n' \
+  >"$scratch/print/kelmar.idx"
+printf 'key Space\nkey Alt+P\nkey i\n' >"$scratch/print.script"
+(cd "$scratch/print" && HOME="$scratch/print" XDG_STATE_HOME="$scratch/state" \
+  "$scratch/root/usr/bin/kelmar" --headless --printer pdf:out.pdf --script ../print.script)
+[ "$(head -c 5 "$scratch/print/out.pdf" 2>/dev/null)" = "%PDF-" ] ||
+  fail "the packaged kelmar made no PDF"
+
+binaries=("$scratch/root/usr/bin/kelmar" "$scratch/root/usr/libexec/kelmar/"*.exe
+  "$scratch/root/usr/libexec/kelmar/"*.so)
+[ ${#binaries[@]} -eq 11 ] ||
+  fail "expected the program, seven utilities and three modules: ${binaries[*]}"
 for binary in "${binaries[@]}"; do
   report="$(hardening-check --nocfprotection --quiet "$binary")" && continue
   unprotected_only=" Fortify Source functions: no, only unprotected functions found!"
@@ -104,7 +120,10 @@ if commit_time="$(git -C "$source" log -1 --format=%ct 2>/dev/null)"; then
   fi
 fi
 
-# Built again from nothing, a minute later or not: the same bytes.
+# Packaged again later, with the program compiled from its source and linked anew: the same
+# bytes, since nothing in them depends on when or how often it was built.
+rm -f "$build/app/kelmar" "$build/app/CMakeFiles/kelmar.dir/main.cpp.o"
+sleep 1
 package_into "$scratch/second"
 cmp "$package" "$scratch/second/$(basename "$package")" ||
   fail "a second build of the same tree gives another package"
