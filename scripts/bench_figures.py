@@ -62,6 +62,10 @@ def rows_of(output, loads):
         if fields[0] == "figure" and len(fields) in (7, 8):
             what, mine, anchor, anchor_ms, ratio = fields[1:6]
             spread = fields[6] if len(fields) == 8 else "-"
+            # A bench of its own may give the spread after the ratio, "RATIO (LOWEST-HIGHEST)".
+            if " " in ratio:
+                ratio, spread = ratio.split(" ", 1)
+                spread = spread.strip("()").replace("-", " to ")
             goal = fields[-1].removeprefix("goal ").strip()
             if goal == "-":
                 goal, met = "", ""
