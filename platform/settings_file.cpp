@@ -14,7 +14,7 @@ namespace platform {
 namespace {
 
 // Far more than the few lines a settings file holds: anything longer is not one.
-constexpr std::size_t largest_settings_bytes = 64 * 1024;
+constexpr std::size_t largest_settings_bytes = std::size_t{64} * 1024;
 
 std::string_view trimmed(std::string_view text) {
   const char* blanks = " \t\r";

@@ -22,7 +22,7 @@ constexpr int design_px = 16;
 
 // The 16 x 16 design: true where the letter is.
 std::vector<bool> design() {
-  std::vector<bool> set(design_px * design_px, false);
+  std::vector<bool> set(static_cast<std::size_t>(design_px) * design_px, false);
   auto rows = platform::glyph(16, 'K');
   for (int row = 0; row < design_px; ++row) {
     for (int column = 0; column < 8; ++column) {

@@ -40,6 +40,7 @@ bool system_has_default_queue() {
   // The answer is read in the C locale, whatever the user's language.
   std::vector<std::string> environment = processes::environment_with({"LC_ALL=C"});
   std::vector<char*> environment_pointers;
+  environment_pointers.reserve(environment.size() + 1);
   for (std::string& variable : environment) environment_pointers.push_back(variable.data());
   environment_pointers.push_back(nullptr);
   char program[] = "lpstat";

@@ -265,7 +265,7 @@ void TerminalState::take_text_screen(const std::vector<std::uint16_t>& cells, in
   for (int row = 0; row < rows_; ++row) {
     bool placed = false;
     for (int column = 0; column < columns_; ++column) {
-      std::size_t index = static_cast<std::size_t>(row * columns_ + column);
+      std::size_t index = static_cast<std::size_t>(row) * columns_ + column;
       std::uint16_t cell = index < cells.size() ? cells[index] : blank;
       if (cell == blank || (cell & 0xFF) == 0) {
         placed = false;
