@@ -70,7 +70,7 @@ void clear_command() {
                      settings.program_title + " - Clear||Clear file in memory?", 1, "_Yes|_No");
   if (answer != 1) return;
   if (store::rescue_or_ask("_Clear") == store::Rescue::cancelled) return;
-  store::records.current_file_name.clear();
+  store::name_current_file("");
   store::empty_store();
   store::journal_clear();
 }

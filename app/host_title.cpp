@@ -23,16 +23,14 @@ std::string with_thousands(std::int64_t number) {
 std::string host_title_text(std::string_view program_title, std::string_view file_name,
                             std::int64_t record_count, bool modified) {
   std::string title(program_title);
-  title += " - ";
-  title += file_name;
+  if (!file_name.empty()) title += " - " + std::string(file_name);
   title += " (" + with_thousands(record_count) + ")";
   if (modified) title += " *";
   return title;
 }
 
 std::string host_title_now() {
-  // Before any Read or Write the records are those of the default index.
-  std::string_view file = store::records.current_file_name.empty()
+  std::string_view file = store::records.current_file == store::CurrentFile::default_index
                               ? std::string_view(settings.index_file_name)
                               : store::file_name_part(store::records.current_file_name);
   return host_title_text(settings.program_title, file, store::records.record_count,

@@ -8,6 +8,7 @@
 
 namespace app {
 
+// Without a file (after a Clear) the title has no file part: "Kelmar v3.3 (0)".
 std::string host_title_text(std::string_view program_title, std::string_view file_name,
                             std::int64_t record_count, bool modified);
 

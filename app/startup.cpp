@@ -67,6 +67,12 @@ void end_on_request() {
   store::rescue_unsaved_records();
 }
 
+// A script is done: the run ends as Quit answered Yes ends it, so that the next run in the
+// folder finds no question to swallow its first key. Without the copy the journal stays.
+void end_after_script() {
+  if (store::rescue_unsaved_records()) store::end_journal();
+}
+
 int shutdown() {
   if (settings.palette_saved) {
     for (int i = 0; i < 16; ++i) runtime::set_colour_register(i, settings.saved_palette[i]);
@@ -103,11 +109,17 @@ int run_kelmar() {
   } else {
     // A file made after this look is not the one the journal begins from: kept aside later.
     store::note_loaded_file(index_path, -1, 0);
+    // The journal's question stands on the work area as a load leaves it.
+    ui::reset_work_area();
   }
+  // Set, not followed: while it asks, the store holds the journal's changes on trial.
+  runtime::set_host_window_title(host_title_now());
   store::begin_journal(index_path, store::Recovery::ask);
+  show_host_title();
   ui::reset_work_area();
   register_handlers();
   runtime::set_end_request_handler(end_on_request);
+  runtime::set_script_end_handler(end_after_script);
   settings.work_area = runtime::work_area();
   ui::reset_work_area();
   ui::show_about();

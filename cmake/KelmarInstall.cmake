@@ -6,8 +6,23 @@ install(TARGETS kelmar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES demo/kelmar.doc DESTINATION ${CMAKE_INSTALL_DATADIR}/kelmar)
 install(FILES demo/kelmar.idx DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES desktop/kelmar.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES desktop/org.kelmar.Kelmar.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES desktop/org.kelmar.kelmar.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES desktop/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Bash's completion where bash-completion looks for it, below the prefix of the install.
+find_package(PkgConfig QUIET)
+if(PKG_CONFIG_FOUND)
+  pkg_get_variable(KELMAR_BASH_COMPLETIONS bash-completion completionsdir)
+  pkg_get_variable(KELMAR_BASH_COMPLETION_PREFIX bash-completion prefix)
+endif()
+if(KELMAR_BASH_COMPLETIONS AND KELMAR_BASH_COMPLETION_PREFIX)
+  file(RELATIVE_PATH KELMAR_BASH_COMPLETIONS ${KELMAR_BASH_COMPLETION_PREFIX}
+    ${KELMAR_BASH_COMPLETIONS})
+else()
+  set(KELMAR_BASH_COMPLETIONS ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+endif()
+install(FILES desktop/bash-completion/kelmar DESTINATION ${KELMAR_BASH_COMPLETIONS})
+install(FILES desktop/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME kelmar)
 
 # Debian wants its documentation compressed, reproducibly (no name, no time in the header).
 find_program(KELMAR_GZIP gzip REQUIRED)
@@ -23,6 +38,28 @@ add_custom_target(kelmar_compressed_docs ALL DEPENDS ${compressed}/kelmar.1.gz
   ${compressed}/changelog.Debian.gz)
 install(FILES ${compressed}/kelmar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${compressed}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# A stripped install (the package's) strips as Debian does: the compiler's notes as well, which
+# tell nothing at run time.
+install(CODE "set(kelmar_objcopy \"${CMAKE_OBJCOPY}\")
+  set(kelmar_binaries ${CMAKE_INSTALL_BINDIR}/kelmar ${CMAKE_INSTALL_LIBEXECDIR}/kelmar/*.exe)")
+install(CODE [[
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(pattern IN LISTS kelmar_binaries)
+      file(GLOB binaries "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${pattern}")
+      foreach(binary IN LISTS binaries)
+        execute_process(COMMAND ${kelmar_objcopy} --remove-section=.comment
+          --remove-section=.note ${binary} COMMAND_ERROR_IS_FATAL ANY)
+      endforeach()
+    endforeach()
+  endif()
+]])
+
+# Two packages of one commit are the same bytes: the times of their files are those of
+# SOURCE_DATE_EPOCH, unless it is set the last commit's time (the changelog's without git).
+find_program(KELMAR_GIT git)
+configure_file(cmake/KelmarPackageTime.cmake.in ${CMAKE_BINARY_DIR}/KelmarPackageTime.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/KelmarPackageTime.cmake)
 
 set(CPACK_PACKAGE_NAME kelmar)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

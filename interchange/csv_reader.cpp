@@ -51,31 +51,38 @@ std::size_t characters_in(std::string_view utf8) {
 // A field as far as it is held: its first bytes and, once it is longer than that, the count of
 // all its characters.
 struct HeldField {
-  std::string bytes;
+  std::array<char, held_field_bytes> held;
+  std::size_t size = 0;
   std::size_t cut_characters = 0;
 
+  std::string_view bytes() const { return {held.data(), size}; }
   void clear() {
-    bytes.clear();
+    size = 0;
     cut_characters = 0;
   }
-  bool empty() const { return bytes.empty() && cut_characters == 0; }
+  bool empty() const { return size == 0 && cut_characters == 0; }
   void take(std::string_view run) {
-    if (cut_characters == 0 && bytes.size() + run.size() <= held_field_bytes) {
-      bytes.append(run);
+    if (cut_characters == 0 && size + run.size() <= held_field_bytes) {
+      std::memcpy(held.data() + size, run.data(), run.size());
+      size += run.size();
       return;
     }
-    if (cut_characters == 0) cut_characters = characters_in(bytes);
+    if (cut_characters == 0) cut_characters = characters_in(bytes());
     cut_characters += characters_in(run);
-    bytes.append(run.substr(0, held_field_bytes - std::min(held_field_bytes, bytes.size())));
+    std::size_t taken = std::min(held_field_bytes - size, run.size());
+    std::memcpy(held.data() + size, run.data(), taken);
+    size += taken;
   }
   // The text for a message: what is held, "..." after a field that was cut.
-  std::string shown() const { return cut_characters == 0 ? bytes : bytes + "..."; }
+  std::string shown() const {
+    return cut_characters == 0 ? std::string(bytes()) : std::string(bytes()) + "...";
+  }
 };
 
 std::optional<bool> truth_of(const HeldField& field) {
   if (field.cut_characters > 0) return std::nullopt;
-  if (field.bytes.empty() || same_ignoring_case(field.bytes, "false")) return false;
-  if (same_ignoring_case(field.bytes, "true")) return true;
+  if (field.size == 0 || same_ignoring_case(field.bytes(), "false")) return false;
+  if (same_ignoring_case(field.bytes(), "true")) return true;
   return std::nullopt;
 }
 
@@ -259,7 +266,7 @@ void CsvRows::take_header() {
   for (std::size_t at = 0; at < layout_.named; ++at) {
     const HeldField& name = fields_[at];
     std::optional<Key> key =
-        name.cut_characters == 0 ? key_in_any_case(name.bytes) : std::optional<Key>();
+        name.cut_characters == 0 ? key_in_any_case(name.bytes()) : std::optional<Key>();
     if (!key) {
       builder_.problem(row_line_, 0,
                        "the header names an unknown column \"" + name.shown() +
@@ -269,7 +276,7 @@ void CsvRows::take_header() {
     }
     auto index = static_cast<std::size_t>(*key);
     if (seen[index]) {
-      builder_.problem(row_line_, 0, "the header names " + name.bytes + " twice");
+      builder_.problem(row_line_, 0, "the header names " + name.shown() + " twice");
       good = false;
     }
     seen[index] = true;
@@ -322,17 +329,15 @@ void CsvRows::take_row() {
     record_.deleted = *deleted;
   }
   auto take = [&](Key key, ImportedText& text) {
-    HeldField& held = field(key);
-    text.utf8.swap(held.bytes);
+    const HeldField& held = field(key);
+    text.utf8 = held.bytes();
     text.cut_characters = held.cut_characters;
   };
   take(Key::recipe, record_.recipe);
   take(Key::category, record_.category);
   take(Key::source, record_.source);
   take(Key::page, record_.page_text);
-  record_.page_kind = record_.page_text.utf8.empty() && record_.page_text.cut_characters == 0
-                          ? PageKind::none
-                          : PageKind::text;
+  record_.page_kind = field(Key::page).empty() ? PageKind::none : PageKind::text;
   builder_.add(record_, row_line_);
 }
 
@@ -398,10 +403,12 @@ class Bytes {
   void shrink_to(std::size_t size) { size_ = size; }
   void assign(std::string_view bytes) {
     size_ = 0;
+    if (bytes.empty()) return;
     std::memcpy(room_for(bytes.size()), bytes.data(), bytes.size());
     size_ = bytes.size();
   }
   void erase_front(std::size_t count) {
+    if (count == 0) return;
     std::memmove(data_.get(), data_.get() + count, size_ - count);
     size_ -= count;
   }
@@ -526,7 +533,7 @@ class CsvFile {
 
  private:
   // Blocks of the input; a part holds one or more.
-  static constexpr std::size_t block_bytes = 1 << 20;
+  static constexpr std::size_t block_bytes = 512 << 10;
   // A row longer than this is parsed as it is read instead of being held for a part.
   static constexpr std::size_t longest_held_row = 4 << 20;
   static constexpr std::size_t most_threads = 16;
@@ -603,7 +610,7 @@ class CsvFile {
     std::size_t thread_count =
         std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, most_threads);
     // While the parts are parsed, the next ones are read; so many wait at most.
-    const std::size_t most_waiting = thread_count * 2;
+    const std::size_t most_waiting = thread_count + 2;
     // The parts outlive the threads, which end first whatever ends the reading.
     std::deque<std::unique_ptr<Part>> waiting;
     std::vector<std::unique_ptr<Part>> spare;
@@ -613,7 +620,7 @@ class CsvFile {
       parsers.wait_for(oldest);
       if (oldest.out_of_memory) out_of_memory_ = true;
       if (!stopped_ && !out_of_memory_) join(oldest.built, oldest.line_feeds, oldest.stopped);
-      oldest.built = IndexBuilder();
+      oldest.built.start_again();
       oldest.done = false;
       spare.push_back(std::move(waiting.front()));
       waiting.pop_front();
@@ -671,6 +678,7 @@ class CsvFile {
 
 std::size_t TextInput::read(char* into, std::size_t room) {
   std::size_t taken = std::min(room, rest_.size());
+  if (taken == 0) return 0;
   std::memcpy(into, rest_.data(), taken);
   rest_.remove_prefix(taken);
   return taken;

@@ -25,6 +25,10 @@ std::string open_input(std::string_view path);
 std::string read_input(char* into, std::size_t room, std::size_t& got);
 void close_input();
 
+// Whether a regular file has bytes after its last line feed, which the line loader takes as no
+// line.
+bool has_text_after_last_line_end(std::string_view path);
+
 bool file_exists(std::string_view path);
 // Whether two paths name one file that exists (links followed).
 bool same_file(std::string_view first, std::string_view second);

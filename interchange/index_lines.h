@@ -12,8 +12,7 @@ namespace interchange {
 inline constexpr std::size_t longest_piece = 261;
 
 // The text of the line that ends at the LF at `line_end`, from `start`.
-inline std::string_view line_text(std::string_view bytes, std::size_t start,
-                                  std::size_t line_end) {
+inline std::string_view line_text(std::string_view bytes, std::size_t start, std::size_t line_end) {
   std::size_t end = line_end > start && bytes[line_end - 1] == '\r' ? line_end - 1 : line_end;
   return bytes.substr(start, end - start);
 }

@@ -1,6 +1,7 @@
 // The JSON and JSON Lines readers of import, on nlohmann-json's event parser.
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -213,6 +214,7 @@ class JsonRecords : public nlohmann::json_sax<nlohmann::json> {
   void start_record() {
     std::tie(record_line_, record_column_) = here();
     record_ = ImportedRecord{};
+    for (std::string& text : texts_) text.clear();
     seen_ = {};
     key_.reset();
     record_good_ = true;
@@ -221,7 +223,12 @@ class JsonRecords : public nlohmann::json_sax<nlohmann::json> {
   void end_record() {
     std::string missing = missing_keys(seen_);
     if (!missing.empty()) record_problem("a missing column: the record has no " + missing);
-    if (record_good_) builder_.add(record_, record_line_, record_column_);
+    if (!record_good_) return;
+    record_.recipe.utf8 = texts_[static_cast<std::size_t>(Key::recipe)];
+    record_.category.utf8 = texts_[static_cast<std::size_t>(Key::category)];
+    record_.source.utf8 = texts_[static_cast<std::size_t>(Key::source)];
+    record_.page_text.utf8 = texts_[static_cast<std::size_t>(Key::page)];
+    builder_.add(record_, record_line_, record_column_);
   }
 
   bool value(Value kind) {
@@ -253,11 +260,9 @@ class JsonRecords : public nlohmann::json_sax<nlohmann::json> {
   }
 
   void text_field(Value kind) {
-    std::string& field = *key_ == Key::recipe     ? record_.recipe.utf8
-                         : *key_ == Key::category ? record_.category.utf8
-                                                  : record_.source.utf8;
+    auto index = static_cast<std::size_t>(*key_);
     if (kind == Value::text) {
-      field.swap(text_value_);
+      texts_[index].swap(text_value_);
     } else if (kind != Value::null) {
       record_problem(std::string(key_names[static_cast<std::size_t>(*key_)]) + " is not a text");
     }
@@ -279,7 +284,7 @@ class JsonRecords : public nlohmann::json_sax<nlohmann::json> {
         break;
       case Value::text:
         record_.page_kind = PageKind::text;
-        record_.page_text.utf8.swap(text_value_);
+        texts_[static_cast<std::size_t>(Key::page)].swap(text_value_);
         break;
       case Value::fraction:
         record_problem("the page " + text_value_ + " is not a whole number from 1 to 999");
@@ -301,6 +306,8 @@ class JsonRecords : public nlohmann::json_sax<nlohmann::json> {
   std::optional<Key> key_;
   std::array<bool, key_count> seen_{};
   ImportedRecord record_;
+  // The texts of the record's keys, which record_ views.
+  std::array<std::string, key_count> texts_;
   bool record_good_ = true;
   std::size_t record_line_ = 0;
   std::size_t record_column_ = 0;

@@ -12,30 +12,13 @@
 #include "interchange/command_parts.h"
 #include "interchange/commands.h"
 #include "interchange/files.h"
+#include "interchange/held_index.h"
 #include "interchange/index_lines.h"
 #include "store/index_file_parts.h"
 
 namespace interchange {
-namespace {
 
-struct FileAdded {
-  std::size_t records = 0;
-  std::size_t likely_duplicates = 0;
-};
-
-std::string report_of(const std::string& other, const FileAdded& added) {
-  std::string report = other + ": " + count_of(added.records, "record", "records") + " added";
-  if (added.likely_duplicates > 0) {
-    report += ", " + count_of(added.likely_duplicates, "of them likely a duplicate",
-                              "of them likely duplicates");
-  }
-  return report;
-}
-
-}  // namespace
-
-int merge_indexes(const std::string& index, const std::vector<std::string>& others,
-                  Backup backup) {
+int merge_indexes(const std::string& index, const std::vector<std::string>& others, Backup backup) {
   if (index == "-") {
     say("merge", "INDEX is a file to write, not standard input");
     return exit_trouble;
@@ -49,15 +32,13 @@ int merge_indexes(const std::string& index, const std::vector<std::string>& othe
     }
   }
   try {
-    std::string held_bytes;
-    std::string failure = read_whole_input(index, held_bytes);
+    RecordsAdded records;
+    HeldIndex held;
+    std::string failure = hold_index(index, held, records);
     if (!failure.empty()) {
       say("merge", index + ": " + failure);
       return exit_trouble;
     }
-    RecordsAdded records;
-    std::size_t unended = each_record(held_bytes, [&](std::string_view line) { records.hold(line); });
-    if (unended < held_bytes.size()) records.hold(std::string_view(held_bytes).substr(unended));
 
     // Every file is read before INDEX is written, so that one that cannot be read leaves it as
     // it was.
@@ -101,8 +82,7 @@ int merge_indexes(const std::string& index, const std::vector<std::string>& othe
     }
     failure = open_index_output(index, backup_path);
     if (failure.empty()) {
-      write_output(held_bytes);
-      if (unended < held_bytes.size()) write_output("\r\n");
+      write_held_index(held);
       std::string lines;
       for (const std::vector<std::string_view>& file : added) {
         for (std::string_view line : file) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "charset/conversion.h"
@@ -76,20 +77,34 @@ bool needs_quotes(std::string_view cp437) {
 
 }  // namespace
 
+// The picture of code 00, as 01-1F are shown by theirs: a NUL byte in a text is cut there by
+// many programs.
+constexpr std::string_view nul_picture = "\u2400";
+
+// UTF-8 of CP437 text for the formats that carry no escapes, code 00 as its picture.
+void append_plain_text(std::string& out, std::string_view cp437) {
+  for (std::size_t nul = cp437.find('\0'); nul != std::string_view::npos; nul = cp437.find('\0')) {
+    charset::append_utf8_of_cp437(out, cp437.substr(0, nul));
+    out.append(nul_picture);
+    cp437.remove_prefix(nul + 1);
+  }
+  charset::append_utf8_of_cp437(out, cp437);
+}
+
 void append_csv_field(std::string& out, std::string_view cp437) {
   if (!needs_quotes(cp437)) {
-    charset::append_utf8_of_cp437(out, cp437);
+    append_plain_text(out, cp437);
     return;
   }
   out.push_back('"');
   std::size_t from = 0;
   for (std::size_t quote = cp437.find('"'); quote != std::string_view::npos;
        quote = cp437.find('"', from)) {
-    charset::append_utf8_of_cp437(out, cp437.substr(from, quote + 1 - from));
+    append_plain_text(out, cp437.substr(from, quote + 1 - from));
     out.push_back('"');
     from = quote + 1;
   }
-  charset::append_utf8_of_cp437(out, cp437.substr(from));
+  append_plain_text(out, cp437.substr(from));
   out.push_back('"');
 }
 
@@ -178,7 +193,7 @@ void RecordWriter::add(std::string_view line) {
       out_.push_back('\n');
       break;
     case Format::text:
-      charset::append_utf8_of_cp437(out_, without_trailing_blanks(line));
+      append_plain_text(out_, without_trailing_blanks(line));
       out_.push_back('\n');
       break;
   }
@@ -218,8 +233,16 @@ void RecordWriter::add_json(const LineFields& fields) {
 std::string cp437_of_utf8(std::string_view utf8, std::string& out) {
   out.clear();
   std::size_t line_break = utf8.find_first_of("\n\r");
-  std::optional<charset::Unconvertible> wrong =
-      charset::append_cp437_of_utf8(out, utf8.substr(0, line_break));
+  std::string_view rest = utf8.substr(0, line_break);
+  std::optional<charset::Unconvertible> wrong;
+  for (;;) {
+    wrong = charset::append_cp437_of_utf8(out, rest);
+    // The picture of code 00, as export writes it.
+    if (!wrong || !wrong->valid || wrong->code_point != U'\u2400') break;
+    out.push_back('\0');
+    rest.remove_prefix(wrong->at + wrong->length);
+  }
+  if (wrong) wrong->at += static_cast<std::size_t>(rest.data() - utf8.data());
   if (wrong && !wrong->valid) {
     std::array<char, 8> hex{};
     std::snprintf(hex.data(), hex.size(), "%02X", static_cast<unsigned char>(utf8[wrong->at]));
@@ -246,7 +269,8 @@ std::string page_column(const ImportedRecord& record, std::string& error) {
   if (record.page_kind == PageKind::none) return column;
   if (record.page_kind == PageKind::text) {
     if (record.page_text.cut_characters > 0) {
-      error = "the page \"" + record.page_text.utf8 + "...\" is not a whole number from 1 to 999";
+      error = "the page \"" + std::string(record.page_text.utf8) +
+              "...\" is not a whole number from 1 to 999";
       return "";
     }
     std::string text;
@@ -266,7 +290,8 @@ std::string page_column(const ImportedRecord& record, std::string& error) {
     std::string_view digits = std::string_view(text).substr(first, last + 1 - first);
     if (!has_digit || digits.find_first_not_of("0123456789") != std::string_view::npos ||
         digits.size() > 3) {
-      error = "the page \"" + record.page_text.utf8 + "\" is not a whole number from 1 to 999";
+      error = "the page \"" + std::string(record.page_text.utf8) +
+              "\" is not a whole number from 1 to 999";
       return "";
     }
     number = 0;
@@ -282,7 +307,70 @@ std::string page_column(const ImportedRecord& record, std::string& error) {
 
 }  // namespace
 
+namespace {
+
+// The page column of the common page: none, a number from 1 to 999, or its one to three digits
+// without a leading zero. False for any other, which the full rules take.
+bool plain_page_column(const ImportedRecord& record, std::array<char, 3>& column) {
+  switch (record.page_kind) {
+    case PageKind::none:
+      column = {' ', ' ', ' '};
+      return true;
+    case PageKind::number:
+      if (record.page_number < 1 || record.page_number > 999) return false;
+      column = page_column_of(static_cast<int>(record.page_number));
+      return true;
+    case PageKind::text:
+      break;
+  }
+  std::string_view digits = record.page_text.utf8;
+  if (record.page_text.cut_characters > 0 || digits.empty() || digits.size() > 3 ||
+      digits[0] == '0' || !std::all_of(digits.begin(), digits.end(), is_digit)) {
+    return false;
+  }
+  column = {' ', ' ', ' '};
+  std::copy(digits.begin(), digits.end(),
+            column.end() - static_cast<std::ptrdiff_t>(digits.size()));
+  return true;
+}
+
+}  // namespace
+
+bool IndexBuilder::add_plain(const ImportedRecord& record) {
+  std::array<char, 3> page{};
+  if (!plain_page_column(record, page)) return false;
+  struct Part {
+    const ImportedText& text;
+    Field field;
+  };
+  const std::array<Part, 3> parts = {Part{record.recipe, recipe_column(record.deleted)},
+                                     Part{record.category, category_field},
+                                     Part{record.source, source_field}};
+  for (const Part& part : parts) {
+    std::string_view text = part.text.utf8;
+    if (part.text.cut_characters > 0 || text.size() > static_cast<std::size_t>(part.field.width) ||
+        !is_plain_ascii(text)) {
+      return false;
+    }
+  }
+  const std::size_t start = index_.size();
+  index_.resize(start + static_cast<std::size_t>(store::record_length), ' ');
+  char* out = index_.data() + start;
+  if (record.deleted) out[0] = static_cast<char>(deleted_mark);
+  for (const Part& part : parts) {
+    std::memcpy(out + part.field.first_column - 1, part.text.utf8.data(), part.text.utf8.size());
+  }
+  std::memcpy(out + page_field.first_column - 1, page.data(), page.size());
+  index_.append("\r\n");
+  return true;
+}
+
 void IndexBuilder::add(const ImportedRecord& record, std::size_t line, std::size_t column) {
+  // Most records take the short way; the full rules name what is wrong with the others.
+  if (problem_count_ == 0 && add_plain(record)) {
+    ++records_;
+    return;
+  }
   messages_.clear();
   line_.assign(static_cast<std::size_t>(store::record_length), ' ');
   struct Part {
@@ -374,7 +462,20 @@ void IndexBuilder::append(IndexBuilder&& part, std::size_t line_offset) {
   records_ += part.records_;
   if (problem_count_ > 0) return;
   for (std::string& piece : part.pieces_) keep_piece(std::move(piece));
+  // Pieces handed on leave the part its room, for the lines of the next part it is used for.
+  if (take_ && !part.pieces_.empty()) {
+    part.index_.swap(part.pieces_.front());
+    part.index_.clear();
+  }
   part.pieces_.clear();
+}
+
+void IndexBuilder::start_again() {
+  index_.clear();
+  pieces_.clear();
+  problems_.clear();
+  problem_count_ = 0;
+  records_ = 0;
 }
 
 }  // namespace interchange

@@ -55,10 +55,11 @@ class RecordWriter {
   std::size_t written_ = 0;
 };
 
-// A text of another program's, in UTF-8. Of a field too long for any column a reader may keep
-// only the first bytes: cut_characters then counts the characters of the whole field.
+// A text of another program's, in UTF-8, held by the reader. Of a field too long for any column
+// a reader may keep only the first bytes: cut_characters then counts the characters of the
+// whole field.
 struct ImportedText {
-  std::string utf8;
+  std::string_view utf8;
   std::size_t cut_characters = 0;
 };
 
@@ -97,6 +98,8 @@ class IndexBuilder {
   // The records and problems of the part of the input that follows this one's, its lines
   // counted from 1 + line_offset.
   void append(IndexBuilder&& part, std::size_t line_offset = 0);
+  // Empty again, keeping the room made for index lines.
+  void start_again();
   // The first problems met, and how many there were in all.
   const std::vector<Problem>& problems() const { return problems_; }
   std::size_t problem_count() const { return problem_count_; }
@@ -105,6 +108,9 @@ class IndexBuilder {
  private:
   void close_piece();
   void keep_piece(std::string&& piece);
+  // Adds a record whose fields are plain ASCII and fit and whose page is plain; false, adding
+  // nothing, for any other.
+  bool add_plain(const ImportedRecord& record);
 
   std::string index_;
   std::vector<std::string> pieces_;

@@ -13,6 +13,7 @@
 #include "interchange/command_parts.h"
 #include "interchange/commands.h"
 #include "interchange/files.h"
+#include "interchange/import_input.h"
 #include "interchange/readers.h"
 #include "interchange/record_text.h"
 #include "store/index_file_parts.h"
@@ -73,6 +74,11 @@ int export_records(const std::string& format_name, const std::string& index,
     say("export", index + ": " + count_of(sink.other_lengths, "line is", "lines are") +
                       " not 75 characters long; exported with the fields their columns give");
   }
+  if (has_text_after_last_line_end(index)) {
+    say("export", index +
+                      ": its last line has no line end, so it is no record (Kelmar reads it "
+                      "so too) and is not exported");
+  }
   if (sink.not_whole > 0) {
     say("export", index + ": " + count_of(sink.not_whole, "line holds", "lines hold") +
                       " other characters than blanks between the fields or than digits and "
@@ -81,57 +87,7 @@ int export_records(const std::string& format_name, const std::string& index,
   return exit_done;
 }
 
-std::string place_text(const Problem& problem) {
-  std::string place = std::to_string(problem.line);
-  if (problem.column > 0) place += ":" + std::to_string(problem.column);
-  return place;
-}
-
 enum class Existing { refuse, replace, keep_backup };
-
-// The input of an import as the readers take it: a failure to read ends it and is kept.
-class ImportInput : public InputBlocks {
- public:
-  std::size_t read(char* into, std::size_t room) override {
-    if (!failure.empty()) return 0;
-    std::size_t got = 0;
-    failure = read_input(into, room, got);
-    return got;
-  }
-  std::string failure;
-};
-
-// The whole of an input, for the readers that take it at once.
-std::string whole_text(InputBlocks& input) {
-  constexpr std::size_t block = 1 << 20;
-  std::string text;
-  for (;;) {
-    std::size_t used = text.size();
-    text.resize(used + block);
-    std::size_t got = input.read(text.data() + used, block);
-    text.resize(used + got);
-    if (got == 0) return text;
-  }
-}
-
-void read_records(Format format, InputBlocks& input, IndexBuilder& builder) {
-  if (format == Format::csv) {
-    read_csv(input, builder);
-  } else if (format == Format::json) {
-    read_json(whole_text(input), builder);
-  } else {
-    read_json_lines(whole_text(input), builder);
-  }
-}
-
-void tell_problems(const std::string& shown_in, const IndexBuilder& builder) {
-  for (const Problem& problem : builder.problems()) {
-    std::fprintf(stderr, "kelmar import: %s:%s: %s\n", shown_in.c_str(),
-                 place_text(problem).c_str(), problem.message.c_str());
-  }
-  std::size_t untold = builder.problem_count() - builder.problems().size();
-  if (untold > 0) say("import", "and " + count_of(untold, "problem", "problems") + " more");
-}
 
 // The index lines go to the new file as they are made; it takes INDEX's name only once the
 // whole input has been read without a problem.
@@ -318,6 +274,7 @@ struct Arguments {
   std::vector<std::string> others;
   bool replace = false;
   bool backup = false;
+  bool append = false;
 };
 
 const std::vector<std::string> export_formats = {"csv", "json", "jsonl"};
@@ -357,7 +314,11 @@ void define_import(CLI::App& command, Arguments& arguments) {
       command.add_flag("--replace", arguments.replace, "write over an existing INDEX");
   CLI::Option* keeping = command.add_flag("--backup", arguments.backup,
                                           "keep an existing INDEX as its .bak, as Write does");
+  CLI::Option* appending = command.add_flag(
+      "--append", arguments.append,
+      "add to the existing INDEX the records of IN that it does not hold, after its own");
   replacing->excludes(keeping);
+  replacing->excludes(appending);
   command.add_option("IN", arguments.in)->required();
   command.add_option("INDEX", arguments.index)->required();
   command.footer(
@@ -367,6 +328,10 @@ void define_import(CLI::App& command, Arguments& arguments) {
 }
 
 int run_import(const Arguments& arguments) {
+  if (arguments.append) {
+    return append_records(format_for(arguments.format_name, arguments.in), arguments.in,
+                          arguments.index, arguments.backup ? Backup::keep : Backup::none);
+  }
   Existing existing = arguments.replace  ? Existing::replace
                       : arguments.backup ? Existing::keep_backup
                                          : Existing::refuse;

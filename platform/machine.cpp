@@ -22,9 +22,8 @@ Machine* current_machine = nullptr;
 constexpr std::int64_t idle_wait_us = microseconds_per_tick;
 
 // A headless run whose script is done ends after waiting this long for input, or for a child's
-// output; a child that goes on writing holds it no longer than the longest wait.
+// output; a child that goes on writing holds it no longer than the options' longest wait.
 constexpr std::int64_t headless_patience_us = 2'000'000;
-constexpr std::int64_t headless_longest_wait_us = 5'000'000;
 
 }  // namespace
 
@@ -75,8 +74,9 @@ bool Machine::look_for_input() {
     std::int64_t now = now_us();
     std::int64_t quiet_since = std::max(last_input_us_, last_activity_us_);
     if (now - quiet_since >= headless_patience_us ||
-        now - last_input_us_ >= headless_longest_wait_us) {
-      throw RunEnded{0};
+        now - last_input_us_ >=
+            std::chrono::microseconds(options.longest_wait_after_script).count()) {
+      end_after_script();
     }
   }
   return came;
@@ -97,6 +97,15 @@ void Machine::end_if_requested() {
   if (!ending_) {
     ending_ = true;
     if (state_->system.end_request_handler != nullptr) state_->system.end_request_handler();
+  }
+  throw RunEnded{0};
+}
+
+void Machine::end_after_script() {
+  if (!ending_) {
+    ending_ = true;
+    void (*handler)() = state_->system.script_end_handler;
+    if (handler != nullptr && options.script_end == ScriptEnd::as_quit) handler();
   }
   throw RunEnded{0};
 }

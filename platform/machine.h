@@ -132,6 +132,7 @@ class Machine {
   void answer_requests();
   // A request to end (SIGTERM, SIGHUP): the program's handler once, then the end of the run.
   void end_if_requested();
+  void end_after_script();
   // PrtSc: kelmar-NNN.png in the start directory, the next number no file has yet.
   void take_numbered_shot();
 

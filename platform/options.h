@@ -17,6 +17,10 @@ namespace platform {
 
 class Machine;
 
+// How a headless run ends once its script is done: as the user's Quit does, or (tests) as a
+// crash would, leaving what is unsaved in its journal.
+enum class ScriptEnd { as_quit, as_crash };
+
 // The command line. Every option works with a window as well as headless.
 struct Options {
   bool headless = false;
@@ -31,6 +35,9 @@ struct Options {
   // How long a printer target may take no bytes, or a printer command run on after its
   // printout, before the printout fails (tests: a short one).
   std::chrono::milliseconds printer_limit{30'000};
+  // How long a headless run whose script is done goes on at most while a child keeps it busy
+  // with output (tests: a short one).
+  std::chrono::milliseconds longest_wait_after_script{5'000};
 
   // What the program brings with it, where it was installed or built; empty when nothing
   // (tests give their own).
@@ -44,6 +51,7 @@ struct Options {
   // run left it.
   std::function<void(const std::string& file, const Framebuffer& screen)> on_shot;
   std::function<void(const class Machine& machine)> on_run_end;
+  ScriptEnd script_end = ScriptEnd::as_quit;
 };
 
 enum class CommandLineAction {

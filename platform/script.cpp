@@ -1,10 +1,12 @@
 #include "platform/script.h"
 
+#include <cstdio>
 #include <limits>
 #include <utility>
 
 #include "charset/cp437.h"
 #include "charset/utf8.h"
+#include "platform/graphics/text_on_screen.h"
 #include "platform/keyboard.h"
 #include "platform/whole_number.h"
 
@@ -75,7 +77,7 @@ class LineParser {
       add(ScriptAction::Kind::release);
       return "";
     }
-    if (verb == "wait") return parse_wait(arguments);
+    if (verb == "wait") return parse_wait(rest);
     if (verb == "wheel") return parse_wheel(arguments);
     if (verb == "shot") return parse_shot(rest);
     return "unknown action \"" + std::string(verb) + "\"";
@@ -140,11 +142,32 @@ class LineParser {
     return parse_point(ScriptAction::Kind::press, buttons, arguments);
   }
 
-  std::string parse_wait(const std::vector<std::string_view>& arguments) {
-    if (arguments.size() != 1) return "wait needs a number of ticks";
+  std::string parse_wait(std::string_view rest) {
+    std::vector<std::string_view> arguments = split_words(rest);
+    if (arguments.empty()) return "wait needs a number of ticks";
     std::optional<std::int64_t> ticks = read_whole_number(arguments[0], 0);
     if (!ticks) return "wait needs a whole number of ticks, 0 or more";
-    add(ScriptAction::Kind::wait).ticks = *ticks;
+    if (arguments.size() == 1) {
+      add(ScriptAction::Kind::wait).ticks = *ticks;
+      return "";
+    }
+    if (arguments[1] != "for") return "wait takes \"for TEXT\" after its ticks, or nothing";
+    // The text stands as given after "for" and the one blank that ends it.
+    std::size_t for_end = static_cast<std::size_t>(arguments[1].data() - rest.data()) + 3;
+    std::string_view shown = for_end < rest.size() ? rest.substr(for_end + 1) : std::string_view{};
+    if (trim(shown).empty()) return "wait for needs a text to wait for";
+    std::optional<std::vector<char32_t>> code_points = decode_utf8(shown);
+    if (!code_points) return "the text to wait for is not UTF-8";
+    std::string cp437;
+    for (char32_t code_point : *code_points) {
+      int byte = charset::cp437_of_unicode(code_point);
+      if (byte <= 0) return "the text to wait for has a character the screen cannot show";
+      cp437 += static_cast<char>(byte);
+    }
+    ScriptAction& action = add(ScriptAction::Kind::wait_for_text);
+    action.ticks = *ticks;
+    action.text = cp437;
+    action.text_as_given = std::string(shown);
     return "";
   }
 
@@ -171,6 +194,11 @@ class LineParser {
   int number_;
   std::vector<ScriptAction>& actions_;
 };
+
+bool is_wait(const ScriptAction& action) {
+  return action.kind == ScriptAction::Kind::wait ||
+         action.kind == ScriptAction::Kind::wait_for_text;
+}
 
 bool on_screen(const Machine& machine, int x, int y) {
   return x >= 0 && y >= 0 && x < machine.screen.width() && y < machine.screen.height();
@@ -210,6 +238,7 @@ int play(Machine& machine, const ScriptAction& action) {
       machine.take_shot(action.file, machine.screen);
       break;
     case ScriptAction::Kind::wait:
+    case ScriptAction::Kind::wait_for_text:
       break;  // counted by the player
   }
   return 0;
@@ -237,6 +266,20 @@ std::optional<std::vector<ScriptAction>> parse_script(std::string_view text, std
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptAction> actions) : actions_(std::move(actions)) {}
 
+bool ScriptPlayer::wait_is_over(Machine& machine) {
+  const ScriptAction& wait = actions_[next_];
+  if (!wait_until_us_) wait_until_us_ = machine.now_us() + wait.ticks * microseconds_per_tick;
+  if (wait.kind == ScriptAction::Kind::wait_for_text &&
+      screen_shows_text(machine.screen, wait.text)) {
+    return true;
+  }
+  if (machine.now_us() < *wait_until_us_) return false;
+  if (wait.kind == ScriptAction::Kind::wait) return true;
+  std::fprintf(stderr, "kelmar: script line %d: \"%s\" did not show within %lld ticks\n", wait.line,
+               wait.text_as_given.c_str(), static_cast<long long>(wait.ticks));
+  throw RunEnded{exit_text_not_shown};
+}
+
 bool ScriptPlayer::take_action(Machine& machine, bool rested) {
   if (buttons_to_let_go_ != 0) {
     machine.input.release(buttons_to_let_go_);
@@ -244,12 +287,9 @@ bool ScriptPlayer::take_action(Machine& machine, bool rested) {
     return true;
   }
   if (!rested) return false;
-  // A wait stays the next action until its time is up, so that the script is not done before.
-  while (!done() && actions_[next_].kind == ScriptAction::Kind::wait) {
-    if (!wait_until_us_) {
-      wait_until_us_ = machine.now_us() + actions_[next_].ticks * microseconds_per_tick;
-    }
-    if (machine.now_us() < *wait_until_us_) return false;
+  // A wait stays the next action until it is over, so that the script is not done before.
+  while (!done() && is_wait(actions_[next_])) {
+    if (!wait_is_over(machine)) return false;
     wait_until_us_.reset();
     ++next_;
   }

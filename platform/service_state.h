@@ -90,6 +90,8 @@ struct SystemState {
   // What the program does when the system asks it to end (SIGTERM, SIGHUP), before the run
   // ends.
   void (*end_request_handler)() = nullptr;
+  // What it does when a headless run's script is done, before the run ends.
+  void (*script_end_handler)() = nullptr;
 };
 
 struct ServiceState {

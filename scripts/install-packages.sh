@@ -10,7 +10,8 @@ run_packages=(g++ cmake ninja-build pkgconf libsdl2-dev console-setup-linux libp
   zlib1g-dev libxxhash-dev libvterm-dev libcairo2-dev libfontconfig-dev libfreetype-dev
   fonts-dejavu-core libcli11-dev nlohmann-json3-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev poppler-utils strace jq python3
-  dpkg-dev file lintian desktop-file-utils appstream man-db)
+  dpkg-dev file lintian devscripts desktop-file-utils appstream man-db
+  bash-completion)
 fuzz_packages=(clang libclang-rt-14-dev)
 lint_packages=(clang-tidy clang-format)
 

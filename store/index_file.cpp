@@ -180,7 +180,7 @@ void read_index() {
   set_browse_mask();
   std::string chosen = runtime::select_file(settings.program_title + " - READ",
                                             settings.browse_path, settings.browse_default);
-  records.current_file_name = chosen;
+  name_current_file(chosen);
   if (chosen.empty() || chosen.back() == '/') {
     end_command();
     return;
@@ -261,13 +261,13 @@ void write_index() {
   set_browse_mask();
   std::string chosen = runtime::select_file(settings.program_title + " - WRITE",
                                             settings.browse_path, settings.browse_default);
-  records.current_file_name = chosen;
+  name_current_file(chosen);
   if (chosen.empty() || chosen.back() == '/') {
     end_command();
     return;
   }
   chosen = with_index_extension(chosen);
-  records.current_file_name = chosen;
+  name_current_file(chosen);
   std::string_view name = file_name_part(chosen);
 
   KeepBackup keep_backup = KeepBackup::no;

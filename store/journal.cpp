@@ -21,6 +21,7 @@ using runtime::JournalChangeKind;
 
 constexpr int rescue_channel = 9;
 constexpr int rescue_copies_kept = 20;
+constexpr std::int64_t rescue_bytes_kept = std::int64_t{1} << 30;
 constexpr std::size_t longest_alert_line = 60;
 
 struct LoadedIndex {
@@ -81,7 +82,7 @@ runtime::FileStatus write_rescue_copy(std::string_view index_path, std::size_t c
   }
   runtime::FileStatus closed = runtime::close_file(rescue_channel);
   if (status.ok()) status = closed;
-  if (status.ok()) runtime::prune_rescue_files(rescue_copies_kept);
+  if (status.ok()) runtime::prune_rescue_files(rescue_copies_kept, rescue_bytes_kept);
   return status;
 }
 

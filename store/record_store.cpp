@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace store {
 
@@ -41,6 +42,11 @@ void order_records(std::size_t key_offset, SortOrder order) {
 void sort_store(std::size_t key_offset, SortOrder order) {
   drop_deleted_records();
   if (records.record_count != 1) order_records(key_offset, order);
+}
+
+void name_current_file(std::string path) {
+  records.current_file_name = std::move(path);
+  records.current_file = CurrentFile::as_named;
 }
 
 std::string_view record_line(std::int32_t slot) {

@@ -24,6 +24,8 @@ inline constexpr Field page_field{73, 3};
 // Written over column 1 of a record that Modify deletes; Sort removes such records.
 inline constexpr char deleted_mark = static_cast<char>(251);
 
+enum class CurrentFile { default_index, as_named };
+
 struct RecordStore {
   // Slot k holds the record with file number k + 1. Slots at and after the count are ignored
   // and may hold old texts; a slot never written reads as "".
@@ -32,8 +34,11 @@ struct RecordStore {
   // The highest slot index: the store holds at most capacity + 1 records.
   std::int32_t record_capacity = 0;
   bool modified = false;
-  // The full path last returned by the file selector of Read or Write.
+  // The full path last returned by the file selector of Read or Write ("" after a Clear).
   std::string current_file_name;
+  // Until a file selector or a Clear names the current file, the records are those of the
+  // default index.
+  CurrentFile current_file = CurrentFile::default_index;
   // The file whose last lines did not fit in the slots when it was loaded ("" when none):
   // writing over it would drop them.
   std::string cut_file;
@@ -62,6 +67,9 @@ void order_records(std::size_t key_offset, SortOrder order);
 // Sort: the records with the deleted mark dropped, then the rest reordered (a single record
 // stays as it is).
 void sort_store(std::size_t key_offset, SortOrder order);
+
+// The current file name as a file selector or a Clear leaves it.
+void name_current_file(std::string path);
 
 std::string_view record_line(std::int32_t slot);
 void set_record_line(std::int32_t slot, std::string_view line);

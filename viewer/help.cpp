@@ -105,6 +105,8 @@ void help_command() {
     refuse_missing_help_file();
   } else if (help_file_opens(path) == Answer::go_on && changes_may_be_lost() == Answer::go_on &&
              store::give_up_unsaved_records() != store::Rescue::cancelled) {
+    // The title keeps telling of the records lent, not of the help text's lines.
+    runtime::set_host_window_title_source(nullptr);
     if (load_help_text(path) == Loaded::yes) show_help_text();
     give_store_back(remembered_count, remembered_cut);
   }

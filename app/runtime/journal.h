@@ -87,7 +87,9 @@ void journal_let_go();
 // the index's name ending in .idx, so that Read lists it.
 FileStatus rescue_file_path(std::string_view index_name, std::string& path);
 
-// Removes all but the newest `kept` files of the rescue folder.
-void prune_rescue_files(int kept);
+// Removes all but the newest `kept` files of the rescue folder, and fewer while those hold more
+// than `most_bytes` together or more than a tenth of the space left on their file system: the
+// oldest go first, the newest always stays.
+void prune_rescue_files(int kept, std::int64_t most_bytes);
 
 }  // namespace runtime

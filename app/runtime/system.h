@@ -20,4 +20,8 @@ std::int64_t free_memory_bytes();
 // input, and must not wait for input itself; the run then ends with status 0, as after Quit.
 void set_end_request_handler(void (*handler)());
 
+// What the program does when a headless run ends because its script is done (or, without a
+// script, because no input came): the handler runs once, under the same rules.
+void set_script_end_handler(void (*handler)());
+
 }  // namespace runtime

@@ -149,6 +149,21 @@ void close_input() {
   input_handle() = -1;
 }
 
+bool has_text_after_last_line_end(std::string_view path) {
+  files::FileService& service = files::file_service();
+  int handle = -1;
+  if (service.open(std::string(path), files::OpenKind::read, 0, handle) != 0) return false;
+  files::FileInfo info;
+  char last = '\n';
+  std::size_t got = 0;
+  if (service.inspect_handle(handle, info) == 0 && info.kind == files::FileKind::regular &&
+      info.size_bytes > 0) {
+    service.read_at(handle, info.size_bytes - 1, &last, 1, got);
+  }
+  service.close(handle);
+  return got == 1 && last != '\n';
+}
+
 bool file_exists(std::string_view path) {
   return files::file_exists(path);
 }
@@ -184,13 +199,18 @@ std::string open_index_output(std::string_view path, std::string_view backup_pat
 
 void write_output(std::string_view bytes) {
   Output& out = output();
-  if (out.pending.size() + bytes.size() < output_block_bytes) {
+  // Large texts go as they are, after what waits; small ones wait to make a block.
+  constexpr std::size_t large_text_bytes = 64 << 10;
+  if (bytes.size() < large_text_bytes && out.pending.size() + bytes.size() < output_block_bytes) {
     out.pending.append(bytes);
     return;
   }
-  // A block or more: what waits goes first, then the bytes as they are.
   flush_output();
-  send(bytes);
+  if (bytes.size() < large_text_bytes) {
+    out.pending.append(bytes);
+  } else {
+    send(bytes);
+  }
 }
 
 std::string finish_output() {

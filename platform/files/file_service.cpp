@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -229,6 +230,13 @@ int PosixFileService::current_directory(std::string& path) {
 
 int PosixFileService::change_directory(const std::string& path) {
   return ::chdir(path.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixFileService::free_space(const std::string& path, std::int64_t& bytes) {
+  struct statvfs disk {};
+  if (::statvfs(path.c_str(), &disk) != 0) return errno;
+  bytes = static_cast<std::int64_t>(disk.f_bavail) * static_cast<std::int64_t>(disk.f_frsize);
+  return 0;
 }
 
 FileService& file_service() {

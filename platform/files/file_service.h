@@ -87,6 +87,8 @@ class FileService {
                              std::vector<DirectoryEntry>& entries) = 0;
   virtual int current_directory(std::string& path) = 0;
   virtual int change_directory(const std::string& path) = 0;
+  // The bytes an unprivileged user may still write on the file system that holds the path.
+  virtual int free_space(const std::string& path, std::int64_t& bytes) = 0;
 };
 
 // The service on the real file system.
@@ -116,6 +118,7 @@ class PosixFileService : public FileService {
   int list_directory(const std::string& directory, std::vector<DirectoryEntry>& entries) override;
   int current_directory(std::string& path) override;
   int change_directory(const std::string& path) override;
+  int free_space(const std::string& path, std::int64_t& bytes) override;
 };
 
 // The service in use: the real one unless a test installed another.

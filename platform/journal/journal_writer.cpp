@@ -437,7 +437,7 @@ FileStatus rescue_file_path(std::string_view index_name, std::string& path) {
   }
 }
 
-void prune_rescue_files(int kept) {
+void prune_rescue_files(int kept, std::int64_t most_bytes) {
   std::string directory = rescue_folder();
   if (directory.empty()) return;
   std::vector<files::DirectoryEntry> entries;
@@ -445,20 +445,30 @@ void prune_rescue_files(int kept) {
   struct Copy {
     std::int64_t modified_ns;
     std::string name;
+    std::int64_t size_bytes;
   };
   std::vector<Copy> copies;
   for (const files::DirectoryEntry& entry : entries) {
     if (entry.kind != files::FileKind::regular) continue;
     files::FileInfo info;
     file_service().inspect(directory + "/" + entry.name, files::FollowLinks::no, info);
-    copies.push_back({info.modified_ns, entry.name});
+    copies.push_back({info.modified_ns, entry.name, std::max<std::int64_t>(info.size_bytes, 0)});
   }
-  std::size_t keep = static_cast<std::size_t>(std::max(kept, 0));
-  if (copies.size() <= keep) return;
   std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
-    return a.modified_ns != b.modified_ns ? a.modified_ns < b.modified_ns : a.name < b.name;
+    return a.modified_ns != b.modified_ns ? a.modified_ns > b.modified_ns : a.name > b.name;
   });
-  for (std::size_t index = 0; index + keep < copies.size(); ++index) {
+  std::int64_t free_bytes = 0;
+  if (file_service().free_space(directory, free_bytes) == 0) {
+    most_bytes = std::min(most_bytes, free_bytes / 10);
+  }
+  // The newest always stays; the older ones while they fit, up to the first that does not.
+  std::size_t keep = std::min<std::size_t>(copies.size(), 1);
+  std::int64_t held = keep == 0 ? 0 : copies.front().size_bytes;
+  while (keep < copies.size() && keep < static_cast<std::size_t>(std::max(kept, 1)) &&
+         held + copies[keep].size_bytes <= most_bytes) {
+    held += copies[keep++].size_bytes;
+  }
+  for (std::size_t index = keep; index < copies.size(); ++index) {
     file_service().remove(directory + "/" + copies[index].name);
   }
 }

@@ -80,6 +80,6 @@ class JournalWriter {
 
 // The rescue folder's services (see app/runtime/journal.h).
 runtime::FileStatus rescue_file_path(std::string_view index_name, std::string& path);
-void prune_rescue_files(int kept);
+void prune_rescue_files(int kept, std::int64_t most_bytes);
 
 }  // namespace platform::journal

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <set>
 
+#include "platform/processes/keeper.h"
 #include "platform/processes/process_tree.h"
 #include "platform/system/end_signals.h"
 
@@ -68,15 +69,10 @@ void ignore_broken_pipes() {
   if (current.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
 }
 
-// In the child, after the fork: default signals, nothing blocked, then the program. On failure
-// the errno value goes back through the report pipe.
+// In the keeper's child: default signals, nothing blocked, then the program. On failure the
+// errno value goes back through the report pipe.
 [[noreturn]] void become(const char* path, char** arguments, char** environment, int report) {
-  ::signal(SIGPIPE, SIG_DFL);
-  ::signal(SIGINT, SIG_DFL);
-  ::signal(SIGQUIT, SIG_DFL);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  default_signals();
   ::execve(path, arguments, environment);
   int error = errno;
   [[maybe_unused]] ssize_t written = ::write(report, &error, sizeof error);
@@ -169,6 +165,7 @@ int PosixProcessService::start_with_pipe(const std::string& program,
   become_subreaper();
   Words argument_words(arguments.empty() ? std::vector<std::string>{program} : arguments);
   Words environment_words(environment_with({}));
+  int run = ::getpid();
   int pipe_ends[2];
   int report[2];
   if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return errno;
@@ -187,7 +184,8 @@ int PosixProcessService::start_with_pipe(const std::string& program,
   if (child == 0) {
     ::setpgid(0, 0);
     if (::dup2(pipe_ends[0], STDIN_FILENO) < 0) ::_exit(127);
-    become(path.c_str(), argument_words.get(), environment_words.get(), report[1]);
+    keep(run, report[1],
+         [&] { become(path.c_str(), argument_words.get(), environment_words.get(), report[1]); });
   }
   ::setpgid(child, child);
   ::close(pipe_ends[0]);
@@ -215,6 +213,7 @@ int PosixProcessService::start_on_terminal(const std::string& program,
   become_subreaper();
   Words argument_words(arguments.empty() ? std::vector<std::string>{program} : arguments);
   Words environment_words(environment_with(environment_changes));
+  int run = ::getpid();
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return errno;
   struct winsize window {};
@@ -228,7 +227,10 @@ int PosixProcessService::start_on_terminal(const std::string& program,
     ::close(report[1]);
     return error;
   }
-  if (child == 0) become(path.c_str(), argument_words.get(), environment_words.get(), report[1]);
+  if (child == 0) {
+    keep(run, report[1],
+         [&] { become(path.c_str(), argument_words.get(), environment_words.get(), report[1]); });
+  }
   ::close(report[1]);
   ::fcntl(master, F_SETFD, FD_CLOEXEC);
   ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);

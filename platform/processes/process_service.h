@@ -5,7 +5,8 @@
 // Programs are always started directly, never through a shell: the name is looked up on PATH
 // when it has no "/", and its words are given one by one, so nothing in them is ever read as
 // shell syntax. Every child leads a process group of its own, which ending it takes down with
-// whatever it started.
+// whatever it started. The child is the program's keeper (keeper.h): the program runs below
+// it, and the keeper's end is the program's, once nothing it left behind runs any more.
 //
 // Every call returns 0 or the errno value of the failure.
 

@@ -11,8 +11,9 @@
 namespace platform::processes {
 namespace {
 
-// How long a child asked to end gets before it is forced.
-constexpr auto grace_period = std::chrono::milliseconds(500);
+// How long a child asked to end gets before it is forced. A program's keeper forces what lies
+// below it after half a second of its own and then ends: it is given the time for that.
+constexpr auto grace_period = std::chrono::seconds(3);
 constexpr auto grace_step = std::chrono::milliseconds(5);
 
 }  // namespace

@@ -33,8 +33,8 @@ FileStatus rescue_file_path(std::string_view index_name, std::string& path) {
   return platform::journal::rescue_file_path(index_name, path);
 }
 
-void prune_rescue_files(int kept) {
-  platform::journal::prune_rescue_files(kept);
+void prune_rescue_files(int kept, std::int64_t most_bytes) {
+  platform::journal::prune_rescue_files(kept, most_bytes);
 }
 
 }  // namespace runtime

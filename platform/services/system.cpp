@@ -33,4 +33,8 @@ void set_end_request_handler(void (*handler)()) {
   platform::machine().state().system.end_request_handler = handler;
 }
 
+void set_script_end_handler(void (*handler)()) {
+  platform::machine().state().system.script_end_handler = handler;
+}
+
 }  // namespace runtime

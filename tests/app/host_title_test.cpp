@@ -42,13 +42,18 @@ TEST_F(HostTitleRun, FollowsTheRecordsTheChangesAndTheFileWritten) {
     std::string script;
     const char* title;
   };
+  const std::string typed =
+      "key Alt+I\ntype Apple pie\nkey Enter\ntype Baking\nkey Enter\ntype Our Book\n"
+      "key Enter\ntype 5\nkey Enter\nkey y\n";
   const Case cases[] = {
       {"at start-up", "", "Kelmar v3.3 - kelmar.idx (40)"},
+      {"Help open over the records", "key Alt+H\n", "Kelmar v3.3 - kelmar.idx (40)"},
+      {"cleared with a record unsaved", typed + "key Alt+C\nkey y\n", "Kelmar v3.3 (0) *"},
       {"a record typed in",
        "key Alt+I\ntype Apple pie\nkey Enter\ntype Baking\nkey Enter\ntype Our Book\n"
        "key Enter\ntype 5\nkey Enter\nkey y\nkey Esc\n",
        "Kelmar v3.3 - kelmar.idx (41) *"},
-      {"cleared", "key Alt+C\nkey y\n", "Kelmar v3.3 - kelmar.idx (0)"},
+      {"cleared", "key Alt+C\nkey y\n", "Kelmar v3.3 (0)"},
       {"a record deleted, while Modify still asks for another match",
        "key Alt+M\nkey r\ntype crumble\nkey Enter\nkey Esc\nkey Enter\n",
        "Kelmar v3.3 - kelmar.idx (40) *"},
@@ -67,6 +72,24 @@ TEST_F(HostTitleRun, FollowsTheRecordsTheChangesAndTheFileWritten) {
     EXPECT_EQ(title, test.title);
     EXPECT_FALSE(testing_support::screen_shows(run.last_screen, test.title));
   }
+}
+
+// While the start asks about a journal's changes, the title names the file as it was loaded.
+TEST_F(HostTitleRun, NamesTheFileLoadedWhileTheJournalsQuestionIsAsked) {
+  testing_support::StateDirectory state;
+  testing_support::run_kelmar(after_about("key Alt+C\nkey y\nkey Alt+I\nkey y\ntype Apple pie\n"
+                                          "key Enter\nkey Enter\nkey Enter\nkey Enter\nkey y\n"),
+                              testing_support::end_as_a_crash);
+  std::string title;
+  testing_support::RunResult run =
+      testing_support::run_kelmar("shot question\n", [&](platform::Options& options) {
+        options.script_end = platform::ScriptEnd::as_crash;
+        options.on_run_end = [&](const platform::Machine& machine) {
+          title = machine.host_title();
+        };
+      });
+  ASSERT_TRUE(testing_support::screen_shows(run.shots.at("question"), "Recover them?"));
+  EXPECT_EQ(title, "Kelmar v3.3 - kelmar.idx (40)");
 }
 
 }  // namespace

@@ -167,7 +167,13 @@ TEST(JournalCrash, AKilledRunIsRecoveredUpToItsLastJournaledChange) {
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(changes_journaled(state, directory.path() / "kelmar.idx"), session_changes);
+    // The script's end ends the run as Quit does: the whole session in a rescue copy.
+    EXPECT_EQ(changes_journaled(state, directory.path() / "kelmar.idx"), 0u);
+    std::set<std::string> copies = testing_support::names_in(state.rescued());
+    EXPECT_EQ(copies.size(), 1u);
+    if (!copies.empty()) {
+      EXPECT_EQ(read_file(state.rescued() / *copies.begin()), clean.stores.back());
+    }
     return span;
   };
   std::vector<Span> spans;

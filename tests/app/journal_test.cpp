@@ -20,6 +20,7 @@
 
 #include "platform/files/file_service.h"
 #include "platform/journal/journal_format.h"
+#include "platform/machine.h"
 #include "store/record_store.h"
 #include "tests/platform/files/faulty_file_service.h"
 #include "tests/support/child_process.h"
@@ -36,9 +37,13 @@ using testing_support::after_about;
 using testing_support::index_bytes;
 using testing_support::record_line;
 using testing_support::records_held;
-using testing_support::run_kelmar;
 using testing_support::RunResult;
 using testing_support::screen_shows;
+
+// A run that ends where its script does as a crash would, leaving its journal.
+RunResult run_then_crash(const std::string& script) {
+  return testing_support::run_kelmar(script, testing_support::end_as_a_crash);
+}
 
 void write_file(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -76,7 +81,7 @@ class Journal : public ::testing::Test {
   void leave_unsaved(const std::vector<std::string>& recipes) {
     std::string script;
     for (const std::string& recipe : recipes) script += typed(recipe);
-    run_kelmar(after_about(script));
+    run_then_crash(after_about(script));
     ASSERT_TRUE(fs::exists(journal_path()));
   }
 
@@ -87,7 +92,7 @@ class Journal : public ::testing::Test {
 
 TEST_F(Journal, WhatWasTypedComesBackWithOneQuestionAndYes) {
   leave_unsaved({"Apple Pie", "Cherry Pie"});
-  RunResult run = run_kelmar(
+  RunResult run = run_then_crash(
       "shot question\nkey y\nkey Space\nshot after\n"
       "key Alt+W\ntype out\nkey Enter\n");
   const platform::Framebuffer& question = run.shots.at("question");
@@ -100,19 +105,49 @@ TEST_F(Journal, WhatWasTypedComesBackWithOneQuestionAndYes) {
   EXPECT_FALSE(fs::exists(journal_path())) << "the Write saved what it held";
 }
 
+// A script's end ends the run as Quit answered Yes does: a rescue copy, the journal ended, so
+// that the next run in the folder asks nothing and its first key is its own.
+TEST_F(Journal, AScriptThatEndsWithUnsavedChangesEndsAsQuitDoes) {
+  testing_support::run_kelmar(after_about(typed("Apple Pie")));
+  EXPECT_FALSE(fs::exists(journal_path()));
+  std::vector<fs::path> copies = rescued();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(read_file(copies[0]), index_bytes({stew, pie("Apple Pie")}));
+  RunResult run = testing_support::run_kelmar("shot start\nkey Space\n" + typed("Fig Pie") +
+                                              "key Alt+W\ntype out\nkey Enter\n");
+  EXPECT_FALSE(screen_shows(run.shots.at("start"), "Recover them?"));
+  EXPECT_EQ(directory.read("out.idx"), index_bytes({stew, pie("Fig Pie")}));
+}
+
+// With no index to load, the question stands on the work area cleared as after a load.
+TEST_F(Journal, TheQuestionWithoutAnIndexStandsOnTheClearedWorkArea) {
+  fs::remove(directory.path() / "kelmar.idx");
+  run_then_crash("key Space\nkey Alt+I\nkey y\n" + typed("Apple Pie").substr(10));
+  RunResult run = run_then_crash("shot question\nkey n\nkey Enter\nshot cleared\n");
+  const platform::Framebuffer& question = run.shots.at("question");
+  const platform::Framebuffer& cleared = run.shots.at("cleared");
+  ASSERT_TRUE(screen_shows(question, "Recover them?"));
+  // Below the menu bar, left of the alert box.
+  for (int y = 40; y < 460; y += 20) {
+    for (int x = 8; x < 100; x += 23)
+      EXPECT_EQ(question.at(x, y), cleared.at(x, y)) << x << ", " << y;
+  }
+}
+
 TEST_F(Journal, RecoveredChangesAreJournaledAgainAndModifiedIsOn) {
   leave_unsaved({"Apple Pie"});
-  run_kelmar("key y\nkey Space\n" + typed("Cherry Pie"));
+  run_then_crash("key y\nkey Space\n" + typed("Cherry Pie"));
   EXPECT_TRUE(store::records.modified);
   // A second crash after the recovery loses neither the recovered record nor the new one.
-  RunResult run = run_kelmar("shot question\nkey y\nkey Space\nkey Alt+W\ntype out\nkey Enter\n");
+  RunResult run =
+      run_then_crash("shot question\nkey y\nkey Space\nkey Alt+W\ntype out\nkey Enter\n");
   EXPECT_TRUE(screen_shows(run.shots.at("question"), "were found: 2 records changed."));
   EXPECT_EQ(directory.read("out.idx"), index_bytes({stew, pie("Apple Pie"), pie("Cherry Pie")}));
 }
 
 TEST_F(Journal, NoKeepsTheChangesAsARescueCopyAndStartsAfresh) {
   leave_unsaved({"Apple Pie"});
-  RunResult run = run_kelmar("key n\nshot told\nkey Enter\nkey Space\n");
+  RunResult run = run_then_crash("key n\nshot told\nkey Enter\nkey Space\n");
   // Where the changes went is said, as where those of a changed file went.
   EXPECT_TRUE(screen_shows(run.shots.at("told"), "were kept in"));
   EXPECT_TRUE(screen_shows(run.shots.at("told"), "rescued/"));
@@ -123,7 +158,7 @@ TEST_F(Journal, NoKeepsTheChangesAsARescueCopyAndStartsAfresh) {
   EXPECT_TRUE(copies[0].filename().string().ends_with("_kelmar.idx")) << copies[0];
   EXPECT_EQ(read_file(copies[0]), index_bytes({stew, pie("Apple Pie")}));
   // Nothing is asked again.
-  run = run_kelmar("shot start\n");
+  run = run_then_crash("shot start\n");
   EXPECT_FALSE(screen_shows(run.shots.at("start"), "Recover them?"));
 }
 
@@ -151,20 +186,20 @@ TEST_F(Journal, ClearSortAndModifyAreReplayedAsTheyWereMade) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     directory.write("kelmar.idx", index_bytes({stew}));
-    run_kelmar(after_about(c.script));
+    run_then_crash(after_about(c.script));
     std::vector<std::string> expected = records_held();
     EXPECT_EQ(expected, c.recovered);
-    run_kelmar("key y\nkey Space\n");
+    run_then_crash("key y\nkey Space\n");
     EXPECT_EQ(records_held(), expected);
-    run_kelmar("key n\nkey Enter\nkey Space\n");  // leaves the next case a fresh start
+    run_then_crash("key n\nkey Enter\nkey Space\n");  // leaves the next case a fresh start
   }
 }
 
 TEST_F(Journal, AReadOffersTheJournalOfTheFileItLoads) {
   directory.write("other.idx", index_bytes({record_line("Goulash", "Main")}));
   const std::string read_other = "key Alt+C\nkey y\nkey Alt+R\ntype other.idx\nkey Enter\n";
-  run_kelmar(after_about(read_other + typed("Apple Pie")));
-  RunResult run = run_kelmar(after_about(read_other + "shot question\nkey y\n"));
+  run_then_crash(after_about(read_other + typed("Apple Pie")));
+  RunResult run = run_then_crash(after_about(read_other + "shot question\nkey y\n"));
   EXPECT_TRUE(screen_shows(run.shots.at("question"), "were found: 1 record changed."));
   EXPECT_EQ(records_held(),
             (std::vector<std::string>{record_line("Goulash", "Main"), pie("Apple Pie")}));
@@ -174,7 +209,7 @@ TEST_F(Journal, AReadOffersTheJournalOfTheFileItLoads) {
 TEST_F(Journal, AFileChangedSinceTheJournalBeganKeepsTheTypedRecordsAside) {
   leave_unsaved({"Apple Pie"});
   directory.write("kelmar.idx", index_bytes({stew, record_line("Goulash", "Main")}));
-  RunResult run = run_kelmar("shot alert\nkey Enter\nkey Space\n");
+  RunResult run = run_then_crash("shot alert\nkey Enter\nkey Space\n");
   const platform::Framebuffer& alert = run.shots.at("alert");
   EXPECT_TRUE(screen_shows(alert, "as it was before it changed."));
   EXPECT_TRUE(screen_shows(alert, "1 record was kept in"));
@@ -192,7 +227,7 @@ TEST_F(Journal, RecordsKeptAsideFromAChangedFileAreNeverWrittenOverAcrossASort) 
   const std::vector<std::string> base = {record_line("Zebra cake"), record_line("Yam soup"),
                                          record_line("Xmas pud")};
   directory.write("kelmar.idx", index_bytes(base));
-  run_kelmar(
+  run_then_crash(
       after_about("key Alt+I\ntype Aaa new\nkey Enter\ntype Main\nkey Enter\ntype Src1\nkey Enter\n"
                   "type 41\nkey Enter\nkey y\n"
                   "key Alt+S\nkey r\nkey a\n"
@@ -205,7 +240,7 @@ TEST_F(Journal, RecordsKeptAsideFromAChangedFileAreNeverWrittenOverAcrossASort) 
   fs::last_write_time(
       directory.path() / "kelmar.idx",
       fs::last_write_time(directory.path() / "kelmar.idx") + std::chrono::seconds(5));
-  RunResult run = run_kelmar("shot alert\nkey Enter\nkey Space\n");
+  RunResult run = run_then_crash("shot alert\nkey Enter\nkey Space\n");
   EXPECT_TRUE(screen_shows(run.shots.at("alert"), "2 records were kept in"));
   std::vector<fs::path> copies = rescued();
   ASSERT_EQ(copies.size(), 1u);
@@ -250,7 +285,8 @@ TEST_F(Journal, AChangeNoCommandCouldHaveMadeEndsTheReplayThere) {
     leave_unsaved({"Apple Pie"});
     write_file(journal_path(), read_file(journal_path()) + encode_change(c.change) +
                                    encode_change(put(2, 3, pie("Plum Pie"))));
-    RunResult run = run_kelmar("shot question\nkey y\nkey Space\nkey Alt+W\ntype out\nkey Enter\n");
+    RunResult run =
+        run_then_crash("shot question\nkey y\nkey Space\nkey Alt+W\ntype out\nkey Enter\n");
     EXPECT_TRUE(screen_shows(run.shots.at("question"), "The journal is damaged: only its first"));
     EXPECT_TRUE(screen_shows(run.shots.at("question"), "1 changes could be recovered."));
     EXPECT_EQ(directory.read("out.idx"), index_bytes({stew, pie("Apple Pie")}));
@@ -262,14 +298,14 @@ TEST_F(Journal, AChangeNoCommandCouldHaveMadeEndsTheReplayThere) {
 TEST_F(Journal, ALongLoadedLineModifiedIsRecovered) {
   const std::string odd = record_line("Odd Stew") + "\r" + std::string(30, 'z');
   directory.write("kelmar.idx", index_bytes({stew, odd}));
-  run_kelmar(
+  run_then_crash(
       after_about("key Alt+M\nkey r\ntype odd\nkey Enter\nkey Enter\nkey Esc\n"
                   "type Supper\nkey Enter\nkey Enter\nkey Enter\nkey n\n"));
   const std::vector<std::string> modified = records_held();
   ASSERT_EQ(modified.size(), 2u);
   ASSERT_EQ(modified[1].size(), odd.size());
   ASSERT_NE(modified[1], odd);
-  RunResult run = run_kelmar("shot question\nkey y\nkey Space\n");
+  RunResult run = run_then_crash("shot question\nkey y\nkey Space\n");
   EXPECT_FALSE(screen_shows(run.shots.at("question"), "damaged"));
   EXPECT_EQ(records_held(), modified);
 }
@@ -293,7 +329,7 @@ TEST_F(Journal, PathsThatDifferInAPercentKeepJournalsOfTheirOwn) {
   auto run_in = [](const fs::path& folder, const std::string& script) {
     fs::path before = fs::current_path();
     fs::current_path(folder);
-    RunResult run = run_kelmar(script);
+    RunResult run = run_then_crash(script);
     fs::current_path(before);
     return run;
   };
@@ -395,8 +431,8 @@ TEST_F(Journal, BadJournalsAndStateFoldersLoseNothing) {
     bool warned = c.shown.front() == std::string("Changes are not being journaled:");
     std::string script =
         warned ? "key Space\nshot alert\nkey Enter\n" : "shot alert\nkey Enter\nkey Space\n";
-    RunResult run = run_kelmar(script + typed("Fig Pie") + typed("Date Pie") + "shot end\n" +
-                               "key Alt+W\ntype out\nkey Enter\n");
+    RunResult run = run_then_crash(script + typed("Fig Pie") + typed("Date Pie") + "shot end\n" +
+                                   "key Alt+W\ntype out\nkey Enter\n");
     for (const std::string& text : c.shown) {
       EXPECT_TRUE(screen_shows(run.shots.at("alert"), text)) << text;
     }
@@ -425,8 +461,8 @@ TEST_F(Journal, AStateFolderThatCannotBeWrittenIsToldOnceAndCostsNothing) {
       return testing_support::child_cannot_test;
     }
     // The folder is made at the first change, which is where the warning comes.
-    RunResult run = run_kelmar("key Space\n" + typed("Fig Pie") + "shot warning\nkey Enter\n" +
-                               typed("Date Pie") + "shot end\n");
+    RunResult run = run_then_crash("key Space\n" + typed("Fig Pie") + "shot warning\nkey Enter\n" +
+                                   typed("Date Pie") + "shot end\n");
     bool told = screen_shows(run.shots.at("warning"), "Changes are not being journaled:") &&
                 screen_shows(run.shots.at("warning"), "Permission denied") &&
                 !screen_shows(run.shots.at("end"), "Changes are not being journaled:");
@@ -447,8 +483,8 @@ TEST_F(Journal, ASecondRunOnTheSameIndexLeavesTheFirstRunsJournalAlone) {
   int held = ::open(journal_path().c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-  RunResult run = run_kelmar("key Space\nshot warning\nkey Enter\n" + typed("Fig Pie") +
-                             "key Alt+W\ntype kelmar.idx\nkey Enter\nkey r\n");
+  RunResult run = run_then_crash("key Space\nshot warning\nkey Enter\n" + typed("Fig Pie") +
+                                 "key Alt+W\ntype kelmar.idx\nkey Enter\nkey r\n");
   ::close(held);
   EXPECT_FALSE(screen_shows(run.shots.at("warning"), "Recover them?"));
   EXPECT_TRUE(screen_shows(run.shots.at("warning"), "another Kelmar has this index open"));
@@ -484,8 +520,8 @@ TEST_F(Journal, TwoRunsThatChangeTheSameIndexAtOnceKeepOneJournal) {
   RunResult run;
   {
     testing_support::InstalledFileService installed(other);
-    run =
-        run_kelmar(after_about(typed("Fig Pie") + "shot warning\nkey Enter\n" + typed("Date Pie")));
+    run = run_then_crash(
+        after_about(typed("Fig Pie") + "shot warning\nkey Enter\n" + typed("Date Pie")));
   }
   EXPECT_TRUE(screen_shows(run.shots.at("warning"), "another Kelmar has this index open"));
   EXPECT_EQ(records_held(), (std::vector<std::string>{stew, pie("Fig Pie"), pie("Date Pie")}));
@@ -511,14 +547,14 @@ TEST_F(Journal, QuitAndClearOverUnsavedRecordsKeepARescueCopy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(state.path() / "kelmar");
-    run_kelmar(after_about(typed("Apple Pie") + c.ending));
+    run_then_crash(after_about(typed("Apple Pie") + c.ending));
     std::vector<fs::path> copies = rescued();
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(read_file(copies[0]), index_bytes({stew, pie("Apple Pie")}));
   }
   // Quit without changes keeps nothing and leaves no journal.
   fs::remove_all(state.path() / "kelmar");
-  run_kelmar(after_about("key q\n"));
+  run_then_crash(after_about("key q\n"));
   EXPECT_TRUE(rescued().empty());
   EXPECT_FALSE(fs::exists(journal_path()));
 }
@@ -575,8 +611,8 @@ TEST_F(Journal, NoRescueCopyIsToldAndTheUserMayGoBack) {
       fs::remove_all(state.journals());
       fs::remove(directory.path() / "out.idx");
       write_file(state.journals(), "not a folder");
-      RunResult run = run_kelmar("key Space\nkey Enter\n" + typed("Apple Pie") + c.command +
-                                 "shot told\n" + going_back + write_out);
+      RunResult run = run_then_crash("key Space\nkey Enter\n" + typed("Apple Pie") + c.command +
+                                     "shot told\n" + going_back + write_out);
       EXPECT_TRUE(screen_shows(run.shots.at("told"), "No rescue copy could be written:"));
       EXPECT_TRUE(screen_shows(run.shots.at("told"), "Not a directory"));
       EXPECT_EQ(directory.read("out.idx"), index_bytes({stew, pie("Apple Pie")}));
@@ -586,7 +622,8 @@ TEST_F(Journal, NoRescueCopyIsToldAndTheUserMayGoBack) {
   // Quit, and the records go as the user chose.
   fs::remove(directory.path() / "out.idx");
   write_file(state.journals(), "not a folder");
-  run_kelmar("key Space\nkey Enter\n" + typed("Apple Pie") + "key Esc\nkey y\nkey q\n" + write_out);
+  run_then_crash("key Space\nkey Enter\n" + typed("Apple Pie") + "key Esc\nkey y\nkey q\n" +
+                 write_out);
   EXPECT_FALSE(fs::exists(directory.path() / "out.idx"));
   fs::remove(state.journals());
 
@@ -596,9 +633,9 @@ TEST_F(Journal, NoRescueCopyIsToldAndTheUserMayGoBack) {
   RunResult run;
   {
     testing_support::InstalledFileService installed(full);
-    run = run_kelmar(after_about(typed("Apple Pie") + typed("Cherry Pie") +
-                                 "shot warning\nkey Enter\n" +
-                                 "key Esc\nkey y\nshot told\nkey Enter\n" + write_out));
+    run = run_then_crash(after_about(typed("Apple Pie") + typed("Cherry Pie") +
+                                     "shot warning\nkey Enter\n" +
+                                     "key Esc\nkey y\nshot told\nkey Enter\n" + write_out));
   }
   EXPECT_TRUE(screen_shows(run.shots.at("warning"), "Changes are not being journaled:"));
   EXPECT_TRUE(screen_shows(run.shots.at("told"), "No rescue copy could be written:"));
@@ -614,11 +651,72 @@ TEST_F(Journal, TheTwentyNewestRescueCopiesAreKept) {
     write_file(old, "old\r\n");
     fs::last_write_time(old, long_ago + std::chrono::minutes(index));
   }
-  run_kelmar(after_about(typed("Apple Pie") + "key q\nkey y\n"));
+  run_then_crash(after_about(typed("Apple Pie") + "key q\nkey y\n"));
   std::vector<fs::path> copies = rescued();
   EXPECT_EQ(copies.size(), 20u);
   EXPECT_FALSE(fs::exists(state.rescued() / "old-0.idx"));
   EXPECT_TRUE(fs::exists(state.rescued() / "old-1.idx"));
+}
+
+// A file system with so much room left.
+class FreeSpace : public platform::files::PosixFileService {
+ public:
+  explicit FreeSpace(std::int64_t bytes) : bytes_(bytes) {}
+  int free_space(const std::string&, std::int64_t& bytes) override {
+    bytes = bytes_;
+    return 0;
+  }
+
+ private:
+  std::int64_t bytes_;
+};
+
+// Large copies: the oldest go first once the newest hold a gibibyte, or a tenth of the room
+// left on the disk; the copy just written always stays.
+TEST_F(Journal, TheRescueFolderKeepsFewerCopiesPastItsShareOfTheDisk) {
+  constexpr std::int64_t mebibyte = std::int64_t{1} << 20;
+  struct Case {
+    const char* name;
+    std::int64_t free_bytes;
+    std::int64_t old_size;
+    int old_copies;
+    int old_kept;
+  };
+  const Case cases[] = {
+      {"a gibibyte in all", mebibyte << 20, 400 * mebibyte, 4, 2},
+      {"a tenth of the room left", 10'000'000, 300'000, 5, 3},
+      {"no room left: the newest alone", 0, 10, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(state.journals());
+    fs::create_directories(state.rescued());
+    auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    for (int index = 0; index < c.old_copies; ++index) {
+      fs::path old = state.rescued() / ("old-" + std::to_string(index) + ".idx");
+      write_file(old, "");
+      fs::resize_file(old, static_cast<std::uintmax_t>(c.old_size));  // sparse
+      fs::last_write_time(old, long_ago + std::chrono::minutes(index));
+    }
+    FreeSpace service(c.free_bytes);
+    {
+      testing_support::InstalledFileService installed(service);
+      run_then_crash(after_about(typed("Apple Pie") + "key q\nkey y\n"));
+    }
+    std::set<std::string> expected;
+    for (int index = c.old_copies - c.old_kept; index < c.old_copies; ++index) {
+      expected.insert("old-" + std::to_string(index) + ".idx");
+    }
+    std::set<std::string> kept = testing_support::names_in(state.rescued());
+    std::string newest;
+    for (const std::string& name : kept) {
+      if (!name.starts_with("old-")) newest = name;
+    }
+    ASSERT_FALSE(newest.empty()) << "the copy just written is gone";
+    EXPECT_EQ(read_file(state.rescued() / newest), index_bytes({stew, pie("Apple Pie")}));
+    kept.erase(newest);
+    EXPECT_EQ(kept, expected);
+  }
 }
 
 // The system asks the program to end (the signal arrives while the program waits for input,
@@ -647,13 +745,14 @@ TEST_F(Journal, SigtermAndSighupEndTheRunAfterTheRescueCopy) {
     {
       testing_support::InstalledFileService installed(service);
       // The signal comes with the second record's journal entry; the third is never typed.
-      run = run_kelmar(after_about(typed("Apple Pie") + typed("Cherry Pie") + typed("Fig Pie")));
+      run =
+          run_then_crash(after_about(typed("Apple Pie") + typed("Cherry Pie") + typed("Fig Pie")));
     }
     EXPECT_EQ(run.exit_status, 0);
     std::vector<fs::path> copies = rescued();
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(read_file(copies[0]), index_bytes({stew, pie("Apple Pie"), pie("Cherry Pie")}));
-    run = run_kelmar("shot question\nkey y\n");
+    run = run_then_crash("shot question\nkey y\n");
     EXPECT_TRUE(screen_shows(run.shots.at("question"), "were found: 2 records changed."));
   }
 }
@@ -679,7 +778,7 @@ TEST_F(Journal, TemporariesOfKilledRunsAreRemovedWhenAJournalStarts) {
                                   mine + ".new-" + alive, mine + ".new-12ab", std::string("notes")})
     write_file(state.journals() / name, "left\r\n");
   fs::create_directory(state.journals() / (other + ".new-" + dead + "0"));
-  run_kelmar(after_about(typed("Apple Pie")));
+  run_then_crash(after_about(typed("Apple Pie")));
   EXPECT_EQ(testing_support::names_in(state.journals()),
             (std::set<std::string>{mine, mine + ".new-" + alive, mine + ".new-12ab", "notes",
                                    other + ".new-" + dead + "0"}));
@@ -710,15 +809,15 @@ TEST_F(Journal, ChangesGivenUpForHelpOrAUtilityAreNotOfferedAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(state.path() / "kelmar");
-    run_kelmar(after_about(typed("Apple Pie") + c.opened));
+    run_then_crash(after_about(typed("Apple Pie") + c.opened));
     EXPECT_EQ(rescued().size(), 1u);
     EXPECT_FALSE(fs::exists(journal_path()));
     if (fs::exists(directory.path() / "seen.txt")) {
       EXPECT_EQ(directory.read("seen.txt"), "rescued\n") << "the journal ended before it ran";
     }
-    RunResult run = run_kelmar("shot start\nkey Space\n" + c.used + typed("Fig Pie"));
+    RunResult run = run_then_crash("shot start\nkey Space\n" + c.used + typed("Fig Pie"));
     EXPECT_FALSE(screen_shows(run.shots.at("start"), "Recover them?"));
-    run = run_kelmar("shot question\nkey y\n");
+    run = run_then_crash("shot question\nkey y\n");
     EXPECT_TRUE(screen_shows(run.shots.at("question"), "were found: 1 record changed."));
     EXPECT_EQ(records_held(), (std::vector<std::string>{stew, pie("Fig Pie")}));
   }
@@ -761,9 +860,9 @@ TEST_F(Journal, AWriteEndsALeftoverJournalWhoseRecordsItSaved) {
     RunResult run;
     {
       testing_support::InstalledFileService installed(service);
-      run = run_kelmar("key y\nkey Space\nkey Enter\n" + c.before_write +
-                       "key Alt+W\ntype kelmar.idx\nkey Enter\nkey r\nshot written\n" +
-                       (c.kept_aside ? "key Enter\n" : ""));
+      run = run_then_crash("key y\nkey Space\nkey Enter\n" + c.before_write +
+                           "key Alt+W\ntype kelmar.idx\nkey Enter\nkey r\nshot written\n" +
+                           (c.kept_aside ? "key Enter\n" : ""));
     }
     EXPECT_EQ(directory.read("kelmar.idx"), index_bytes(c.written));
     EXPECT_EQ(screen_shows(run.shots.at("written"), "as it was before it changed."), c.kept_aside);
@@ -775,6 +874,33 @@ TEST_F(Journal, AWriteEndsALeftoverJournalWhoseRecordsItSaved) {
 }  // namespace
 
 namespace {
+
+// A Write killed with its file in place, before its journal ended.
+class KilledBeforeTheJournalEnds : public platform::files::PosixFileService {
+ public:
+  int remove(const std::string& path) override {
+    if (path.ends_with(".journal")) throw platform::RunEnded{137};
+    return PosixFileService::remove(path);
+  }
+};
+
+// The next start applies the test a Write applies: the file holds every record of the
+// journal, so the journal ends without a word and nothing is kept aside.
+TEST_F(Journal, AWriteKilledBeforeItsJournalEndedIsTakenAsSaved) {
+  KilledBeforeTheJournalEnds service;
+  {
+    testing_support::InstalledFileService installed(service);
+    run_then_crash(after_about(typed("Apple Pie") + typed("Cherry Pie") +
+                               "key Alt+W\ntype kelmar.idx\nkey Enter\nkey r\n"));
+  }
+  ASSERT_EQ(directory.read("kelmar.idx"), index_bytes({stew, pie("Apple Pie"), pie("Cherry Pie")}));
+  ASSERT_TRUE(fs::exists(journal_path()));
+  RunResult run = run_then_crash("shot start\nkey Space\n");
+  EXPECT_FALSE(screen_shows(run.shots.at("start"), "as it was before it changed."));
+  EXPECT_FALSE(screen_shows(run.shots.at("start"), "Recover them?"));
+  EXPECT_TRUE(rescued().empty());
+  EXPECT_FALSE(fs::exists(journal_path()));
+}
 
 // Another program rewrites the index just after the start-up load, before any change; the
 // looks at the index between its load and the journal's look are counted.
@@ -822,12 +948,12 @@ TEST_F(Journal, TheJournalTakesTheIndexAsItsLoadFoundIt) {
     RewrittenAfterTheLoad service(directory.path() / "kelmar.idx");
     {
       testing_support::InstalledFileService installed(service);
-      run_kelmar(after_about(c.typed));
+      run_then_crash(after_about(c.typed));
     }
     if (c.index_there) {
       EXPECT_EQ(service.index_looks, 0) << "the journal looked at the index again after its load";
     }
-    RunResult run = run_kelmar("shot alert\nkey Enter\nkey Space\n");
+    RunResult run = run_then_crash("shot alert\nkey Enter\nkey Space\n");
     EXPECT_FALSE(screen_shows(run.shots.at("alert"), "Recover them?"));
     EXPECT_TRUE(screen_shows(run.shots.at("alert"), "as it was before it changed."));
     EXPECT_EQ(records_held(), (std::vector<std::string>{stew, record_line("Goulash", "Main")}));
@@ -868,12 +994,12 @@ TEST_F(Journal, AnIndexThatImportReplacedUnderARunIsNotRecoveredOnto) {
   ImportMidRun service(directory.path() / "in.csv", directory.path() / "kelmar.idx");
   {
     testing_support::InstalledFileService installed(service);
-    run_kelmar(after_about(typed("Apple Pie") + typed("Cherry Pie")));
+    run_then_crash(after_about(typed("Apple Pie") + typed("Cherry Pie")));
   }
   ASSERT_EQ(service.imported, 0);
   const std::string imported = index_bytes({record_line("Goulash", "Main")});
   ASSERT_EQ(directory.read("kelmar.idx"), imported);
-  RunResult run = run_kelmar("shot alert\nkey Enter\nkey Space\n");
+  RunResult run = run_then_crash("shot alert\nkey Enter\nkey Space\n");
   EXPECT_FALSE(screen_shows(run.shots.at("alert"), "Recover them?"));
   EXPECT_TRUE(screen_shows(run.shots.at("alert"), "2 records were kept in"));
   EXPECT_EQ(records_held(), std::vector<std::string>{record_line("Goulash", "Main")});
@@ -891,7 +1017,7 @@ TEST_F(Journal, ChangesGivenUpForHelpWithoutARescueCopyAreOfferedBackAfterIt) {
   directory.write("kelmar.doc", "Help text\r\n");
   fs::create_directories(state.journals());
   write_file(state.rescued(), "not a folder");
-  RunResult run = run_kelmar(
+  RunResult run = run_then_crash(
       // Continue, past the alert that no copy could be written.
       after_about(typed("Apple Pie") + "key Alt+H\nkey y\nkey c\nkey Esc\n" +
                   "shot question\nkey y\n"));

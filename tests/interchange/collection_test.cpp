@@ -36,8 +36,9 @@ TEST_F(Merging, AConflictCopyAddsWhatTheIndexLacksAfterItsOwnRecords) {
 
   Ran again = kelmar({"merge", "kelmar.idx", copy});
   EXPECT_EQ(again.status, 0) << again.error;
-  EXPECT_EQ(again.out, copy + ": 0 records added\nkelmar.idx holds every record already; it is "
-                              "as it was\n");
+  EXPECT_EQ(again.out, copy +
+                           ": 0 records added\nkelmar.idx holds every record already; it is "
+                           "as it was\n");
   EXPECT_EQ(contents_of(place_ / "kelmar.idx"), index_of({apple, soup, stew, apple_page, cake}));
 }
 
@@ -68,8 +69,7 @@ TEST_F(Merging, AFileThatCannotBeReadLeavesTheIndexAsItWas) {
   put(place_ / "more.idx", index_of({soup}));
   Ran missing = kelmar({"merge", "kelmar.idx", "more.idx", "gone.idx"});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.error,
-            "kelmar merge: gone.idx: No such file or directory; nothing written\n");
+  EXPECT_EQ(missing.error, "kelmar merge: gone.idx: No such file or directory; nothing written\n");
   Ran no_index = kelmar({"merge", "none.idx", "more.idx"});
   EXPECT_EQ(no_index.status, 2);
   EXPECT_NE(no_index.error.find("none.idx: No such file"), std::string::npos) << no_index.error;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ struct Ran {
   int status = -1;
   std::string out;
   std::string error;
+  long peak_kib = 0;  // the most memory the program held at once
 };
 
 inline std::string contents_of(const fs::path& path) {
@@ -72,9 +74,11 @@ class CommandLine : public ::testing::Test {
       ::_exit(127);
     }
     int status = 0;
-    ::waitpid(child, &status, 0);
+    struct rusage usage {};
+    ::wait4(child, &status, 0, &usage);
     Ran ran;
     ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ran.peak_kib = usage.ru_maxrss;
     ran.out = contents_of(place_ / ".out");
     ran.error = contents_of(place_ / ".err");
     for (const char* scratch : {".in", ".out", ".err"}) fs::remove(place_ / scratch);

@@ -1,6 +1,8 @@
 // The subcommands as a user runs them: the kelmar program started on files in a directory of
 // the test's own, its output, its standard error, its exit status and the files it leaves.
 
+#include "tests/interchange/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +12,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "tests/interchange/command_line.h"
 
 namespace {
 
@@ -404,7 +404,6 @@ TEST_F(CommandLine, FilesThatCannotBeReadOrWrittenAreNamedAndNothingIsLost) {
 
 // ---- find and list
 
-
 class Searching : public CommandLine {
  protected:
   void SetUp() override {
@@ -687,6 +686,9 @@ TEST_F(CommandLine, TheExamplesOfTheReadmeAndTheManualPageRunAsWritten) {
     std::transform(retyped.begin(), retyped.begin() + 28, retyped.begin(),
                    [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
     put(place_ / "kelmar.sync-conflict-20250301-101500-ABC1234.idx", demo + retyped + "\r\n");
+    // A friend's file to add.
+    put(place_ / "shared.csv",
+        "recipe,category,source,page,deleted\r\nShared pie,Dessert,A friend's book,12,false\r\n");
     for (const std::string& example : examples) {
       Ran ran = run({"sh", "-c", "set -e; " + example});
       EXPECT_EQ(ran.status, 0) << document << ": " << example << "\n" << ran.error;

@@ -49,7 +49,8 @@ std::string line_of(std::string recipe, std::string category, std::string source
 }
 
 TEST(Folding, RecordsAreLikelyTheSameByTheirRecipeAndSourceAlone) {
-  const std::string apple = interchange::likely_same_key(line_of("Apple pie", "Dessert", "Book A", " 12"));
+  const std::string apple =
+      interchange::likely_same_key(line_of("Apple pie", "Dessert", "Book A", " 12"));
   EXPECT_EQ(apple, interchange::likely_same_key(line_of("APPLE  PIE", "Baking", "book a", "200")));
   EXPECT_NE(apple, interchange::likely_same_key(line_of("Apple pie", "Dessert", "Book B", " 12")));
   EXPECT_NE(apple, interchange::likely_same_key(line_of("Apple", "Dessert", "pie Book A", " 12")))
@@ -78,7 +79,8 @@ TEST(RecordsAdded, AddsEachLineTheIndexHoldsFewerTimesThanTheFileAndCountsLikely
       {{a, b}, {{a, b}}, {{Addition::held, Addition::held}}},
       {{a}, {{b, a_again}}, {{Addition::added, Addition::added_likely_duplicate}}},
       // A line twice in a file and once in the index: the second is added.
-      {{a}, {{a, a, b}, {a, b, c}},
+      {{a},
+       {{a, a, b}, {a, b, c}},
        {{Addition::held, Addition::added_likely_duplicate, Addition::added},
         {Addition::held, Addition::held, Addition::added}}},
       // Two files with the same new line: it is added once.

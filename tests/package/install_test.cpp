@@ -82,8 +82,10 @@ TEST_F(Installed, LaysOutTheProgramItsUtilitiesAndItsDesktopFiles) {
                                     "share/kelmar/kelmar.doc",
                                     "share/doc/kelmar/examples/kelmar.idx",
                                     "share/applications/kelmar.desktop",
-                                    "share/metainfo/org.kelmar.Kelmar.metainfo.xml",
-                                    "share/man/man1/kelmar.1.gz"};
+                                    "share/metainfo/org.kelmar.kelmar.metainfo.xml",
+                                    "share/man/man1/kelmar.1.gz",
+                                    "share/bash-completion/completions/kelmar",
+                                    "share/lintian/overrides/kelmar"};
   for (const char* utility :
        {"avail", "chname", "erase", "dupe", "newfold", "dropfold", "listing"}) {
     files.push_back(std::string("libexec/kelmar/") + utility + ".exe");
@@ -186,9 +188,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Check{"desktop-file-validate",
               "desktop-file-validate PREFIX/share/applications/kelmar.desktop"},
+        // Any line but the one of success is a warning, a pedantic one too.
         Check{"appstreamcli",
               "appstreamcli validate --no-net --pedantic "
-              "PREFIX/share/metainfo/org.kelmar.Kelmar.metainfo.xml"},
+              "PREFIX/share/metainfo/org.kelmar.kelmar.metainfo.xml"
+              " | sed '/^. Validation was successful.$/d'",
+              Output::is_a_warning},
         Check{"man",
               "LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 "
               "-Z PREFIX/share/man/man1/kelmar.1.gz >/dev/null",

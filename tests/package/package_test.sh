@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the build directory $1 into a scratch folder and checks it:
-# its name, Depends worked out from the libraries the program links (no build or test
-# package among them), and no error from lintian. Exit 77 (skipped) without the tools.
+# Builds the Debian package of the source tree $1 as its README says, from a build of the
+# release preset of its own in a scratch folder, and checks it: its name, Depends worked out
+# from the libraries the program links (no build or test package among them), the hardening of
+# every binary in it, lintian with nothing but what its overrides name, the AppStream release of
+# this version, and the same bytes from a second build of the same tree. Exit 77 (skipped)
+# without the tools.
 set -euo pipefail
-build="$1"
-for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
+export TZ=UTC
+source="$1"
+for tool in cmake cpack ninja dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian \
+  hardening-check; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is not installed"
     exit 77
@@ -12,38 +17,94 @@ for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
 done
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch" >"$scratch/cpack.log" 2>&1 ||
-  { cat "$scratch/cpack.log"; exit 1; }
-shopt -s nullglob
-packages=("$scratch"/kelmar_3.3-*_*.deb)
-if [ ${#packages[@]} -ne 1 ]; then
-  echo "expected one kelmar_3.3-*.deb, found: $(ls "$scratch")"
+fail() {
+  echo "$*"
   exit 1
-fi
+}
+
+build="$scratch/build"
+(cd "$source" && cmake --preset release -B "$build" -DKELMAR_TESTS=OFF -DKELMAR_BENCH=OFF) \
+  >"$scratch/configure.log" 2>&1 || { cat "$scratch/configure.log"; exit 1; }
+# Builds the tree anew and packages it into the folder $1.
+package_into() {
+  cmake --build "$build" --target clean >/dev/null
+  cmake --build "$build" >"$scratch/build.log" 2>&1 || { cat "$scratch/build.log"; exit 1; }
+  cpack -G DEB --config "$build/CPackConfig.cmake" -B "$1" >"$scratch/cpack.log" 2>&1 ||
+    { cat "$scratch/cpack.log"; exit 1; }
+}
+package_into "$scratch/first"
+
+shopt -s nullglob
+packages=("$scratch"/first/kelmar_3.3-*_*.deb)
+[ ${#packages[@]} -eq 1 ] || fail "expected one kelmar_3.3-*.deb, found: $(ls "$scratch/first")"
 package="${packages[0]}"
+
 depends="$(dpkg-deb -f "$package" Depends)"
 echo "Depends: $depends"
 for needed in libc6 libsdl2-2.0-0 libvterm0 libcairo2 fonts-dejavu-core; do
-  if ! grep -q "\\b$needed\\b" <<<"$depends"; then
-    echo "Depends lacks $needed"
-    exit 1
-  fi
+  grep -q "\\b$needed\\b" <<<"$depends" || fail "Depends lacks $needed"
 done
 if grep -Eq -- '-dev\b|gtest|gmock|benchmark|clang|cmake|lintian' <<<"$depends"; then
-  echo "a build or test package among the Depends"
-  exit 1
+  fail "a build or test package among the Depends"
 fi
 contents="$(dpkg-deb -c "$package")"
-if ! grep -q ' \./usr/bin/kelmar$' <<<"$contents"; then
-  echo "no /usr/bin/kelmar in the package"
-  exit 1
-fi
+grep -q ' \./usr/bin/kelmar$' <<<"$contents" || fail "no /usr/bin/kelmar in the package"
+
 # The packaged program runs from where the package puts it.
 dpkg-deb -x "$package" "$scratch/root"
-if [ "$("$scratch/root/usr/bin/kelmar" --version | head -n 1)" != "kelmar 3.3" ]; then
-  echo "the packaged kelmar --version does not answer"
-  exit 1
+[ "$("$scratch/root/usr/bin/kelmar" --version | head -n 1)" = "kelmar 3.3" ] ||
+  fail "the packaged kelmar --version does not answer"
+
+# Every binary hardened as Debian's own: PIE, stack protector, fortified functions, RELRO and
+# BIND_NOW. Control flow protection is not asked: Debian 12's C library start files carry no
+# CET property, so no program linked on it (its own ls neither) has the note. A utility whose
+# every libc call the compiler proves in bounds has no checked call to show, which the lintian
+# overrides say.
+grep -q -- '-D_FORTIFY_SOURCE=' "$build/compile_commands.json" || fail "built without fortify"
+if grep -v -- '-D_FORTIFY_SOURCE=' "$build/compile_commands.json" | grep -q '"command"'; then
+  fail "a source compiled without the hardening flags"
 fi
-# lintian ends with a failure on any error; warnings are shown.
-lintian --tag-display-limit 0 "$package" 2>&1 | grep -v 'running with root privileges' || true
-lintian --fail-on error "$package" >/dev/null 2>&1
+binaries=("$scratch/root/usr/bin/kelmar" "$scratch/root/usr/libexec/kelmar/"*.exe)
+[ ${#binaries[@]} -eq 8 ] || fail "expected the program and seven utilities: ${binaries[*]}"
+for binary in "${binaries[@]}"; do
+  report="$(hardening-check --nocfprotection --quiet "$binary")" && continue
+  unprotected_only=" Fortify Source functions: no, only unprotected functions found!"
+  failures="$(tail -n +2 <<<"$report" | grep -v '(ignored)$' || true)"
+  if [[ "$binary" != */libexec/* ]] || [ "$failures" != "$unprotected_only" ]; then
+    echo "$report"
+    fail "$binary is not hardened"
+  fi
+done
+
+# lintian at its most demanding says nothing but what the package's overrides name.
+[ -f "$scratch/root/usr/share/lintian/overrides/kelmar" ] || fail "no lintian overrides"
+set +e
+lintian --pedantic -I -E --tag-display-limit 0 \
+  --fail-on error,warning,info,pedantic,experimental "$package" >"$scratch/lintian.log" 2>&1
+lintian_status=$?
+set -e
+grep -v 'running with root privileges' "$scratch/lintian.log" || true
+[ $lintian_status -eq 0 ] || fail "lintian: exit status $lintian_status"
+if grep -Eq '^[EWIPX]: ' "$scratch/lintian.log"; then fail "lintian tags"; fi
+
+# The software centre's release is this version, on the day of its changelog entry.
+metainfo="$scratch/root/usr/share/metainfo/org.kelmar.kelmar.metainfo.xml"
+changelog="$source/desktop/changelog.Debian"
+version="$(dpkg-parsechangelog -l "$changelog" -SVersion)"
+day="$(date -u -d "@$(dpkg-parsechangelog -l "$changelog" -STimestamp)" +%Y-%m-%d)"
+grep -q "<release version=\"${version%-*}\" date=\"$day\"/>" "$metainfo" ||
+  fail "the AppStream release is not ${version%-*} of $day"
+
+# Every file of the package bears the last commit's time.
+if commit_time="$(git -C "$source" log -1 --format=%ct 2>/dev/null)"; then
+  stamp="$(date -u -d "@$commit_time" '+%Y-%m-%d %H:%M')"
+  if dpkg-deb -c "$package" | grep -v " $stamp " | grep -q .; then
+    dpkg-deb -c "$package" | head -n 3
+    fail "files in the package are not of the last commit's time, $stamp"
+  fi
+fi
+
+# Built again from nothing, a minute later or not: the same bytes.
+package_into "$scratch/second"
+cmp "$package" "$scratch/second/$(basename "$package")" ||
+  fail "a second build of the same tree gives another package"

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +27,19 @@ TEST(RecordStore, CapacityIsTheLinesThatFitLessOne) {
       // Past what the four-byte slots address, whatever the memory.
       {std::int64_t{1} << 50, store::RecordLines::most_loaded_lines - 1}};
   for (auto [bytes, capacity] : cases) EXPECT_EQ(store::capacity_for(bytes), capacity) << bytes;
+}
+
+// The most records one store holds, as the README gives it, is the program's own figure.
+TEST(RecordStore, TheReadmeGivesTheMostRecordsTheStoreHolds) {
+  std::ifstream in(std::string(KELMAR_SOURCE_DIR) + "/README.md");
+  std::ostringstream readme;
+  readme << in.rdbuf();
+  std::smatch figure;
+  std::string text = std::regex_replace(readme.str(), std::regex("\\s+"), " ");
+  ASSERT_TRUE(
+      std::regex_search(text, figure, std::regex("one store holds at most ([0-9,]+) records")));
+  std::string digits = std::regex_replace(figure[1].str(), std::regex(","), "");
+  EXPECT_EQ(std::stoll(digits), std::int64_t{store::capacity_for(std::int64_t{1} << 50)} + 1);
 }
 
 TEST(RecordStore, NothingIsWrittenBeyondTheLastSlot) {

@@ -118,6 +118,10 @@ RunResult run_kelmar(const std::string& script,
   return run_headless(script, app::run_kelmar, adjust);
 }
 
+void end_as_a_crash(platform::Options& options) {
+  options.script_end = platform::ScriptEnd::as_crash;
+}
+
 RunResult run_headless(const std::string& script, const std::function<int()>& program,
                        const std::function<void(platform::Options&)>& adjust) {
   RunResult result;

@@ -89,6 +89,11 @@ struct RunResult {
 RunResult run_kelmar(const std::string& script,
                      const std::function<void(platform::Options&)>& adjust = {});
 
+// For run_kelmar's `adjust`: the run ends where its script is done as a crash would end it, its
+// unsaved changes left in its journal for the next run (a run's end otherwise keeps them as a
+// rescue copy and ends the journal, as Quit does).
+void end_as_a_crash(platform::Options& options);
+
 // Runs any piece of the program the same way: `program` in place of the whole of it.
 RunResult run_headless(const std::string& script, const std::function<int()>& program,
                        const std::function<void(platform::Options&)>& adjust = {});

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/graphics/font.h"
+#include "platform/graphics/text_on_screen.h"
 
 namespace testing_support {
 
@@ -21,23 +22,12 @@ bool same_pixels(const platform::Framebuffer& one, const platform::Framebuffer& 
 }
 namespace {
 
-constexpr int cell_width_px = 8;
-constexpr int max_height_px = 16;
+constexpr int cell_width_px = platform::text_cell_width_px;
 
-using Rows = std::array<std::uint8_t, max_height_px>;
+using Rows = platform::GlyphPicture;
 
 int valid_height(int height_px) {
   return height_px == 8 || height_px == 14 ? height_px : 16;
-}
-
-Rows glyph_rows(int height, std::uint8_t character, bool bold) {
-  Rows rows{};
-  const auto glyph = platform::glyph(height, character);
-  for (int row = 0; row < height; ++row) {
-    rows[row] = glyph[row];
-    if (bold) rows[row] = static_cast<std::uint8_t>(rows[row] | rows[row] >> 1);
-  }
-  return rows;
 }
 
 std::string key_of(const Rows& rows, int height) {
@@ -58,8 +48,8 @@ struct GlyphIndex {
   explicit GlyphIndex(int height) {
     for (int character = 1; character < 256; ++character) {
       const auto byte = static_cast<std::uint8_t>(character);
-      plain.emplace(key_of(glyph_rows(height, byte, false), height), byte);
-      bold.emplace(key_of(glyph_rows(height, byte, true), height), byte);
+      plain.emplace(key_of(platform::glyph_picture(height, byte, false), height), byte);
+      bold.emplace(key_of(platform::glyph_picture(height, byte, true), height), byte);
     }
   }
 };
@@ -134,33 +124,6 @@ char read_cell(const platform::Framebuffer& screen, int x, int top, int height) 
   return '?';
 }
 
-// Whether the cell shows the glyph in some pair of colours (one colour for a blank glyph).
-bool cell_shows(const platform::Framebuffer& screen, int x, int top, int height,
-                const Rows& glyph) {
-  std::optional<std::uint8_t> ink;
-  std::optional<std::uint8_t> paper;
-  for (int row = 0; row < height; ++row) {
-    const std::uint8_t* pixel = screen.row(top + row) + x;
-    for (int column = 0; column < cell_width_px; ++column) {
-      const bool set = glyph[row] & (0x80 >> column);
-      auto& colour = set ? ink : paper;
-      if (!colour) {
-        colour = pixel[column];
-        if (ink && paper && *ink == *paper) return false;
-      } else if (*colour != pixel[column]) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-bool cell_shows_character(const platform::Framebuffer& screen, int x, int top, int height,
-                          std::uint8_t character) {
-  return cell_shows(screen, x, top, height, glyph_rows(height, character, false)) ||
-         cell_shows(screen, x, top, height, glyph_rows(height, character, true));
-}
-
 }  // namespace
 
 std::string read_text(const platform::Framebuffer& screen, int x, int y_bottom, int count,
@@ -175,51 +138,9 @@ std::string read_text(const platform::Framebuffer& screen, int x, int y_bottom, 
 
 std::optional<Point> find_text(const platform::Framebuffer& screen, std::string_view text,
                                int height_px) {
-  const int height = valid_height(height_px);
-  const int length = static_cast<int>(text.size());
-
-  // The first cell with both set and unset pixels is tried first, at one pixel of each: most
-  // places fail there.
-  int key = -1;
-  int set_row = 0, set_column = 0, unset_row = 0, unset_column = 0;
-  for (int cell = 0; cell < length && key < 0; ++cell) {
-    const Rows rows = glyph_rows(height, static_cast<std::uint8_t>(text[cell]), false);
-    bool has_set = false, has_unset = false;
-    for (int row = 0; row < height; ++row) {
-      for (int column = 0; column < cell_width_px; ++column) {
-        const bool set = rows[row] & (0x80 >> column);
-        if (set && !has_set) {
-          has_set = true;
-          set_row = row;
-          set_column = column;
-        } else if (!set && !has_unset) {
-          has_unset = true;
-          unset_row = row;
-          unset_column = column;
-        }
-      }
-    }
-    if (has_set && has_unset) key = cell;
-  }
-  if (key < 0) return std::nullopt;
-
-  for (int top = 0; top + height <= screen.height(); ++top) {
-    for (int x = 0; x + length * cell_width_px <= screen.width(); ++x) {
-      const int key_x = x + key * cell_width_px;
-      if (screen.at(key_x + set_column, top + set_row) ==
-          screen.at(key_x + unset_column, top + unset_row)) {
-        continue;
-      }
-      bool shown = true;
-      for (int cell = 0; cell < length && shown; ++cell) {
-        const int order = (key + cell) % length;  // the key cell first
-        shown = cell_shows_character(screen, x + order * cell_width_px, top, height,
-                                     static_cast<std::uint8_t>(text[order]));
-      }
-      if (shown) return Point{x, top + height - 1};
-    }
-  }
-  return std::nullopt;
+  std::optional<platform::TextPlace> place = platform::find_text(screen, text, height_px);
+  if (!place) return std::nullopt;
+  return Point{place->x, place->y_bottom};
 }
 
 namespace {
@@ -235,8 +156,8 @@ bool shown_on_row(const platform::Framebuffer& screen, int top, int first_x, int
   for (int x = std::max(first_x, 0); x <= last_x; ++x) {
     bool shown = true;
     for (int cell = 0; cell < length && shown; ++cell) {
-      shown = cell_shows_character(screen, x + cell * cell_width_px, top, height,
-                                   static_cast<std::uint8_t>(text[cell]));
+      shown = platform::cell_shows_character(screen, x + cell * cell_width_px, top, height,
+                                             static_cast<std::uint8_t>(text[cell]));
     }
     if (shown) return true;
   }
@@ -264,7 +185,7 @@ bool area_shows(const platform::Framebuffer& screen, runtime::Rect area, std::st
 bool shows_stacked(const platform::Framebuffer& screen, const std::vector<std::string>& lines,
                    int pitch_px, int height_px) {
   if (lines.empty()) return false;
-  const std::optional<Point> first = find_text(screen, lines.front(), height_px);
+  const std::optional<Point> first = testing_support::find_text(screen, lines.front(), height_px);
   if (!first) return false;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const int y_bottom = first->y + static_cast<int>(i) * pitch_px;
@@ -284,8 +205,7 @@ std::string read_centred(const platform::Framebuffer& screen, int y_bottom, std:
 }
 
 bool screen_shows(const platform::Framebuffer& screen, std::string_view text) {
-  const int own_height = screen.mode() == runtime::ScreenMode::graphics_640x350 ? 14 : 16;
-  return find_text(screen, text, own_height).has_value() || find_text(screen, text, 8).has_value();
+  return platform::screen_shows_text(screen, text);
 }
 
 }  // namespace testing_support

@@ -40,9 +40,10 @@ bool running(int process_id) {
   return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] != 'Z';
 }
 
-// A signal takes a moment to end a process that is not our child.
+// A signal takes a moment to end a process that is not our child, and one that ignores the
+// polite ones is forced only after half a second.
 bool gone_soon(int process_id) {
-  for (int tries = 0; tries < 400 && running(process_id); ++tries) {
+  for (int tries = 0; tries < 2000 && running(process_id); ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return !running(process_id);
@@ -79,6 +80,20 @@ void write_program(const ScratchDirectory& directory, const std::string& name,
   directory.write(name, text);
   fs::permissions(directory.path() / name, fs::perms(0755));
 }
+
+// /bin/sh as the command interpreter of the runs in this process, with the prompt "READY> "
+// from its start-up file in the directory, which is its home.
+struct ShellWithAPrompt {
+  explicit ShellWithAPrompt(const ScratchDirectory& directory)
+      : home("HOME", directory.path().string()),
+        start_up_file("ENV", (directory.path() / ".shrc").string()) {
+    directory.write(".shrc", "PS1='READY> '\n");
+  }
+  EnvironmentVariable comspec{"COMSPEC", std::nullopt};
+  EnvironmentVariable shell{"SHELL", "/bin/sh"};
+  EnvironmentVariable home;
+  EnvironmentVariable start_up_file;
+};
 
 // The program itself, headless, in the directory, with the script; the run's environment with
 // `changes` ("NAME=value") over it.
@@ -125,7 +140,39 @@ std::optional<int> ended_within(pid_t child, std::chrono::seconds patience) {
   return std::nullopt;
 }
 
-// An interactive bash puts each job in a process group of its own, apart from the shell's.
+// Jobs of every kind for an interactive bash, which puts each in a process group of its own,
+// apart from the shell's: one that ignores the polite signals, one under nohup, one in a
+// session of its own, a daemon whose parent ended at once, and one in the foreground that the
+// shell waits for. Read by the shell itself (typing them all would take long); the foreground
+// one notes itself and says so once every other one runs.
+const std::vector<std::string> job_names = {"trapped", "nohup", "own_session", "daemon",
+                                            "foreground"};
+
+std::string start_the_jobs(const ScratchDirectory& directory) {
+  directory.write(".bashrc", "PS1='READY> '\n");
+  directory.write("jobs",
+                  "(trap '' HUP TERM; exec sh -c 'echo $$ > trapped; exec sleep 301') &\n"
+                  "nohup sh -c 'echo $$ > nohup; exec sleep 302' > /dev/null 2>&1 &\n"
+                  "setsid sh -c 'echo $$ > own_session; exec sleep 303' &\n"
+                  "(setsid sh -c 'echo $$ > daemon; exec sleep 306' &)\n"
+                  "trap '' HUP TERM INT; sh -c '"
+                  "until [ -s trapped ] && [ -s nohup ] && [ -s own_session ] && [ -s daemon ]; "
+                  "do sleep 0.01; done; echo $$ > foreground; echo ALL STARTED; exec sleep 304'\n");
+  return "key Alt+O\nwait 200 for READY>\ntype . ./jobs\nkey Enter\nwait 200 for ALL STARTED\n";
+}
+
+// Each job named in `names` was started and is gone soon.
+void expect_gone(const ScratchDirectory& directory, const std::vector<std::string>& names,
+                 const std::string& how) {
+  Leftovers leftovers;
+  for (const std::string& name : names) {
+    int process_id = number_in(directory, name, std::chrono::seconds(1));
+    leftovers.add(process_id);
+    ASSERT_GT(process_id, 0) << how << ": " << name << " never started";
+    EXPECT_TRUE(gone_soon(process_id)) << how << ": " << name;
+  }
+}
+
 TEST(Children, EveryJobOfTheShellEndsWithTheRunEvenOnesThatIgnoreTheHangUp) {
   if (!fs::exists("/bin/bash")) GTEST_SKIP() << "no /bin/bash to start jobs in";
   ScratchDirectory directory;
@@ -133,53 +180,70 @@ TEST(Children, EveryJobOfTheShellEndsWithTheRunEvenOnesThatIgnoreTheHangUp) {
   EnvironmentVariable comspec("COMSPEC", std::nullopt);
   EnvironmentVariable shell("SHELL", "/bin/bash");
   EnvironmentVariable home("HOME", directory.path().string());
-  // Read by the interactive shell itself (typing them all would take long), jobs and all.
-  directory.write("jobs",
-                  "(trap '' HUP TERM; exec sh -c 'echo $$ > trapped; exec sleep 301') &\n"
-                  "nohup sh -c 'echo $$ > nohup; exec sleep 302' > /dev/null 2>&1 &\n"
-                  "setsid sh -c 'echo $$ > own_session; exec sleep 303' &\n"
-                  "trap '' HUP TERM INT; sh -c 'echo $$ > foreground; exec sleep 304'\n");
-  std::string script = "key Alt+O\nwait 20\ntype . ./jobs\nkey Enter\nwait 20\n";
-  testing_support::RunResult run = testing_support::run_kelmar(after_about(script));
+  testing_support::RunResult run = testing_support::run_kelmar(
+      after_about(start_the_jobs(directory)), [](platform::Options& options) {
+        options.longest_wait_after_script = std::chrono::milliseconds(200);
+      });
   EXPECT_EQ(run.exit_status, 0);
-  Leftovers leftovers;
-  for (const char* name : {"trapped", "nohup", "own_session", "foreground"}) {
-    int process_id = number_in(directory, name, std::chrono::seconds(1));
-    leftovers.add(process_id);
-    ASSERT_GT(process_id, 0) << name << " never started";
-    EXPECT_TRUE(gone_soon(process_id)) << name;
-  }
+  expect_gone(directory, job_names, "the run's end");
 }
 
-// A printer command that never ends, and one it started that ignores the polite signals,
-// while the program is asked to end.
-TEST(Children, APrinterCommandEndsWithTheProgramEndedBySigtermOrSighup) {
-  for (int signal_number : {SIGTERM, SIGHUP}) {
-    ScratchDirectory directory;
-    directory.write("kelmar.idx", testing_support::numbered_index(3));
-    write_program(directory, "printer.sh",
-                  "#!/bin/sh\n"
-                  "trap '' HUP TERM\n"
-                  "sh -c 'echo $$ > sleeper; exec sleep 305' &\n"
-                  "cat > /dev/null\n"
-                  "echo $$ > printer\n"
-                  "wait\n");
-    pid_t kelmar =
-        start_kelmar(directory, "key Space\nkey Alt+P\nkey i\n", {"--printer", "|./printer.sh"});
-    Leftovers leftovers;
-    int printer = number_in(directory, "printer");
-    int sleeper = number_in(directory, "sleeper");
-    leftovers.add(printer);
-    leftovers.add(sleeper);
-    ASSERT_GT(printer, 0);
-    ASSERT_GT(sleeper, 0);
-    ::kill(kelmar, signal_number);
-    std::optional<int> status = ended_within(kelmar, std::chrono::seconds(20));
-    ASSERT_TRUE(status) << "the program did not end, signal " << signal_number;
-    EXPECT_TRUE(WIFEXITED(*status)) << "it ends its own way, signal " << signal_number;
-    EXPECT_TRUE(gone_soon(printer)) << signal_number;
-    EXPECT_TRUE(gone_soon(sleeper)) << signal_number;
-  }
+// A SIGKILL gives the program no time of its own: what it started goes all the same, every
+// job of the shell and what a printer command started in a session of its own.
+TEST(Children, EverythingTheProgramStartedEndsWhenItIsKilled) {
+  if (!fs::exists("/bin/bash")) GTEST_SKIP() << "no /bin/bash to start jobs in";
+  ScratchDirectory shell_run;
+  shell_run.write("kelmar.idx", testing_support::numbered_index(2));
+  pid_t kelmar = start_kelmar(shell_run, after_about(start_the_jobs(shell_run)) + "wait 2000\n", {},
+                              {"SHELL=/bin/bash", "COMSPEC=", "HOME=" + shell_run.path().string()});
+  ASSERT_GT(number_in(shell_run, "foreground"), 0) << "the jobs never started";
+  ::kill(kelmar, SIGKILL);
+  ASSERT_TRUE(ended_within(kelmar, std::chrono::seconds(10)));
+  expect_gone(shell_run, job_names, "the shell's jobs");
+
+  ScratchDirectory printer_run;
+  printer_run.write("kelmar.idx", testing_support::numbered_index(3));
+  write_program(printer_run, "printer.sh",
+                "#!/bin/sh\n"
+                "trap '' HUP TERM\n"
+                "setsid sh -c 'trap \"\" HUP TERM; echo $$ > own_session; exec sleep 307' &\n"
+                "until [ -s own_session ]; do sleep 0.01; done\n"
+                "echo $$ > printer\n"
+                "cat > /dev/null\n");
+  kelmar =
+      start_kelmar(printer_run, "key Space\nkey Alt+P\nkey i\n", {"--printer", "|./printer.sh"});
+  ASSERT_GT(number_in(printer_run, "printer"), 0) << "the printout never started";
+  ::kill(kelmar, SIGKILL);
+  ASSERT_TRUE(ended_within(kelmar, std::chrono::seconds(10)));
+  expect_gone(printer_run, {"printer", "own_session"}, "a printer command's");
+}
+
+// A job in a session of its own ends with the shell that started it, not only with the run.
+TEST(Children, AJobInASessionOfItsOwnEndsWithTheShell) {
+  ScratchDirectory directory;
+  directory.write("kelmar.idx", testing_support::numbered_index(2));
+  ShellWithAPrompt shell(directory);
+  // Sourced, as typing it would take long.
+  directory.write("job",
+                  "setsid sh -c 'echo $$ > own_session; exec sleep 1239' &\n"
+                  "until [ -s own_session ]; do sleep 0.01; done; echo STARTED\n");
+  int job = 0;
+  bool ran_after_the_shell = false;
+  testing_support::RunResult run = testing_support::run_kelmar(
+      after_about("key Alt+O\nwait 200 for READY>\ntype . ./job\nkey Enter\n"
+                  "wait 200 for STARTED\ntype exit\nkey Enter\nwait 200 for Utilities\n"
+                  "shot back\n"),
+      [&](platform::Options& options) {
+        options.on_shot = [&](const std::string&, const platform::Framebuffer&) {
+          job = number_in(directory, "own_session", std::chrono::seconds(1));
+          ran_after_the_shell = job > 0 && running(job);
+        };
+      });
+  Leftovers leftovers;
+  leftovers.add(job);
+  EXPECT_EQ(run.exit_status, 0);
+  ASSERT_GT(job, 0) << "the job never started";
+  EXPECT_FALSE(ran_after_the_shell) << "the job outlived its shell";
 }
 
 // The file that makes EXIT known to the shell is nowhere once the program has gone, even when
@@ -187,11 +251,13 @@ TEST(Children, APrinterCommandEndsWithTheProgramEndedBySigtermOrSighup) {
 TEST(Children, TheShellsStartUpHelperIsGoneWhenTheProgramIsKilled) {
   ScratchDirectory directory;
   directory.write("kelmar.idx", testing_support::numbered_index(2));
-  pid_t kelmar =
-      start_kelmar(directory,
-                   "key Space\nkey Alt+O\nwait 20\n"
-                   "type echo \"$ENV\" > helper; echo $$ > shell\nkey Enter\nwait 400\n",
-                   {}, {"SHELL=/bin/sh", "COMSPEC=", "HOME=" + directory.path().string()});
+  directory.write(".shrc", "PS1='READY> '\n");
+  directory.write("note", "echo \"$ENV\" > helper; echo $$ > shell\n");
+  pid_t kelmar = start_kelmar(
+      directory, "key Space\nkey Alt+O\nwait 200 for READY>\ntype . ./note\nkey Enter\nwait 400\n",
+      {},
+      {"SHELL=/bin/sh", "COMSPEC=", "HOME=" + directory.path().string(),
+       "ENV=" + (directory.path() / ".shrc").string()});
   Leftovers leftovers;
   int shell = number_in(directory, "shell");
   leftovers.add(shell);
@@ -268,7 +334,8 @@ TEST(Children, AChildSeesNoneOfTheProgramsDescriptors) {
 }
 
 // `yes` writes without pause: the waits of the script still pass, the keys after them come,
-// and a script that is done while it runs ends the run.
+// and a script that is done while it runs ends the run at the longest wait, which the test
+// makes short. Run in a child of the test, so that a run that never ends is ended.
 TEST(Children, AShellProgramThatWritesWithoutPauseNeitherStopsTimeNorHoldsTheRun) {
   struct Case {
     const char* name;
@@ -277,16 +344,23 @@ TEST(Children, AShellProgramThatWritesWithoutPauseNeitherStopsTimeNorHoldsTheRun
   };
   const std::vector<Case> cases = {
       {"keys after the wait",
-       "wait 40\nkey Ctrl+C\nwait 10\ntype echo after > after\nkey Enter\nwait 10\n", true},
+       "wait 3\nkey Ctrl+C\nwait 200 for READY>\ntype echo after > after; exit\nkey Enter\n", true},
       {"the script ends while it writes", "wait 5\n", false},
   };
   for (const Case& test : cases) {
     ScratchDirectory directory;
     directory.write("kelmar.idx", testing_support::numbered_index(2));
-    pid_t kelmar = start_kelmar(
-        directory, "key Space\nkey Alt+O\nwait 20\ntype yes\nkey Enter\n" + test.script, {},
-        {"SHELL=/bin/sh", "COMSPEC=", "HOME=" + directory.path().string()});
-    std::optional<int> status = ended_within(kelmar, std::chrono::seconds(60));
+    ShellWithAPrompt shell(directory);
+    pid_t kelmar = ::fork();
+    if (kelmar == 0) {
+      testing_support::RunResult run = testing_support::run_kelmar(
+          after_about("key Alt+O\nwait 200 for READY>\ntype yes\nkey Enter\n" + test.script),
+          [](platform::Options& options) {
+            options.longest_wait_after_script = std::chrono::milliseconds(500);
+          });
+      ::_exit(run.exit_status);
+    }
+    std::optional<int> status = ended_within(kelmar, std::chrono::seconds(30));
     ASSERT_TRUE(status) << test.name << ": the run never ended";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << test.name;
     if (test.leaves_the_shell) {

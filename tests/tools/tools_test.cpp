@@ -318,9 +318,11 @@ TEST_F(ToolsTest, AnInterpreterThatCannotStartComesStraightBack) {
 
 // The real shells: EXIT as the message says, exit, or Ctrl+D leaves them, after the user's own
 // start-up file has been read.
+// Each run waits for what it expects on the screen: the prompt that the user's start-up file
+// sets, then the program's menu bar back.
 TEST_F(ToolsTest, BashAndShLeaveOnExitInEitherCaseOrCtrlDAndReadTheUsersStartUpFile) {
-  directory.write(".bashrc", "echo USER RC READ\n");
-  directory.write(".shrc", "echo USER RC READ\n");
+  directory.write(".bashrc", "echo USER RC READ; PS1='READY> '\n");
+  directory.write(".shrc", "echo USER RC READ; PS1='READY> '\n");
   EnvironmentVariable comspec("COMSPEC", std::nullopt);
   EnvironmentVariable home("HOME", directory.path().string());
   EnvironmentVariable env("ENV", (directory.path() / ".shrc").string());
@@ -328,8 +330,9 @@ TEST_F(ToolsTest, BashAndShLeaveOnExitInEitherCaseOrCtrlDAndReadTheUsersStartUpF
     if (!fs::exists(shell)) continue;
     EnvironmentVariable shell_variable("SHELL", shell);
     for (std::string leave : {"type EXIT\nkey Enter", "type exit\nkey Enter", "key Ctrl+D"}) {
-      RunResult run = run_kelmar(
-          after_about("key Alt+O\nwait 15\nshot shell\n" + leave + "\nwait 15\nshot back\n"));
+      RunResult run = run_kelmar(after_about("key Alt+O\nwait 200 for READY>\nshot shell\n" +
+                                             leave + "\nwait 200 for Utilities\nshot back\n"));
+      ASSERT_EQ(run.exit_status, 0) << shell << ": " << leave;
       bool read = false;
       for (int row = 0; row < 25; ++row) {
         read =

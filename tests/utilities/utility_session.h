@@ -58,10 +58,11 @@ class Session {
   }
 
   const std::string& output() const { return output_; }
-  // Sends the utility a signal that ends it, and waits for its end.
+  // Sends the utility a signal that ends it, and waits for its end. The signal goes to its
+  // process group, which its keeper leads: both go at once.
   void kill_with(int signal_number) {
     if (child_ == 0) return;
-    ::kill(table_.process_id_of(child_), signal_number);
+    ::kill(-table_.process_id_of(child_), signal_number);
     end_by(std::chrono::steady_clock::now() + std::chrono::seconds(10));
   }
 

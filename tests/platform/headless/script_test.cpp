@@ -39,6 +39,9 @@ std::string describe(const ScriptAction& action) {
     case Kind::wait:
       text << "wait " << action.ticks;
       break;
+    case Kind::wait_for_text:
+      text << "wait " << action.ticks << " for [" << action.text << ']';
+      break;
     case Kind::wheel:
       text << "wheel " << action.notches;
       break;
@@ -87,6 +90,9 @@ TEST(ParseScript, UnderstandsEveryKindOfLine) {
       {"# key Enter\n\n   \n\t# indented comment\r\n\r\nkey a\r\nkey b",
        {"line 6: key 1e61", "line 7: key 3062"}},
       {"type ab\r\nwait 3\n", {"line 1: key 1e61", "line 1: key 3062", "line 2: wait 3"}},
+      {"wait 40 for Type EXIT to", {"line 1: wait 40 for [Type EXIT to]"}},
+      {"wait\t0  for  $ \r", {"line 1: wait 0 for [ $ ]"}},
+      {"wait 9 for caf\xc3\xa9", {"line 1: wait 9 for [caf\x82]"}},
   };
   for (const GoodScript& row : rows) {
     EXPECT_EQ(parsed(row.script), row.actions) << '"' << row.script << '"';
@@ -118,7 +124,12 @@ TEST(ParseScript, NamesTheLineThatCannotBeUnderstood) {
       {"wait", "line 1: wait needs"},
       {"wait -1", "line 1: wait needs"},
       {"wait 2.5", "line 1: wait needs"},
-      {"wait 1 2", "line 1: wait needs"},
+      {"wait 1 2", "line 1: wait takes \"for TEXT\""},
+      {"wait 1 for", "line 1: wait for needs a text"},
+      {"wait 1 for   ", "line 1: wait for needs a text"},
+      {"wait for soup", "line 1: wait needs a whole number"},
+      {"wait 1 for \xe2\x82\xac", "line 1: the text to wait for has a character"},
+      {"wait 1 for \xff", "line 1: the text to wait for is not UTF-8"},
       {"wheel", "line 1: wheel needs"},
       {"wheel up", "line 1: wheel needs"},
       {"wheel 1 2", "line 1: wheel needs"},
@@ -263,6 +274,41 @@ TEST_F(ScriptPlayerTest, TrailingWaitKeepsTheScriptGoingUntilItsTimeIsUp) {
   now_us() = 2 * microseconds_per_tick;
   EXPECT_FALSE(player.take_action(machine(), true));
   EXPECT_TRUE(player.done());
+}
+
+TEST_F(ScriptPlayerTest, AWaitForATextHoldsTheNextActionUntilTheTextShows) {
+  machine().screen.set_mode(runtime::ScreenMode::text_80x25);
+  ScriptPlayer& player = play("wait 10 for Ready>\nkey a");
+  auto show = [this](int row, std::string_view text) {
+    for (std::size_t column = 0; column < text.size(); ++column) {
+      machine().screen.put_cell(row, static_cast<int>(column),
+                                static_cast<std::uint8_t>(text[column]), 0x07);
+    }
+  };
+  show(3, "Ready");
+  EXPECT_FALSE(player.take_action(machine(), true)) << "only a part of it shows";
+  now_us() = 9 * microseconds_per_tick;
+  EXPECT_FALSE(player.take_action(machine(), true));
+  show(3, "Ready>");
+  EXPECT_FALSE(player.take_action(machine(), false)) << "the program has not come to rest";
+  EXPECT_TRUE(player.take_action(machine(), true));
+  EXPECT_EQ(machine().input.keys, (std::deque<std::uint16_t>{0x1E61}));
+  EXPECT_TRUE(player.done());
+}
+
+TEST_F(ScriptPlayerTest, ATextThatNeverShowsEndsTheRunAtItsDeadline) {
+  ScriptPlayer& player = play("wait 3 for Never\nkey a");
+  EXPECT_FALSE(player.take_action(machine(), true));
+  now_us() = 3 * microseconds_per_tick - 1;
+  EXPECT_FALSE(player.take_action(machine(), true));
+  now_us() += 1;
+  try {
+    player.take_action(machine(), true);
+    ADD_FAILURE() << "the run went on";
+  } catch (const RunEnded& ended) {
+    EXPECT_EQ(ended.exit_status, 1);
+  }
+  EXPECT_TRUE(machine().input.keys.empty());
 }
 
 TEST_F(ScriptPlayerTest, ClickIsSeenAsExactlyOnePress) {

@@ -85,6 +85,12 @@ TEST(Processes, ExitStatusesAndFailuresToStartComeBack) {
   int child = table.start_with_pipe("false", {"false"}, error);
   ASSERT_NE(child, 0);
   EXPECT_EQ(table.wait(child).exit_code, 1);
+  // The end of the program itself, not of what stands between it and the run.
+  child = table.start_with_pipe("sh", {"sh", "-c", "kill -USR1 $$"}, error);
+  ASSERT_NE(child, 0);
+  ProcessEnd signalled = table.wait(child);
+  EXPECT_EQ(signalled.signal_number, SIGUSR1);
+  EXPECT_EQ(signalled.exit_code, -1);
 
   EXPECT_EQ(table.start_with_pipe("no-such-program-here", {}, error), 0);
   EXPECT_EQ(error, ENOENT);
@@ -153,15 +159,23 @@ TEST(Processes, EndingAChildTakesDownWhatItStartedEvenAShellThatIgnoresTerm) {
   EXPECT_FALSE(process_alive(sleeper));
 }
 
+// Whatever it left goes with it: in its own group, in a session of its own, or forked away by
+// a parent that ended at once. The child waits until the one it leaves has said who it is.
 TEST(Processes, AChildThatEndsLeavingOneBehindTakesItAlong) {
-  ScratchDirectory scratch;
-  ProcessTable table;
-  int error = 0;
-  int child = table.start_with_pipe("sh", {"sh", "-c", "sleep 30 & echo $! > sleeper"}, error);
-  ASSERT_NE(child, 0);
-  int sleeper = read_number(scratch, "sleeper");
-  EXPECT_EQ(table.wait(child).exit_code, 0);
-  EXPECT_FALSE(process_alive(sleeper));
+  const char* wait_for_it = "\nuntil [ -s sleeper ]; do sleep 0.01; done";
+  for (std::string leaves : {"sh -c 'echo $$ > sleeper; exec sleep 30' &",
+                             "setsid sh -c 'echo $$ > sleeper; exec sleep 30' &",
+                             "(setsid sh -c 'echo $$ > sleeper; exec sleep 30' &)"}) {
+    ScratchDirectory scratch;
+    ProcessTable table;
+    int error = 0;
+    int child = table.start_with_pipe("sh", {"sh", "-c", leaves + wait_for_it}, error);
+    ASSERT_NE(child, 0);
+    int sleeper = read_number(scratch, "sleeper");
+    EXPECT_EQ(table.wait(child).exit_code, 0) << leaves;
+    EXPECT_FALSE(process_alive(sleeper)) << leaves;
+    if (running(sleeper)) ::kill(sleeper, SIGKILL);
+  }
 }
 
 int start_a_sleeper_and_wait_forever() {
