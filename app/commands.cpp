@@ -153,10 +153,26 @@ const Command* find_command(std::int32_t choice) {
   return nullptr;
 }
 
+// The command's name for the alerts, and its guard on the store: false when it refused.
+bool guard_allows(const Command& command) {
+  if (!command.name.empty()) settings.command_name = command.name;
+  bool has_data = store::records.record_count != 0;
+  if (command.guard == Guard::no_data && has_data) {
+    refuse_data_in_memory();
+    return false;
+  }
+  if (command.guard == Guard::data_needed && !has_data) {
+    refuse_no_data();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void register_handlers() {
   runtime::set_event_handlers(on_menu, on_key, on_button);
+  runtime::set_drop_handler(on_drop);
 }
 
 void on_menu(int entry_index) {
@@ -174,6 +190,13 @@ void on_button() {
   if (runtime::mouse_state().buttons == 2) quit_command();
 }
 
+// A file dropped on the window is read as Read reads the file its selector gives, behind
+// Read's own guard: refused while records are held.
+void on_drop(const std::string& path) {
+  settings.quit = false;
+  if (guard_allows(*find_command(key::letter_r))) store::read_index_named(path);
+}
+
 void dispatch_command(std::int32_t command_choice) {
   settings.quit = false;
   const Command* command = find_command(command_choice);
@@ -181,17 +204,7 @@ void dispatch_command(std::int32_t command_choice) {
     runtime::bell();
     return;
   }
-  if (!command->name.empty()) settings.command_name = command->name;
-  bool has_data = store::records.record_count != 0;
-  if (command->guard == Guard::no_data && has_data) {
-    refuse_data_in_memory();
-    return;
-  }
-  if (command->guard == Guard::data_needed && !has_data) {
-    refuse_no_data();
-    return;
-  }
-  command->body();
+  if (guard_allows(*command)) command->body();
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 // header not gathered here, app/runtime/block_load.h, is for the record store's loading alone.
 
 #include "app/runtime/clock.h"
+#include "app/runtime/desktop.h"
 #include "app/runtime/dialogs.h"
 #include "app/runtime/drawing.h"
 #include "app/runtime/events.h"

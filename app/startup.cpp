@@ -103,8 +103,11 @@ int run_kelmar() {
   set_up_shared_variables();
   read_configuration();
   // One name for the load and its journal: the journal looks for no file but its own.
-  const std::string index_path = store::default_index_path();
-  if (runtime::file_exists(runtime::file_ignoring_case(settings.index_file_name))) {
+  const std::string given = runtime::index_file_given();
+  const std::string index_path = given.empty() ? store::default_index_path() : given;
+  if (!given.empty()) {
+    store::startup_load_given(given);
+  } else if (runtime::file_exists(runtime::file_ignoring_case(settings.index_file_name))) {
     store::startup_load(index_path);
   } else {
     // A file made after this look is not the one the journal begins from: kept aside later.

@@ -7,6 +7,7 @@
 
 #include "app/runtime.h"
 #include "app/settings.h"
+#include "charset/conversion.h"
 #include "edit/numeric_entry.h"
 #include "edit/prompt_box.h"
 #include "edit/record_form.h"
@@ -109,6 +110,28 @@ std::int32_t number_after(CardAction action, std::int32_t file_number) {
   }
 }
 
+// Ctrl+Insert, as the key reader gives it.
+const std::string copy_key{'\0', static_cast<char>(runtime::key::ctrl_insert >> 8)};
+
+std::string_view without_trailing_blanks(std::string_view text) {
+  std::size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+// The record on the clipboard as one line of UTF-8: recipe, category, source and page as the
+// card shows them, separated by tabs, without the blanks that fill their columns.
+void copy_record(std::int32_t file_number) {
+  const std::string_view line = store::record_line(file_number - 1);
+  std::string text;
+  for (store::Field field : {store::recipe_field, store::category_field, store::source_field}) {
+    charset::append_utf8_of_cp437(text, without_trailing_blanks(store::field_text(line, field)));
+    text += '\t';
+  }
+  charset::append_utf8_of_cp437(text,
+                                store::without_blanks(store::field_text(line, store::page_field)));
+  runtime::set_clipboard_text(text);
+}
+
 // Keys typed while the buttons are let go are thrown away; a new press is kept for the next card.
 void wait_until_let_go() {
   do {
@@ -145,6 +168,10 @@ std::int32_t await_card_action(std::int32_t file_number) {
   CardAction action = CardAction::none;
   while (action == CardAction::none) {
     const runtime::KeyOrClick input = runtime::wait_for_key_or_click();
+    if (input.key == copy_key) {
+      copy_record(file_number);
+      continue;
+    }
     action = clicked_action(input.mouse);
     if (action == CardAction::none) action = key_action(input.key);
   }

@@ -6,6 +6,9 @@ install(TARGETS kelmar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES demo/kelmar.doc DESTINATION ${CMAKE_INSTALL_DATADIR}/kelmar)
 install(FILES demo/kelmar.idx DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES desktop/kelmar.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The index's MIME type, as a shared-mime-info package file (its trigger updates the database).
+install(FILES desktop/kelmar-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+  RENAME kelmar.xml)
 install(FILES desktop/org.kelmar.kelmar.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES desktop/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Bash's completion where bash-completion looks for it, below the prefix of the install.
@@ -72,9 +75,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The font of the PDF printouts, found through fontconfig when the program runs, and the window's
-# library, which is loaded only when a window opens and so is not seen among the linked ones.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libsdl2-2.0-0 (>= 2.0.18)")
+# The font of the PDF printouts, found through fontconfig when the program runs, the window's
+# library, which is loaded only when a window opens, and GLib, loaded for the recent files:
+# neither is seen among the linked ones.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "fonts-dejavu-core, libsdl2-2.0-0 (>= 2.0.18), libglib2.0-0 (>= 2.66)")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "index of where your recipes are printed")
 set(CPACK_PACKAGE_DESCRIPTION

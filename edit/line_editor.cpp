@@ -3,12 +3,16 @@
 #include <utility>
 
 #include "app/runtime.h"
+#include "charset/cp437.h"
+#include "charset/utf8.h"
 #include "ui/screen.h"
 
 namespace edit {
 namespace {
 
 constexpr char backspace_key = 8;
+// Shift+Insert, as the key reader gives it.
+const std::string paste_key{'\0', static_cast<char>(runtime::key::shift_insert >> 8)};
 constexpr char enter_key = 13;
 constexpr char escape_key = 27;
 
@@ -38,7 +42,9 @@ class LineEdit {
       const std::string& key = input.key;
       if (key.empty()) continue;
       if (key.size() == 1 && key[0] == enter_key) break;
-      if (key.size() == 2 && key[0] == '\0') {
+      if (key == paste_key) {
+        paste(runtime::clipboard_text());
+      } else if (key.size() == 2 && key[0] == '\0') {
         extended_key(key[1]);
       } else if (key[0] == backspace_key) {
         backspace();
@@ -134,13 +140,33 @@ class LineEdit {
     return character >= '0' && character <= '9';
   }
 
-  void typed_character(char character) {
+  // Shift+Insert: the clipboard's text typed in, character by character, up to its first line
+  // end. A character that code page 437 lacks, or one the field refuses, rings the bell as it
+  // does when typed, and the paste ends there.
+  void paste(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+      charset::DecodedCharacter character = charset::decode_character(text, at);
+      at += character.length;
+      if (character.valid && (character.code_point == '\n' || character.code_point == '\r')) {
+        return;
+      }
+      int byte = character.valid ? charset::cp437_of_unicode(character.code_point) : -1;
+      if (byte < 0) {
+        runtime::bell();
+        return;
+      }
+      if (!typed_character(static_cast<char>(byte))) return;
+    }
+  }
+
+  // Whether the character was stored.
+  bool typed_character(char character) {
     bool dropped = !accepted(character);
     // A character the filter refuses rings once for the filter and once for not being stored.
     if (dropped) runtime::bell();
     if (dropped || cursor_pos_ > field_.max_len) {
       runtime::bell();
-      return;
+      return false;
     }
     if (cursor_pos_ == text_length() + 1) {
       field_.edit_text += character;
@@ -152,6 +178,7 @@ class LineEdit {
       field_.edit_text[cursor_index()] = character;
     }
     ++cursor_pos_;
+    return true;
   }
 
   LineField field_;

@@ -18,7 +18,8 @@ void read_as(Format format, std::string_view text, interchange::IndexBuilder& bu
   if (format == Format::json) {
     interchange::read_json(text, builder);
   } else if (format == Format::jsonl) {
-    interchange::read_json_lines(text, builder);
+    interchange::TextInput input(text);
+    interchange::read_json_lines(input, builder);
   } else {
     interchange::TextInput input(text);
     interchange::read_csv(input, builder);

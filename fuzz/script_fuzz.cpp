@@ -57,7 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (action.kind == Kind::click || action.kind == Kind::press) {
       fuzz::require(action.buttons == 1 || action.buttons == 2, "a button is left or right");
     }
-    if (action.kind == Kind::wait) fuzz::require(action.ticks >= 0, "no wait is negative");
+    if (action.kind == Kind::wait || action.kind == Kind::wait_for_text) {
+      fuzz::require(action.ticks >= 0, "no wait is negative");
+    }
+    if (action.kind == Kind::wait_for_text) {
+      fuzz::require(action.text.find_first_not_of(' ') != std::string::npos &&
+                        action.text.find('\n') == std::string::npos,
+                    "a text waited for is more than blanks, on one line");
+      fuzz::require(text.find(action.text_as_given) != std::string_view::npos,
+                    "a text waited for is the script's own");
+    }
     if (action.kind == Kind::shot) {
       auto blank = [](char c) { return c == ' ' || c == '\t'; };
       fuzz::require(!action.file.empty() && !blank(action.file.front()) &&

@@ -538,13 +538,12 @@ class CsvFile {
   static constexpr std::size_t longest_held_row = 4 << 20;
   static constexpr std::size_t most_threads = 16;
 
-  // Reads a block more onto the pending text; false at the end of the input.
-  bool read_more() {
+  // Reads a block more onto the pending text, or finds the end of the input.
+  void read_more() {
     std::size_t got = input_.read(pending_.room_for(block_bytes), block_bytes);
     pending_.grow(got);
     if (got == 0) at_end_ = true;
     ends_.scan(pending_.view());
-    return got > 0;
   }
 
   // Takes the pending text up to `end` away into `taken`: the buffers change hands, and only

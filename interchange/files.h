@@ -24,6 +24,8 @@ std::string read_whole_input(std::string_view path, std::string& bytes);
 std::string open_input(std::string_view path);
 std::string read_input(char* into, std::size_t room, std::size_t& got);
 void close_input();
+// The size of the input when it is a regular file, else 0.
+std::size_t input_size_bytes();
 
 // Whether a regular file has bytes after its last line feed, which the line loader takes as no
 // line.

@@ -18,6 +18,8 @@ std::string place_text(const Problem& problem) {
 std::string whole_text(InputBlocks& input) {
   constexpr std::size_t block = 1 << 20;
   std::string text;
+  // Room made once, so that a large input is not held twice while it grows.
+  text.reserve(input.expected_bytes() + block);
   for (;;) {
     std::size_t used = text.size();
     text.resize(used + block);
@@ -35,7 +37,7 @@ void read_records(Format format, InputBlocks& input, IndexBuilder& builder) {
   } else if (format == Format::json) {
     read_json(whole_text(input), builder);
   } else {
-    read_json_lines(whole_text(input), builder);
+    read_json_lines(input, builder);
   }
 }
 
@@ -53,6 +55,10 @@ std::size_t ImportInput::read(char* into, std::size_t room) {
   std::size_t got = 0;
   failure = read_input(into, room, got);
   return got;
+}
+
+std::size_t ImportInput::expected_bytes() const {
+  return input_size_bytes();
 }
 
 }  // namespace interchange

@@ -13,6 +13,7 @@ namespace interchange {
 class ImportInput : public InputBlocks {
  public:
   std::size_t read(char* into, std::size_t room) override;
+  std::size_t expected_bytes() const override;
   std::string failure;
 };
 

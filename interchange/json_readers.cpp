@@ -324,19 +324,41 @@ void read_json(std::string_view input, IndexBuilder& builder) {
   records.parse();
 }
 
-void read_json_lines(std::string_view input, IndexBuilder& builder) {
-  input = without_byte_order_mark(input);
+// Read a line at a time: only the line being read is held.
+void read_json_lines(InputBlocks& input, IndexBuilder& builder) {
+  constexpr std::size_t block_bytes = 1 << 20;
+  std::string pending;
   std::size_t line = 0;
-  std::size_t from = 0;
-  while (from < input.size()) {
-    std::size_t end = input.find('\n', from);
-    if (end == std::string_view::npos) end = input.size();
-    std::string_view text = input.substr(from, end - from);
+  bool at_start = true;
+  auto take_line = [&](std::string_view text) {
     ++line;
-    from = end + 1;
-    if (text.find_first_not_of(" \t\r") == std::string_view::npos) continue;
+    if (text.find_first_not_of(" \t\r") == std::string_view::npos) return;
     JsonRecords records(builder, text, line, Shape::one_record);
     records.parse();
+  };
+  for (;;) {
+    std::size_t used = pending.size();
+    pending.resize(used + block_bytes);
+    std::size_t got = input.read(pending.data() + used, block_bytes);
+    pending.resize(used + got);
+    // Enough for a byte order mark.
+    if (at_start && (pending.size() >= 3 || got == 0)) {
+      pending.erase(0, pending.size() - without_byte_order_mark(pending).size());
+      at_start = false;
+    }
+    if (at_start) continue;
+    std::string_view text = pending;
+    std::size_t from = 0;
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos;
+         end = text.find('\n', from)) {
+      take_line(text.substr(from, end - from));
+      from = end + 1;
+    }
+    if (got == 0) {
+      if (from < text.size()) take_line(text.substr(from));
+      return;
+    }
+    pending.erase(0, from);
   }
 }
 

@@ -17,6 +17,8 @@ class InputBlocks {
   virtual ~InputBlocks() = default;
   // Reads at most `room` bytes into `into`: how many, 0 at the end of the input.
   virtual std::size_t read(char* into, std::size_t room) = 0;
+  // How many bytes the whole input holds, where that is known before it is read; else 0.
+  virtual std::size_t expected_bytes() const { return 0; }
 };
 
 // A text in memory as input.
@@ -36,7 +38,7 @@ class TextInput : public InputBlocks {
 void read_csv(InputBlocks& input, IndexBuilder& builder);
 // A JSON array of record objects (or one record object).
 void read_json(std::string_view input, IndexBuilder& builder);
-// One record object a line; blank lines are skipped.
-void read_json_lines(std::string_view input, IndexBuilder& builder);
+// One record object a line, read a line at a time; blank lines are skipped.
+void read_json_lines(InputBlocks& input, IndexBuilder& builder);
 
 }  // namespace interchange

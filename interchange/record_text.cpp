@@ -366,6 +366,9 @@ bool IndexBuilder::add_plain(const ImportedRecord& record) {
 }
 
 void IndexBuilder::add(const ImportedRecord& record, std::size_t line, std::size_t column) {
+  // Lines handed on go in pieces of about this size.
+  constexpr std::size_t handed_on_bytes = 1 << 20;
+  if (take_ && index_.size() >= handed_on_bytes) close_piece();
   // Most records take the short way; the full rules name what is wrong with the others.
   if (problem_count_ == 0 && add_plain(record)) {
     ++records_;
@@ -440,7 +443,13 @@ const std::vector<std::string>& IndexBuilder::index_pieces() {
 }
 
 void IndexBuilder::close_piece() {
-  if (!index_.empty()) keep_piece(std::move(index_));
+  if (index_.empty()) return;
+  if (take_) {
+    take_(index_);
+    index_.clear();
+    return;
+  }
+  pieces_.push_back(std::move(index_));
   index_ = std::string();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "app/runtime/drawing.h"
 #include "platform/graphics/framebuffer.h"
@@ -31,6 +32,9 @@ struct InputState {
   // screenshot for PrtSc. The machine answers them when it looks for input.
   int bells_requested = 0;
   int screenshots_requested = 0;
+  // A file dropped on the window, for the event step to read as Read would (the first file of a
+  // drop; a later drop replaces one not yet taken). Empty: none.
+  std::string dropped_file;
 
   void press(int x, int y, int buttons) {
     mouse_x = x;
@@ -76,6 +80,14 @@ class Backend {
 
   // The title of the host window (UTF-8); a run with no window has none to set.
   virtual void title_changed(const std::string& /*title*/) {}
+
+  // The desktop's clipboard, as UTF-8 text ("" when it holds no text). A run with no window
+  // keeps a clipboard of its own.
+  virtual std::string clipboard_text() const { return own_clipboard_; }
+  virtual void set_clipboard_text(std::string utf8) { own_clipboard_ = std::move(utf8); }
+
+ private:
+  std::string own_clipboard_;
 };
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "app/runtime/keys.h"
+
 namespace platform {
 namespace {
 
@@ -95,6 +97,8 @@ constexpr CursorKey cursor_keys[] = {
     {0x52, '0', 0x9200, 0xA200}, {0x53, '.', 0x9300, 0xA300},
 };
 
+constexpr int insert_scan_code = 0x52;
+
 const CursorKey* cursor_key(int scan_code) {
   for (const CursorKey& key : cursor_keys) {
     if (key.scan_code == scan_code) return &key;
@@ -107,6 +111,7 @@ std::uint16_t cursor_key_word(const CursorKey& key, KeyModifiers modifiers, KeyB
   bool grey = block == KeyBlock::main && key.grey_alt != 0;
   if (modifiers.alt) return grey ? key.grey_alt : 0;
   if (modifiers.ctrl) return key.ctrl;
+  if (grey && modifiers.shift && key.scan_code == insert_scan_code) return runtime::key::shift_insert;
   // Shift turns the keypad the other way from Num Lock; the grey keys ignore both.
   bool digits = !grey && modifiers.num_lock != modifiers.shift;
   return word(key.scan_code, digits ? key.digit : 0);

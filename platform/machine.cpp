@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "platform/current_machine.h"
@@ -12,6 +14,7 @@
 #include "platform/script.h"
 #include "platform/service_state.h"
 #include "platform/system/end_signals.h"
+#include "platform/system/xdg_dirs.h"
 
 namespace platform {
 namespace {
@@ -116,12 +119,22 @@ void Machine::answer_requests() {
 }
 
 void Machine::take_numbered_shot() {
+  std::string directory = start_directory_;
+  if (std::optional<std::string> pictures = system::user_pictures_directory()) {
+    std::error_code error;
+    std::filesystem::create_directories(*pictures + "/Kelmar", error);
+    if (!error) directory = *pictures + "/Kelmar";
+  }
+  if (directory != shots_directory_) {
+    shots_directory_ = directory;
+    next_shot_number_ = 1;
+  }
   std::string path;
   files::FileInfo taken;
   do {
     char name[32];
     std::snprintf(name, sizeof name, "/kelmar-%03d.png", next_shot_number_++);
-    path = start_directory_ + name;
+    path = directory + name;
     taken = {};
     files::file_service().inspect(path, files::FollowLinks::no, taken);
   } while (taken.kind != files::FileKind::missing);

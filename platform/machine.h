@@ -55,6 +55,7 @@ class Machine {
   InputState input;
 
   Backend& backend() { return *backend_; }
+  const Backend& backend() const { return *backend_; }
 
   // Every read of input comes through here: the backend is asked for new input and the
   // picture shown. Returns whether new input came.
@@ -133,7 +134,8 @@ class Machine {
   // A request to end (SIGTERM, SIGHUP): the program's handler once, then the end of the run.
   void end_if_requested();
   void end_after_script();
-  // PrtSc: kelmar-NNN.png in the start directory, the next number no file has yet.
+  // PrtSc: kelmar-NNN.png, the next number no file has yet, in the desktop's pictures folder
+  // in Kelmar/, else in the start directory.
   void take_numbered_shot();
 
   // Made before the backend, and so ended after it: a run that ends closes the channels
@@ -152,6 +154,7 @@ class Machine {
   std::string host_title_;
   std::int64_t host_title_asked_us_ = 0;
   int next_shot_number_ = 1;
+  std::string shots_directory_;
   bool ending_ = false;
 };
 

@@ -39,22 +39,28 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments,
   Options& options = line.options;
   std::string memory;
   std::string adapter;
+  std::string scale;
   bool no_mouse = false;
+  bool full_screen = false;
 
   CLI::App parser(
       "keep an index of where your recipes are printed, in a window of its own.\n"
       "Kelmar starts in DIR, or in the current folder when none is given: the folder that "
-      "holds the index kelmar.idx, kelmar.cfg and the printouts.",
+      "holds the index kelmar.idx, kelmar.cfg and the printouts. Given an index FILE, it "
+      "starts in the file's folder and opens the file in place of kelmar.idx.",
       std::string(command_line::program_name));
   command_line::set_up_parser(parser);
   parser.set_version_flag("--version", command_line::version_text(),
                           "output version information and exit");
   parser.footer(
       "Exit status: 0 when the program ends, 1 when no window can be opened, 2 for a mistake on "
-      "the command line, a folder that cannot be entered or a script that cannot be read.");
-  parser.add_option("DIR", line.start_directory, "the folder to start in");
+      "the command line, a folder that cannot be entered, a file that cannot be opened or a "
+      "script that cannot be read.");
+  // One place on the command line: only the file system tells a folder from a file.
+  parser.add_option("DIR|FILE", line.start_path,
+                    "the folder to start in, or an index file to open in place of kelmar.idx");
   parser.add_flag("--collection", line.collection,
-                  "start in your collection, $XDG_DATA_HOME/kelmar");
+                  "start in your collection, $XDG_DATA_HOME/kelmar (a FILE given wins)");
   parser
       .add_option("--printer", options.printer_target,
                   "where printouts go: FILE, |COMMAND, pdf:FILE or pdf|COMMAND")
@@ -71,6 +77,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments,
   parser.add_option("--adapter", adapter, "answer this display adapter class (3: EGA)")
       ->type_name("CLASS");
   parser.add_flag("--no-mouse", no_mouse, "answer that no mouse is installed");
+  parser.add_flag("--fullscreen", full_screen, "start full screen");
+  parser.add_option("--scale", scale, "how the picture fills the window: sharp or integer")
+      ->type_name("MODE");
 
   // CLI11 wants the arguments in reverse order, the last first.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
@@ -85,8 +94,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments,
     line.text = command_line::version_text();
     return line;
   } catch (const CLI::ParseError& error) {
-    if (!line.start_directory.empty()) {
-      if (std::optional<std::string> meant = subcommand_meant(line.start_directory, subcommands)) {
+    if (!line.start_path.empty()) {
+      if (std::optional<std::string> meant = subcommand_meant(line.start_path, subcommands)) {
         return usage_error(*meant);
       }
     }
@@ -94,8 +103,13 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments,
   }
 
   options.mouse = !no_mouse;
-  if (parser.count("DIR") != 0) {
-    if (std::optional<std::string> meant = subcommand_meant(line.start_directory, subcommands)) {
+  if (full_screen) options.window.start = WindowStart::full_screen;
+  if (parser.count("--scale") != 0) {
+    line.scale = picture_scale_of(scale);
+    if (!line.scale) return usage_error("--scale needs sharp or integer, not '" + scale + "'");
+  }
+  if (parser.count("DIR|FILE") != 0) {
+    if (std::optional<std::string> meant = subcommand_meant(line.start_path, subcommands)) {
       return usage_error(*meant);
     }
   }
@@ -109,11 +123,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments,
       return usage_error(std::string(name) + " needs a " + option->get_type_name());
     }
   }
-  if (parser.count("DIR") != 0 && line.start_directory.empty()) {
-    return usage_error("the folder to start in has an empty name");
-  }
-  if (line.collection && parser.count("DIR") != 0) {
-    return usage_error("--collection and a folder cannot go together");
+  if (parser.count("DIR|FILE") != 0 && line.start_path.empty()) {
+    return usage_error("the folder or file to start in has an empty name");
   }
   struct Number {
     const char* name;
@@ -133,6 +144,10 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments,
       options.adapter_class = static_cast<int>(*value);
   }
   return line;
+}
+
+std::string usage_error_text(const std::string& message) {
+  return command_line::usage_error_text(command_line::program_name, message);
 }
 
 std::string printer_target_of(std::string_view given) {

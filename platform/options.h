@@ -12,6 +12,7 @@
 
 #include "command_line/help.h"
 #include "platform/graphics/framebuffer.h"
+#include "platform/window_setup.h"
 
 namespace platform {
 
@@ -32,6 +33,10 @@ struct Options {
   std::optional<std::int64_t> memory_bytes;  // --memory
   int adapter_class = 3;                     // --adapter CLASS (tests: see the refusal)
   bool mouse = true;                         // --no-mouse (tests: see the mouse question)
+  // kelmar FILE: the index loaded at start-up in place of kelmar.idx, as an absolute path;
+  // empty when none was given.
+  std::string index_file;
+  WindowSetup window;  // --scale, --fullscreen, and where the window is remembered
   // How long a printer target may take no bytes, or a printer command run on after its
   // printout, before the printout fails (tests: a short one).
   std::chrono::milliseconds printer_limit{30'000};
@@ -63,8 +68,9 @@ enum class CommandLineAction {
 struct CommandLine {
   CommandLineAction action = CommandLineAction::run;
   Options options;
-  std::string start_directory;  // DIR; empty for the current directory
-  bool collection = false;      // --collection: the user's collection folder
+  std::string start_path;    // DIR or FILE as given; empty for the current directory
+  bool collection = false;   // --collection: the user's collection folder
+  std::optional<PictureScale> scale;  // --scale; without it the settings file's counts
   std::string text;
 };
 
@@ -81,5 +87,9 @@ std::string printer_target_of(std::string_view given);
 // When the command line set no printer target, the one of KELMAR_PRINTER (`value`, nullptr when
 // unset); a blank one is a usage error, as a blank --printer is.
 void take_printer_variable(CommandLine& line, const char* value);
+
+// The one line of a usage error, with its pointer to --help, for a mistake found after the
+// arguments were read (a folder given with --collection).
+std::string usage_error_text(const std::string& message);
 
 }  // namespace platform

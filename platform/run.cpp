@@ -1,6 +1,8 @@
 #include "platform/run.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,21 +40,54 @@ std::optional<std::string> read_whole_file(const std::string& path) {
   return text.str();
 }
 
-// Makes the folder the run starts in current: DIR, the user's collection folder (made when it is
-// missing) or, with neither, the current one. Gives back what went wrong, in one line.
-std::string enter_start_directory(const CommandLine& line) {
-  std::string directory = line.start_directory;
-  if (line.collection) {
+// A FILE given on the command line is opened as Read opens a file: a regular file that can be
+// read. What is wrong, in one line; "" when it can be loaded.
+std::string problem_with_index_file(const std::string& path) {
+  int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return "cannot open " + path + ": " + std::strerror(errno);
+  struct stat status {};
+  bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+  ::close(descriptor);
+  if (!regular) return "cannot open " + path + ": not a regular file";
+  return {};
+}
+
+// Makes the folder the run starts in current: DIR, the folder of FILE (which becomes the index
+// loaded at start-up), the user's collection folder (made when it is missing) or, with none,
+// the current one. Gives back what went wrong, in one line, and whether it is a usage error.
+struct StartProblem {
+  std::string text;
+  bool usage = false;
+};
+
+StartProblem enter_start_place(const CommandLine& line, Options& options) {
+  std::string directory;
+  if (!line.start_path.empty()) {
+    struct stat status {};
+    if (::stat(line.start_path.c_str(), &status) != 0) {
+      return {"cannot open " + line.start_path + ": " + std::strerror(errno)};
+    }
+    if (S_ISDIR(status.st_mode)) {
+      if (line.collection) return {"--collection and a folder cannot go together", true};
+      directory = line.start_path;
+    } else {
+      std::string problem = problem_with_index_file(line.start_path);
+      if (!problem.empty()) return {problem};
+      std::filesystem::path file = std::filesystem::absolute(line.start_path).lexically_normal();
+      options.index_file = file.string();
+      directory = file.parent_path().string();
+    }
+  } else if (line.collection) {
     std::optional<std::string> data = system::xdg_base_directory(system::XdgBase::data);
-    if (!data) return "no folder for the collection: HOME is not set to an absolute path";
+    if (!data) return {"no folder for the collection: HOME is not set to an absolute path"};
     directory = *data + "/kelmar";
     std::error_code error;
     std::filesystem::create_directories(directory, error);
-    if (error) return "cannot make the collection folder " + directory + ": " + error.message();
+    if (error) return {"cannot make the collection folder " + directory + ": " + error.message()};
   }
   if (directory.empty()) return {};
   if (::chdir(directory.c_str()) != 0) {
-    return "cannot start in " + directory + ": " + std::strerror(errno);
+    return {"cannot start in " + directory + ": " + std::strerror(errno)};
   }
   return {};
 }
@@ -99,7 +134,7 @@ int run_program(const Options& options, const std::function<int()>& program) {
     backend = make_headless_backend();
   } else {
     std::string error;
-    backend = make_sdl_backend(error);
+    backend = make_sdl_backend(options.window, error);
     if (!backend) {
       std::fprintf(stderr, "kelmar: cannot open a window: %s (try --headless)\n", error.c_str());
       return exit_bad_start;
@@ -151,17 +186,26 @@ int run_main(int argc, char** argv, const std::function<int()>& program,
        {&line.options.script_path, &line.options.screenshot_path, &line.options.sound_log_path}) {
     if (!path->empty()) *path = std::filesystem::absolute(*path).string();
   }
-  std::string problem = enter_start_directory(line);
-  if (!problem.empty()) {
-    std::fprintf(stderr, "kelmar: %s\n", problem.c_str());
+  Options& options = line.options;
+  StartProblem problem = enter_start_place(line, options);
+  if (problem.usage) {
+    std::fputs(usage_error_text(problem.text).c_str(), stderr);
     return exit_usage;
   }
-  Options& options = line.options;
+  if (!problem.text.empty()) {
+    std::fprintf(stderr, "kelmar: %s\n", problem.text.c_str());
+    return exit_usage;
+  }
   if (std::optional<std::string> config = system::xdg_base_directory(system::XdgBase::config)) {
     std::vector<std::string> problems;
     SavedSettings saved = read_settings_file(*config + "/kelmar/settings", problems);
     for (const std::string& each : problems) std::fprintf(stderr, "kelmar: %s\n", each.c_str());
     if (options.printer_target.empty()) options.printer_target = saved.printer_target;
+    if (!line.scale) options.window.scale = saved.scale.value_or(PictureScale::sharp);
+  }
+  if (line.scale) options.window.scale = *line.scale;
+  if (std::optional<std::string> state = system::xdg_base_directory(system::XdgBase::state)) {
+    options.window.state_file = *state + "/kelmar/window";
   }
   if (options.printer_target.empty()) {
     options.has_default_print_queue = printer::system_has_default_queue;

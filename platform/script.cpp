@@ -80,6 +80,8 @@ class LineParser {
     if (verb == "wait") return parse_wait(rest);
     if (verb == "wheel") return parse_wheel(arguments);
     if (verb == "shot") return parse_shot(rest);
+    if (verb == "drop") return parse_drop(rest);
+    if (verb == "clipboard") return parse_clipboard(rest);
     return "unknown action \"" + std::string(verb) + "\"";
   }
 
@@ -188,6 +190,19 @@ class LineParser {
     return "";
   }
 
+  std::string parse_drop(std::string_view rest) {
+    std::string_view file = trim(rest);
+    if (file.empty()) return "drop needs a file name";
+    add(ScriptAction::Kind::drop).file = std::string(file);
+    return "";
+  }
+
+  std::string parse_clipboard(std::string_view text) {
+    if (!decode_utf8(text)) return "the text for the clipboard is not UTF-8";
+    add(ScriptAction::Kind::clipboard).text_as_given = std::string(text);
+    return "";
+  }
+
   std::string_view line_verb() const { return split_words(line_).front(); }
 
   std::string_view line_;
@@ -236,6 +251,12 @@ int play(Machine& machine, const ScriptAction& action) {
       break;
     case ScriptAction::Kind::shot:
       machine.take_shot(action.file, machine.screen);
+      break;
+    case ScriptAction::Kind::drop:
+      input.dropped_file = action.file;
+      break;
+    case ScriptAction::Kind::clipboard:
+      machine.backend().set_clipboard_text(action.text_as_given);
       break;
     case ScriptAction::Kind::wait:
     case ScriptAction::Kind::wait_for_text:

@@ -14,6 +14,9 @@
 //                     ticks have passed without it, the run ends with exit status 1
 //   wheel N           the wheel turned N notches where the pointer is (+ towards the user)
 //   shot FILE         a PNG of the screen at this point
+//   drop FILE         FILE dropped on the window, as the desktop drops a file
+//   clipboard TEXT    the rest of the line (UTF-8) put on the clipboard, as another program
+//                     puts it there
 //
 // Blank lines and lines starting with "#" are skipped.
 
@@ -28,18 +31,30 @@
 namespace platform {
 
 struct ScriptAction {
-  enum class Kind { key, click, press, move, release, wait, wait_for_text, wheel, shot };
+  enum class Kind {
+    key,
+    click,
+    press,
+    move,
+    release,
+    wait,
+    wait_for_text,
+    wheel,
+    shot,
+    drop,
+    clipboard
+  };
   Kind kind = Kind::key;
   std::uint16_t key_word = 0;  // key
   int x = 0;                   // click, press, move
   int y = 0;
-  int buttons = 1;         // click, press: 1 left, 2 right
-  std::int64_t ticks = 0;  // wait, wait_for_text: at most
-  int notches = 0;         // wheel
-  std::string file;        // shot
-  std::string text;        // wait_for_text: in CP437, and as the script gave it
-  std::string text_as_given;
-  int line = 0;  // where it stands in the script
+  int buttons = 1;            // click, press: 1 left, 2 right
+  std::int64_t ticks = 0;     // wait, wait_for_text: at most
+  int notches = 0;            // wheel
+  std::string file;           // shot, drop
+  std::string text;           // wait_for_text: in CP437
+  std::string text_as_given;  // wait_for_text, clipboard: UTF-8, as the script gave it
+  int line = 0;               // where it stands in the script
 };
 
 // Parses a whole script. A line that cannot be understood gives nothing, with `error` saying

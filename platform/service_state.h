@@ -72,6 +72,7 @@ struct EventHandlers {
   runtime::MenuHandler on_menu = nullptr;
   runtime::KeyHandler on_key = nullptr;
   runtime::ButtonHandler on_button = nullptr;
+  runtime::DropHandler on_drop = nullptr;
 };
 
 // The text screen's cursor (from 1) and the attribute printed text takes.

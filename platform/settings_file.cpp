@@ -105,13 +105,23 @@ SavedSettings read_settings_text(std::string_view text, std::string_view name,
       continue;
     }
     std::string_view key = trimmed(line.substr(0, equals));
-    std::string target = printer_target_of(line.substr(equals + 1));
-    if (key != "printer") {
-      problem("unknown setting \"" + std::string(key) + "\"");
-    } else if (target.empty()) {
-      problem("printer needs a target");
+    std::string_view value = trimmed(line.substr(equals + 1));
+    if (key == "printer") {
+      std::string target = printer_target_of(value);
+      if (target.empty()) {
+        problem("printer needs a target");
+      } else {
+        settings.printer_target = target;
+      }
+    } else if (key == "scale") {
+      std::optional<PictureScale> scale = picture_scale_of(value);
+      if (scale) {
+        settings.scale = scale;
+      } else {
+        problem("scale needs sharp or integer, not \"" + std::string(value) + "\"");
+      }
     } else {
-      settings.printer_target = target;
+      problem("unknown setting \"" + std::string(key) + "\"");
     }
   }
   return settings;

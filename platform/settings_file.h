@@ -1,15 +1,20 @@
 #pragma once
 // The settings that outlive a run, in $XDG_CONFIG_HOME/kelmar/settings: "key = value" lines,
-// blank lines and lines starting with "#" skipped. The one key is "printer", a printer target.
+// blank lines and lines starting with "#" skipped. The keys: "printer", a printer target, and
+// "scale", how the picture fills the window (sharp or integer).
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/window_setup.h"
 
 namespace platform {
 
 struct SavedSettings {
   std::string printer_target;
+  std::optional<PictureScale> scale;
 };
 
 // The settings of `text`; each line that cannot be used is named in `problems` as

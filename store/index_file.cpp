@@ -112,6 +112,29 @@ void refuse_missing_file(const std::string& path) {
   }
 }
 
+void load_at_startup(const std::string& path, std::string_view shown_name) {
+  ui::reset_work_area();
+  show_status_box("READing ... ", " " + std::string(shown_name));
+  runtime::set_pointer_shape(runtime::PointerShape::busy);
+  FileStatus status = load_index(path);
+  runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
+  if (!status.ok()) {
+    // The error part of the protected block: report, and let start-up go on.
+    show_error(status);
+    return;
+  }
+  if (passes_file_type_check()) {
+    runtime::note_recent_file(path);
+  } else {
+    show_incorrect_file_type();
+    empty_store();
+  }
+  records.modified = false;
+  tell_of_cut_file();
+  runtime::pause(startup_pause_ticks);
+  ui::reset_work_area();
+}
+
 }  // namespace
 
 std::string_view file_name_part(std::string_view path) {
@@ -178,8 +201,11 @@ void set_browse_mask() {
 
 void read_index() {
   set_browse_mask();
-  std::string chosen = runtime::select_file(settings.program_title + " - READ",
-                                            settings.browse_path, settings.browse_default);
+  read_index_named(runtime::select_file(settings.program_title + " - READ", settings.browse_path,
+                                        settings.browse_default));
+}
+
+void read_index_named(const std::string& chosen) {
   name_current_file(chosen);
   if (chosen.empty() || chosen.back() == '/') {
     end_command();
@@ -204,6 +230,7 @@ void read_index() {
     show_incorrect_file_type();
     empty_store();
   } else {
+    runtime::note_recent_file(chosen);
     tell_of_cut_file();
     end_command();
     begin_journal(chosen, Recovery::ask);
@@ -212,24 +239,14 @@ void read_index() {
 }
 
 void startup_load(const std::string& path) {
-  ui::reset_work_area();
-  show_status_box("READing ... ", " " + settings.index_file_name);
-  runtime::set_pointer_shape(runtime::PointerShape::busy);
-  FileStatus status = load_index(path);
-  runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
-  if (!status.ok()) {
-    // The error part of the protected block: report, and let start-up go on.
-    show_error(status);
-    return;
-  }
-  if (!passes_file_type_check()) {
-    show_incorrect_file_type();
-    empty_store();
-  }
-  records.modified = false;
-  tell_of_cut_file();
-  runtime::pause(startup_pause_ticks);
-  ui::reset_work_area();
+  load_at_startup(path, settings.index_file_name);
+}
+
+void startup_load_given(const std::string& path) {
+  name_current_file(path);
+  settings.browse_default = std::string(file_name_part(path));
+  settings.browse_path = path;
+  load_at_startup(path, settings.browse_default);
 }
 
 void reload_default_index() {
@@ -315,8 +332,10 @@ void write_index() {
   }
   // The store is now the file written: the journal of what it was goes, and that of the new
   // file begins.
-  if (status.ok()) begin_journal(chosen, Recovery::keep_aside);
-  if (!status.ok()) {
+  if (status.ok()) {
+    begin_journal(chosen, Recovery::keep_aside);
+    runtime::note_recent_file(chosen);
+  } else {
     // Nothing was saved, so the records in memory still differ from the disk as before.
     records.modified = was_modified;
     runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);

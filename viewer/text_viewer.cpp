@@ -2,6 +2,7 @@
 
 #include "app/runtime.h"
 #include "app/settings.h"
+#include "charset/conversion.h"
 #include "store/record_store.h"
 
 namespace viewer {
@@ -129,6 +130,16 @@ constexpr EventScroll event_scrolls[] = {
     {WindowEventKind::horizontal_slider, ScrollAction::horizontal_slider},
 };
 
+// Ctrl+Insert: every line of the text on the clipboard, in UTF-8, a line end after each.
+void copy_text(const Viewer& viewer) {
+  std::string text;
+  for (int slot = 0; slot < viewer.state.line_count; ++slot) {
+    charset::append_utf8_of_cp437(text, store::record_line(slot));
+    text += '\n';
+  }
+  runtime::set_clipboard_text(text);
+}
+
 void act_on_key(Viewer& viewer, int key_code) {
   for (const KeyScroll& entry : key_scrolls) {
     if (entry.key_code == key_code) {
@@ -137,6 +148,7 @@ void act_on_key(Viewer& viewer, int key_code) {
     }
   }
   if (key_code == runtime::key::escape || key_code == runtime::key::alt_f4) viewer.closing = true;
+  if (key_code == runtime::key::ctrl_insert) copy_text(viewer);
 }
 
 void act_on(Viewer& viewer, const WindowEvent& event) {

@@ -18,9 +18,14 @@ using ButtonHandler = void (*)();
 // The handlers that event_step calls.
 void set_event_handlers(MenuHandler on_menu, KeyHandler on_key, ButtonHandler on_button);
 
+// A file dropped on the window (the first file of the drop, a folder never), by its path.
+using DropHandler = void (*)(const std::string& path);
+void set_drop_handler(DropHandler on_drop);
+
 // Takes at most one event and hands it to its handler: a menu entry chosen in the bar (F1 or
-// a click on a title opens a menu), a key (scan code x 256 + character code), or a mouse
-// button pressed off the bar. Returns at once when there is no event, having given the
+// a click on a title opens a menu), a key (scan code x 256 + character code), a mouse button
+// pressed off the bar, or a file dropped on the window (one dropped while a command ran
+// waits for the next step). Returns at once when there is no event, having given the
 // processor to the system for a moment.
 void event_step();
 

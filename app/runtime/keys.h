@@ -24,6 +24,11 @@ inline constexpr std::uint16_t page_down = 0x5100;
 inline constexpr std::uint16_t del = 0x5300;
 inline constexpr std::uint16_t f1 = 0x3B00;
 inline constexpr std::uint16_t alt_f4 = 0x6B00;
+// The desktop's clipboard keys. Ctrl+Insert is the BIOS's own word. Shift+Insert gives a word
+// of its own, which no BIOS gives, so that the line editor can tell the paste from Insert;
+// everywhere else it is an extended key like any other the program does not know.
+inline constexpr std::uint16_t ctrl_insert = 0x9200;
+inline constexpr std::uint16_t shift_insert = 0xA700;
 
 // The position of a key: its scan code x 256, the key word without its character, which is the
 // same whether the key comes alone or with Shift, Ctrl or Alt.

@@ -13,4 +13,8 @@ std::string brought_help_file();
 // there is none.
 std::string brought_tools_directory();
 
+// The index file the program was started on (kelmar FILE), as an absolute path: the start-up
+// load takes it in place of the start directory's kelmar.idx. Empty when none was given.
+std::string index_file_given();
+
 }  // namespace runtime

@@ -142,6 +142,15 @@ std::string read_input(char* into, std::size_t room, std::size_t& got) {
   return failed == 0 ? "" : files::error_text(failed);
 }
 
+std::size_t input_size_bytes() {
+  files::FileInfo info;
+  if (files::file_service().inspect_handle(input_handle(), info) != 0 ||
+      info.kind != files::FileKind::regular || info.size_bytes < 0) {
+    return 0;
+  }
+  return static_cast<std::size_t>(info.size_bytes);
+}
+
 void close_input() {
   if (input_handle() != STDIN_FILENO && input_handle() >= 0) {
     files::file_service().close(input_handle());

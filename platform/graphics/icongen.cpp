@@ -1,41 +1,16 @@
-// Draws the program's icon at build time, from its own picture: the bold "K" of the 8 x 16
-// font in the menu bar's yellow on its blue, at whole multiples of 16 x 16 pixels.
+// Draws the program's icon at build time (platform/graphics/icon.h) into a PNG, at whole
+// multiples of 16 x 16 pixels.
 // Usage: kelmar_icongen FILE.png SIZE
 
 #include <png.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "platform/graphics/font.h"
-
-namespace {
-
-struct Rgb {
-  unsigned char red, green, blue;
-};
-constexpr Rgb blue{0x00, 0x00, 0xAA};
-constexpr Rgb yellow{0xFF, 0xFF, 0x55};
-constexpr int design_px = 16;
-
-// The 16 x 16 design: true where the letter is.
-std::vector<bool> design() {
-  std::vector<bool> set(static_cast<std::size_t>(design_px) * design_px, false);
-  auto rows = platform::glyph(16, 'K');
-  for (int row = 0; row < design_px; ++row) {
-    for (int column = 0; column < 8; ++column) {
-      if ((rows[row] & (0x80 >> column)) == 0) continue;
-      // Bold as the program draws it: the glyph and itself one pixel to the right.
-      set[row * design_px + 4 + column] = true;
-      set[row * design_px + 5 + column] = true;
-    }
-  }
-  return set;
-}
-
-}  // namespace
+#include "platform/graphics/icon.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -43,21 +18,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int size = std::atoi(argv[2]);
-  if (size < design_px || size % design_px != 0) {
-    std::fprintf(stderr, "kelmar_icongen: SIZE must be a multiple of %d\n", design_px);
+  if (size < platform::icon_design_px || size % platform::icon_design_px != 0) {
+    std::fprintf(stderr, "kelmar_icongen: SIZE must be a multiple of %d\n",
+                 platform::icon_design_px);
     return 2;
   }
-  const int scale = size / design_px;
-  std::vector<bool> letter = design();
-  std::vector<unsigned char> pixels(static_cast<std::size_t>(size) * size * 3);
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      Rgb colour = letter[(y / scale) * design_px + x / scale] ? yellow : blue;
-      unsigned char* pixel = &pixels[(static_cast<std::size_t>(y) * size + x) * 3];
-      pixel[0] = colour.red;
-      pixel[1] = colour.green;
-      pixel[2] = colour.blue;
-    }
+  std::vector<std::uint32_t> argb = platform::icon_argb(size);
+  std::vector<unsigned char> pixels(argb.size() * 3);
+  for (std::size_t i = 0; i < argb.size(); ++i) {
+    pixels[i * 3] = static_cast<unsigned char>(argb[i] >> 16);
+    pixels[i * 3 + 1] = static_cast<unsigned char>(argb[i] >> 8);
+    pixels[i * 3 + 2] = static_cast<unsigned char>(argb[i]);
   }
   std::FILE* out = std::fopen(argv[1], "wb");
   if (out == nullptr) {

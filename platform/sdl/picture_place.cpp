@@ -4,10 +4,10 @@
 
 namespace platform::sdl {
 
-Rect picture_place(int output_width_px, int output_height_px) {
+Rect picture_place(int output_width_px, int output_height_px, PictureScale scale) {
   Rect place;
   int factor = std::min(output_width_px / shown_width_px, output_height_px / shown_height_px);
-  if (factor >= 1) {
+  if (factor >= 1 && scale == PictureScale::integer) {
     place.width_px = shown_width_px * factor;
     place.height_px = shown_height_px * factor;
   } else if (output_width_px * shown_height_px <= output_height_px * shown_width_px) {

@@ -39,11 +39,12 @@ std::int64_t next_present_us(const Pacing& pacing, Pace pace) {
   return pacing.last_present_us + interval_us;
 }
 
-Presenter::Presenter(SDL_Renderer* renderer) : renderer_(renderer) {
+Presenter::Presenter(SDL_Renderer* renderer, PictureScale scale)
+    : renderer_(renderer), scale_(scale) {
   int output_width_px = 0;
   int output_height_px = 0;
   if (sdl_api().SDL_GetRendererOutputSize(renderer_, &output_width_px, &output_height_px) == 0) {
-    place_ = picture_place(output_width_px, output_height_px);
+    place_ = picture_place(output_width_px, output_height_px, scale_);
   }
   make_pointer_textures();
 }
@@ -85,25 +86,15 @@ void Presenter::compose(const PointerOverlay& pointer) {
   int output_width_px = 0;
   int output_height_px = 0;
   if (sdl_api().SDL_GetRendererOutputSize(renderer_, &output_width_px, &output_height_px) == 0) {
-    place_ = picture_place(output_width_px, output_height_px);
+    place_ = picture_place(output_width_px, output_height_px, scale_);
   }
   if (screen_ == nullptr) return;
-  update_picture_texture(*screen_);
+  convert_picture(*screen_);
   SDL_Rect shown = sdl_rect(place_);
-  if (picture_height_px_ == shown_height_px) {
-    sdl_api().SDL_RenderCopy(renderer_, picture_texture_.get(), nullptr, &shown);
-  } else if (SDL_Texture* stretched = stretched_texture()) {
-    if (stretch_stale_) {
-      sdl_api().SDL_SetRenderTarget(renderer_, stretched);
-      sdl_api().SDL_RenderCopy(renderer_, picture_texture_.get(), nullptr, nullptr);
-      sdl_api().SDL_SetRenderTarget(renderer_, nullptr);
-      stretch_stale_ = false;
-    }
-    sdl_api().SDL_RenderCopy(renderer_, stretched, nullptr, &shown);
-  } else {
-    sdl_api().SDL_SetTextureScaleMode(picture_texture_.get(), SDL_ScaleModeLinear);
-    sdl_api().SDL_RenderCopy(renderer_, picture_texture_.get(), nullptr, &shown);
-  }
+  bool whole_factor = place_.width_px % shown_width_px == 0 &&
+                      place_.height_px * shown_width_px == place_.width_px * picture_height_px_;
+  SDL_Texture* picture = whole_factor ? picture_texture() : scaled_texture();
+  if (picture != nullptr) sdl_api().SDL_RenderCopy(renderer_, picture, nullptr, &shown);
 
   if (pointer.shown) {
     std::size_t index = pointer.shape == runtime::PointerShape::busy            ? 1
@@ -116,29 +107,25 @@ void Presenter::compose(const PointerOverlay& pointer) {
 }
 
 void Presenter::renderer_reset(Uint32 event_type) {
-  stretch_stale_ = true;
   window_dirty_ = true;
   if (event_type != SDL_RENDER_DEVICE_RESET) return;
   picture_texture_.reset();
-  stretch_texture_.reset();
+  scaled_texture_.reset();
   make_pointer_textures();
 }
 
-// Converts the rows that changed since the last frame through the palette, and sends only
-// those to the texture: a status line redrawn for every record costs a few rows a frame.
-void Presenter::update_picture_texture(const Framebuffer& screen) {
+// Converts the rows that changed since the last frame through the palette: a status line
+// redrawn for every record costs a few rows a frame, in the textures too.
+void Presenter::convert_picture(const Framebuffer& screen) {
   int width_px = screen.width();
   int height_px = screen.height();
   bool everything = false;
-  if (!picture_texture_ || height_px != picture_height_px_ ||
+  if (height_px != picture_height_px_ ||
       converted_indices_.size() != static_cast<std::size_t>(width_px) * height_px) {
-    picture_texture_.reset(sdl_api().SDL_CreateTexture(
-        renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width_px, height_px));
-    if (!picture_texture_) return;
-    sdl_api().SDL_SetTextureScaleMode(picture_texture_.get(), SDL_ScaleModeNearest);
     picture_height_px_ = height_px;
     converted_indices_.assign(static_cast<std::size_t>(width_px) * height_px, 0);
     converted_argb_.assign(converted_indices_.size(), 0);
+    picture_texture_.reset();
     everything = true;
   }
   std::array<std::uint32_t, 16> palette;
@@ -153,8 +140,6 @@ void Presenter::update_picture_texture(const Framebuffer& screen) {
   converted_screen_ = &screen;
   converted_generation_ = screen.generation();
 
-  int first_row = height_px;
-  int last_row = -1;
   for (int y = 0; y < height_px; ++y) {
     const std::uint8_t* row = screen.row(y);
     std::uint8_t* converted = &converted_indices_[static_cast<std::size_t>(y) * width_px];
@@ -162,38 +147,74 @@ void Presenter::update_picture_texture(const Framebuffer& screen) {
     std::memcpy(converted, row, width_px);
     std::uint32_t* argb = &converted_argb_[static_cast<std::size_t>(y) * width_px];
     for (int x = 0; x < width_px; ++x) argb[x] = palette[row[x] & 0x0F];
-    first_row = std::min(first_row, y);
-    last_row = y;
+    texture_stale_.add(y, y);
+    scaled_stale_.add(y, y);
   }
-  if (last_row < first_row) return;
-  SDL_Rect rows{0, first_row, width_px, last_row - first_row + 1};
-  sdl_api().SDL_UpdateTexture(picture_texture_.get(), &rows,
-                              &converted_argb_[static_cast<std::size_t>(first_row) * width_px],
-                              width_px * static_cast<int>(sizeof(std::uint32_t)));
-  stretch_stale_ = true;
 }
 
-// The 350- and 400-row pictures reach 4:3 in two steps: by whole factors with nearest
-// sampling into this texture, at least as large as the rectangle shown, then linearly down
-// onto it. Only the boundaries between rows blend; the picture stays sharp.
-SDL_Texture* Presenter::stretched_texture() {
-  if (!sdl_api().SDL_RenderTargetSupported(renderer_)) return nullptr;
-  int factor_x = std::max(1, place_.width_px / shown_width_px);
-  int factor_y = std::max(1, (place_.height_px + picture_height_px_ - 1) / picture_height_px_);
-  if (stretch_texture_ && factor_x == stretch_factor_x_ && factor_y == stretch_factor_y_ &&
-      picture_height_px_ == stretch_height_px_) {
-    return stretch_texture_.get();
+SDL_Texture* Presenter::picture_texture() {
+  int width_px = shown_width_px;
+  if (!picture_texture_) {
+    picture_texture_.reset(sdl_api().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                       SDL_TEXTUREACCESS_STREAMING, width_px,
+                                                       picture_height_px_));
+    if (!picture_texture_) return nullptr;
+    sdl_api().SDL_SetTextureScaleMode(picture_texture_.get(), SDL_ScaleModeNearest);
+    sdl_api().SDL_SetTextureBlendMode(picture_texture_.get(), SDL_BLENDMODE_NONE);
+    texture_stale_ = {0, picture_height_px_ - 1};
   }
-  stretch_texture_.reset(
-      sdl_api().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                  shown_width_px * factor_x, picture_height_px_ * factor_y));
-  if (!stretch_texture_) return nullptr;
-  sdl_api().SDL_SetTextureScaleMode(stretch_texture_.get(), SDL_ScaleModeLinear);
-  stretch_factor_x_ = factor_x;
-  stretch_factor_y_ = factor_y;
-  stretch_height_px_ = picture_height_px_;
-  stretch_stale_ = true;
-  return stretch_texture_.get();
+  if (texture_stale_.first <= texture_stale_.last) {
+    SDL_Rect rows{0, texture_stale_.first, width_px,
+                  texture_stale_.last - texture_stale_.first + 1};
+    sdl_api().SDL_UpdateTexture(
+        picture_texture_.get(), &rows,
+        &converted_argb_[static_cast<std::size_t>(texture_stale_.first) * width_px],
+        width_px * static_cast<int>(sizeof(std::uint32_t)));
+    texture_stale_ = {};
+  }
+  return picture_texture_.get();
+}
+
+// Scales the picture rows that changed onto the window rows that show them; all of it when
+// the place or the mode changed.
+SDL_Texture* Presenter::scaled_texture() {
+  if (place_.width_px <= 0 || place_.height_px <= 0) return nullptr;
+  bool new_place = place_.width_px != scaled_place_.width_px ||
+                   place_.height_px != scaled_place_.height_px ||
+                   picture_height_px_ != scaled_picture_height_px_;
+  if (new_place || !scaled_texture_) {
+    scaled_texture_.reset(sdl_api().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                      SDL_TEXTUREACCESS_STREAMING,
+                                                      place_.width_px, place_.height_px));
+    if (!scaled_texture_) return nullptr;
+    sdl_api().SDL_SetTextureBlendMode(scaled_texture_.get(), SDL_BLENDMODE_NONE);
+    scaled_place_ = place_;
+    scaled_picture_height_px_ = picture_height_px_;
+    across_ = axis_taps(shown_width_px, place_.width_px);
+    down_ = axis_taps(picture_height_px_, place_.height_px);
+    scaled_argb_.assign(static_cast<std::size_t>(place_.width_px) * place_.height_px, 0);
+    scaled_stale_ = {0, picture_height_px_ - 1};
+  }
+  if (scaled_stale_.first <= scaled_stale_.last) {
+    // The window rows that take a changed picture row, as their first or as the next.
+    const std::vector<int>& row_of = down_.first;
+    int first = static_cast<int>(
+        std::lower_bound(row_of.begin(), row_of.end(), scaled_stale_.first - 1) - row_of.begin());
+    int last = static_cast<int>(
+                   std::upper_bound(row_of.begin(), row_of.end(), scaled_stale_.last) -
+                   row_of.begin()) -
+               1;
+    if (first <= last) {
+      scale_rows(converted_argb_, shown_width_px, across_, down_, first, last, scaled_argb_);
+      SDL_Rect rows{0, first, place_.width_px, last - first + 1};
+      sdl_api().SDL_UpdateTexture(
+          scaled_texture_.get(), &rows,
+          &scaled_argb_[static_cast<std::size_t>(first) * place_.width_px],
+          place_.width_px * static_cast<int>(sizeof(std::uint32_t)));
+    }
+    scaled_stale_ = {};
+  }
+  return scaled_texture_.get();
 }
 
 }  // namespace platform::sdl

@@ -7,12 +7,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
-#include <initializer_list>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include "platform/graphics/icon.h"
 
 #include "platform/sdl/private/presenter.h"
 #include "platform/sdl/private/sdl_api.h"
@@ -21,6 +24,7 @@
 #include "platform/sdl/private/test_hooks.h"
 #include "platform/sdl/private/tone_player.h"
 #include "platform/sdl/private/window_input.h"
+#include "platform/sdl/private/window_state.h"
 
 namespace platform {
 namespace sdl {
@@ -30,6 +34,35 @@ constexpr const char* window_title = "Kelmar v3.3";
 // A long run of drawing looks at the clock only every so many changed frames: the drawing
 // between two looks takes far less than a display frame.
 constexpr int changes_per_clock_look = 256;
+
+// The name of the desktop entry, kelmar.desktop: by it the desktop finds the window's entry
+// and groups the two (the class on X, the app id on Wayland), whatever the program's file is
+// called.
+constexpr const char* desktop_entry_name = "kelmar";
+// The window's icon, at a size docks and task bars scale down well.
+constexpr int window_icon_px = 64;
+
+// SDL takes the class and app id from the environment as it starts: they are set for that
+// moment only, so that the programs Kelmar starts do not inherit them. One the user has set
+// is left as it is.
+class DesktopEntryName {
+ public:
+  DesktopEntryName() {
+    for (const char* variable : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
+      if (std::getenv(variable) != nullptr) continue;
+      ::setenv(variable, desktop_entry_name, 0);
+      set_.push_back(variable);
+    }
+  }
+  ~DesktopEntryName() {
+    for (const char* variable : set_) ::unsetenv(variable);
+  }
+  DesktopEntryName(const DesktopEntryName&) = delete;
+  DesktopEntryName& operator=(const DesktopEntryName&) = delete;
+
+ private:
+  std::vector<const char*> set_;
+};
 
 // Declared first among the members so that SDL is shut down after everything made with it.
 struct SdlLibrary {
@@ -67,7 +100,12 @@ Sint32 wait_ms(std::int64_t wait_us) {
 
 class SdlBackend final : public Backend {
  public:
-  bool open(std::string& error);
+  SdlBackend() = default;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+  ~SdlBackend() override { remember_window(); }
+
+  bool open(const WindowSetup& setup, std::string& error);
 
   std::int64_t now_us() override {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
@@ -85,6 +123,10 @@ class SdlBackend final : public Backend {
   void title_changed(const std::string& title) override {
     sdl_api().SDL_SetWindowTitle(window_.get(), title.c_str());
   }
+  std::string clipboard_text() const override;
+  void set_clipboard_text(std::string utf8) override {
+    sdl_api().SDL_SetClipboardText(utf8.c_str());
+  }
 
   // For the tests.
   WindowPixels read_pixels();
@@ -101,6 +143,7 @@ class SdlBackend final : public Backend {
   bool take(const SDL_Event& event, InputState& input);
   bool take_key_down(const SDL_KeyboardEvent& key, InputState& input);
   bool take_motion(int window_x, int window_y, InputState& input);
+  bool take_dropped_file(char* file, InputState& input);
   void follow_pointer(OutputPoint point);
   OutputPoint output_point_of(int window_x, int window_y) const;
   PicturePoint picture_point_of(OutputPoint point) const;
@@ -110,7 +153,15 @@ class SdlBackend final : public Backend {
   std::int64_t wake_within_us();
 
   // The window.
+  Rect default_window_size() const;
+  std::vector<Rect> display_bounds() const;
+  void set_icon();
+  bool full_screen() const {
+    return (sdl_api().SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+           SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
   void toggle_full_screen();
+  void remember_window();
   void read_refresh_rate();
   bool hidden() const {
     return (sdl_api().SDL_GetWindowFlags(window_.get()) &
@@ -144,12 +195,15 @@ class SdlBackend final : public Backend {
   bool system_cursor_shown_ = true;
   int changes_until_clock_look_ = 1;
   SDL_Rect windowed_{};  // the window's place before it went full screen
+  std::string state_file_;  // where the window is remembered; empty: nowhere
+  // Of a drop of several files, only the first is taken.
+  bool drop_taken_ = false;
   // A child's terminal output ends a wait for input as input does.
   TerminalWatcher watcher_;
   bool woken_ = false;
 };
 
-bool SdlBackend::open(std::string& error) {
+bool SdlBackend::open(const WindowSetup& setup, std::string& error) {
   // The close button becomes the program's own Alt+F4, never an SDL_QUIT on top of it.
   sdl_api().SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // Interrupt and terminate signals keep their usual meaning rather than becoming a close.
@@ -157,47 +211,108 @@ bool SdlBackend::open(std::string& error) {
   sdl_api().SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   sdl_api().SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   sdl_api().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The picture is drawn by the processor into the window's own framebuffer: no OpenGL
+  // library and driver are loaded before the first picture, for a picture that needs none.
+  sdl_api().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  sdl_api().SDL_SetHint(SDL_HINT_APP_NAME, "Kelmar");
   // Only what the window needs: the joystick and sensor subsystems turn waiting into polling.
   // Sound starts separately, so that a machine without it still gets its window.
-  if (sdl_api().SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = sdl_api().SDL_GetError();
-    return false;
+  {
+    DesktopEntryName name;
+    if (sdl_api().SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      error = sdl_api().SDL_GetError();
+      return false;
+    }
   }
   library_.started = true;
   if (!shows_a_window(sdl_api().SDL_GetCurrentVideoDriver())) {
     error = "no display";
     return false;
   }
-  for (Uint32 type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE}) {
-    sdl_api().SDL_EventState(type, SDL_IGNORE);
-  }
+  // Files dropped on the window are read as Read reads them; dropped text means nothing here.
+  sdl_api().SDL_EventState(SDL_DROPTEXT, SDL_IGNORE);
 
-  int factor = 1;
-  SDL_Rect desktop{};
-  if (sdl_api().SDL_GetDisplayUsableBounds(0, &desktop) == 0) {
-    factor = std::max(1, std::min(desktop.w / shown_width_px, desktop.h / shown_height_px));
-  }
-  window_.reset(sdl_api().SDL_CreateWindow(
-      window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shown_width_px * factor,
-      shown_height_px * factor, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  state_file_ = setup.state_file;
+  std::optional<RememberedWindow> remembered;
+  if (!state_file_.empty()) remembered = read_window_state(state_file_);
+  Rect place = opening_place(remembered, display_bounds(), default_window_size(),
+                             SDL_WINDOWPOS_CENTERED);
+  window_.reset(sdl_api().SDL_CreateWindow(window_title, place.x_px, place.y_px, place.width_px,
+                                           place.height_px,
+                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window_) {
     error = sdl_api().SDL_GetError();
     return false;
   }
   sdl_api().SDL_SetWindowMinimumSize(window_.get(), shown_width_px, shown_height_px);
-  renderer_.reset(sdl_api().SDL_CreateRenderer(window_.get(), -1, 0));
-  if (!renderer_)
-    renderer_.reset(sdl_api().SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  set_icon();
+  renderer_.reset(sdl_api().SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  if (!renderer_) renderer_.reset(sdl_api().SDL_CreateRenderer(window_.get(), -1, 0));
   if (!renderer_) {
     error = sdl_api().SDL_GetError();
     return false;
   }
-  presenter_.emplace(renderer_.get());
+  presenter_.emplace(renderer_.get(), setup.scale);
   read_refresh_rate();
-  sdl_api().SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-  sdl_api().SDL_RenderClear(renderer_.get());
-  sdl_api().SDL_RenderPresent(renderer_.get());
+  bool remembered_full = remembered && remembered->mode == WindowMode::full_screen;
+  if (setup.start == WindowStart::full_screen || remembered_full) toggle_full_screen();
   return true;
+}
+
+// The first time, the window takes the largest whole multiple of the picture that fits the
+// desktop.
+Rect SdlBackend::default_window_size() const {
+  int factor = 1;
+  SDL_Rect desktop{};
+  if (sdl_api().SDL_GetDisplayUsableBounds(0, &desktop) == 0) {
+    factor = std::max(1, std::min(desktop.w / shown_width_px, desktop.h / shown_height_px));
+  }
+  return {0, 0, shown_width_px * factor, shown_height_px * factor};
+}
+
+std::vector<Rect> SdlBackend::display_bounds() const {
+  std::vector<Rect> displays;
+  for (int index = 0; index < sdl_api().SDL_GetNumVideoDisplays(); ++index) {
+    SDL_Rect bounds{};
+    if (sdl_api().SDL_GetDisplayBounds(index, &bounds) == 0) {
+      displays.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
+    }
+  }
+  return displays;
+}
+
+// The same drawing as the icons installed for the desktop entry.
+void SdlBackend::set_icon() {
+  std::vector<std::uint32_t> pixels = icon_argb(window_icon_px);
+  SDL_Surface* icon = sdl_api().SDL_CreateRGBSurfaceWithFormatFrom(
+      pixels.data(), window_icon_px, window_icon_px, 32,
+      window_icon_px * static_cast<int>(sizeof(std::uint32_t)), SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;
+  sdl_api().SDL_SetWindowIcon(window_.get(), icon);
+  sdl_api().SDL_FreeSurface(icon);
+}
+
+// Full screen is remembered with the size and place the window had before it.
+void SdlBackend::remember_window() {
+  if (state_file_.empty() || !window_) return;
+  RememberedWindow remembered;
+  if (full_screen()) {
+    remembered.mode = WindowMode::full_screen;
+    remembered.place = {windowed_.x, windowed_.y, windowed_.w, windowed_.h};
+  } else {
+    SDL_Rect now{};
+    sdl_api().SDL_GetWindowPosition(window_.get(), &now.x, &now.y);
+    sdl_api().SDL_GetWindowSize(window_.get(), &now.w, &now.h);
+    remembered.place = {now.x, now.y, now.w, now.h};
+  }
+  write_window_state(state_file_, remembered);
+}
+
+std::string SdlBackend::clipboard_text() const {
+  char* text = sdl_api().SDL_GetClipboardText();
+  std::string taken = text != nullptr ? text : "";
+  sdl_api().SDL_free(text);
+  return taken;
 }
 
 void SdlBackend::read_refresh_rate() {
@@ -302,6 +417,9 @@ void SdlBackend::keep_for_later(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     case SDL_TEXTINPUT:
+    case SDL_DROPBEGIN:
+    case SDL_DROPFILE:
+    case SDL_DROPCOMPLETE:
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL:
@@ -350,6 +468,12 @@ bool SdlBackend::take(const SDL_Event& event, InputState& input) {
     case SDL_QUIT:
       input.keys.push_back(close_key_word);
       return true;
+    case SDL_DROPBEGIN:
+    case SDL_DROPCOMPLETE:
+      drop_taken_ = false;
+      return false;
+    case SDL_DROPFILE:
+      return take_dropped_file(event.drop.file, input);
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
         input.keys.push_back(close_key_word);
@@ -377,6 +501,17 @@ bool SdlBackend::take_key_down(const SDL_KeyboardEvent& key, InputState& input) 
       return false;
   }
   return false;
+}
+
+// Of a drop, the first file that is not a folder; the file's name is SDL's to give back.
+bool SdlBackend::take_dropped_file(char* file, InputState& input) {
+  std::string path = file != nullptr ? file : "";
+  sdl_api().SDL_free(file);
+  std::error_code error;
+  if (drop_taken_ || path.empty() || std::filesystem::is_directory(path, error)) return false;
+  drop_taken_ = true;
+  input.dropped_file = path;
+  return true;
 }
 
 // Mouse positions come in window coordinates; the picture lies where the last frame put it.
@@ -538,11 +673,15 @@ std::uint32_t queued_sound_bytes(Backend& backend) {
 
 }  // namespace sdl
 
-std::unique_ptr<Backend> make_sdl_backend(std::string& error) {
+std::unique_ptr<Backend> make_sdl_backend(const WindowSetup& setup, std::string& error) {
   if (!sdl::load_sdl(error)) return nullptr;
   auto backend = std::make_unique<sdl::SdlBackend>();
-  if (!backend->open(error)) return nullptr;
+  if (!backend->open(setup, error)) return nullptr;
   return backend;
+}
+
+std::unique_ptr<Backend> make_sdl_backend(std::string& error) {
+  return make_sdl_backend(WindowSetup{}, error);
 }
 
 }  // namespace platform

@@ -122,8 +122,12 @@ OutputPoint output_point(int window_x, int window_y, int window_width, int windo
 PicturePoint picture_point(const Rect& place, int picture_height_px, OutputPoint point) {
   PicturePoint picture;
   if (place.width_px <= 0 || place.height_px <= 0) return picture;
-  int shown_x = floor_div((point.x_px - place.x_px) * shown_width_px, place.width_px);
-  int shown_y = floor_div((point.y_px - place.y_px) * shown_height_px, place.height_px);
+  // The picture pixel under the middle of the output pixel: where a scale by no whole factor
+  // puts the pixels' edges between output pixels, the middle tells which one the user sees.
+  int shown_x =
+      floor_div((2 * (point.x_px - place.x_px) + 1) * shown_width_px, 2 * place.width_px);
+  int shown_y =
+      floor_div((2 * (point.y_px - place.y_px) + 1) * shown_height_px, 2 * place.height_px);
   picture.inside =
       shown_x >= 0 && shown_x < shown_width_px && shown_y >= 0 && shown_y < shown_height_px;
   picture.x = std::clamp(shown_x, 0, shown_width_px - 1);

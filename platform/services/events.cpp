@@ -2,6 +2,9 @@
 
 #include "app/runtime/events.h"
 
+#include <string>
+#include <utility>
+
 #include "app/runtime/keys.h"
 #include "platform/current_machine.h"
 #include "platform/dialogs/dialogs.h"
@@ -29,12 +32,24 @@ void install_menu_bar(const std::vector<std::string>& entries) {
 }
 
 void set_event_handlers(MenuHandler on_menu, KeyHandler on_key, ButtonHandler on_button) {
-  machine().state().handlers = {on_menu, on_key, on_button};
+  platform::EventHandlers& handlers = machine().state().handlers;
+  handlers.on_menu = on_menu;
+  handlers.on_key = on_key;
+  handlers.on_button = on_button;
+}
+
+void set_drop_handler(DropHandler on_drop) {
+  machine().state().handlers.on_drop = on_drop;
 }
 
 void event_step() {
   Machine& m = machine();
   const platform::EventHandlers& handlers = m.state().handlers;
+  if (!m.input.dropped_file.empty()) {
+    std::string dropped = std::exchange(m.input.dropped_file, {});
+    if (handlers.on_drop != nullptr) handlers.on_drop(dropped);
+    return;
+  }
   platform::dialog::DialogInput input = platform::dialog::next_input(m);
   if (input.key) {
     if (*input.key == key::f1 && !m.state().menu_entries.empty()) {

@@ -14,4 +14,8 @@ std::string brought_tools_directory() {
   return platform::machine().options.brought_tools_directory;
 }
 
+std::string index_file_given() {
+  return platform::machine().options.index_file;
+}
+
 }  // namespace runtime

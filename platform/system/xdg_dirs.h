@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform::system {
 
@@ -21,5 +22,14 @@ std::optional<std::string> xdg_base_directory(XdgBase base, const char* variable
 
 // The same on this process's environment (XDG_..._HOME and HOME).
 std::optional<std::string> xdg_base_directory(XdgBase base);
+
+// The folder the desktop keeps pictures in, as user-dirs.dirs names it (what
+// `xdg-user-dir PICTURES` prints): the value of XDG_PICTURES_DIR in `user_dirs`, the text of
+// that file, in the forms it allows ("$HOME/..." or an absolute path, quoted). Nothing when it
+// names none, or names the home folder itself, which is how a user's folder is turned off.
+std::optional<std::string> pictures_directory_in(std::string_view user_dirs, const char* home);
+
+// The same from $XDG_CONFIG_HOME/user-dirs.dirs and HOME.
+std::optional<std::string> user_pictures_directory();
 
 }  // namespace platform::system

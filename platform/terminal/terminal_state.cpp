@@ -5,6 +5,7 @@
 #include <array>
 #include <limits>
 
+#include "app/runtime/keys.h"
 #include "charset/conversion.h"
 #include "charset/cp437.h"
 #include "platform/graphics/framebuffer.h"
@@ -112,7 +113,8 @@ struct KeyOfScan {
 };
 
 // The extended keys (character 0) by their scan codes.
-constexpr std::array<KeyOfScan, 22> extended_keys = {{
+// Shift+Insert reaches a program in the terminal as the Insert key, as it always did.
+constexpr std::array<KeyOfScan, 23> extended_keys = {{
     {0x48, VTERM_KEY_UP, VTERM_MOD_NONE},     {0x50, VTERM_KEY_DOWN, VTERM_MOD_NONE},
     {0x4B, VTERM_KEY_LEFT, VTERM_MOD_NONE},   {0x4D, VTERM_KEY_RIGHT, VTERM_MOD_NONE},
     {0x47, VTERM_KEY_HOME, VTERM_MOD_NONE},   {0x4F, VTERM_KEY_END, VTERM_MOD_NONE},
@@ -124,6 +126,7 @@ constexpr std::array<KeyOfScan, 22> extended_keys = {{
     {0x0F, VTERM_KEY_TAB, VTERM_MOD_SHIFT},   {0x85, function_key(11), VTERM_MOD_NONE},
     {0x86, function_key(12), VTERM_MOD_NONE}, {0x8D, VTERM_KEY_UP, VTERM_MOD_CTRL},
     {0x91, VTERM_KEY_DOWN, VTERM_MOD_CTRL},   {0x01, VTERM_KEY_ESCAPE, VTERM_MOD_ALT},
+    {runtime::key::shift_insert >> 8, VTERM_KEY_INS, VTERM_MOD_NONE},
 }};
 
 // The letter of an Alt+letter key word, by the US layout's scan codes; 0 when none.

@@ -206,6 +206,37 @@ TEST_F(ViewTest, NextAndPreviousStepWithinTheRecordsWithoutABell) {
   }
 }
 
+// Ctrl+Insert on a card, as another program pastes it: the record as one line of UTF-8, its
+// fields without the blanks that fill them, between tabs; the card stays, and no bell rings.
+TEST_F(ViewTest, CtrlInsertCopiesTheCardsRecordAsOneLineOfUtf8) {
+  directory.write("kelmar.idx",
+                  testing_support::index_bytes(
+                      {testing_support::record_line("Apple pie", "Dessert", "Our Book", "12"),
+                       testing_support::record_line(" Cr\x8Ame br\x96l\x82" "e", "Dessert",
+                                                    "Tante Marie", "  7")}));
+  RunResult run = run_kelmar(
+      after_about("key Alt+V\nkey f\nkey Backspace\ntype 2\nkey Enter\nkey Ctrl+Ins\n"
+                  "shot card\nkey c\n"));
+  EXPECT_EQ(run.clipboard, " Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e\tDessert\tTante Marie\t7");
+  EXPECT_EQ(card_on(run.shots.at("card")).number, "#2");
+  EXPECT_EQ(run.bells(), 0);
+}
+
+// In the viewer, every line of its text; the main screen keeps the key as it was: a bell.
+TEST_F(ViewTest, CtrlInsertCopiesEveryLineOfTheIndexView) {
+  RunResult run = run_kelmar(after_about("key Alt+V\nkey i\nkey PgDn\nkey Ctrl+Ins\nkey Esc\n"));
+  std::string expected;
+  for (std::int32_t slot = 0; slot < store::records.record_count; ++slot) {
+    expected += std::string(store::record_line(slot)) + "\n";
+  }
+  EXPECT_EQ(store::records.record_count, 40);
+  EXPECT_EQ(run.clipboard, expected);
+
+  run = run_kelmar(after_about("key Ctrl+Ins\n"));
+  EXPECT_EQ(run.clipboard, "");
+  EXPECT_EQ(run.bells(), 1);
+}
+
 TEST_F(ViewTest, CancelTheCKeyAndTheRightButtonEndView) {
   const std::string cancel_button = "click 430 " + std::to_string(screen_y(208)) + "\n";
   for (const std::string& end : {std::string("key c\n"), std::string("key C\n"), cancel_button,

@@ -132,6 +132,58 @@ TEST(LineEditor, KeyTable) {
   }
 }
 
+// Shift+Insert types the clipboard's text into the field as if each character were typed.
+struct PasteCase {
+  const char* name;
+  Field field;
+  const char* keys;  // before the paste
+  std::string clipboard;
+  std::string text;
+  int cursor_pos;
+  int bells = 0;
+};
+
+TEST(LineEditor, ShiftInsertPastesTheClipboardAsTyped) {
+  using edit::filter_digits;
+  const PasteCase cases[] = {
+      {"each character as its CP437 byte",
+       {"", 15},
+       "",
+       "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e",
+       "Cr\x8Ame br\x96l\x82" "e",
+       13},
+      {"up to the first line end", {"", 10}, "", "ab\r\ncd", "ab", 3},
+      {"a line feed ends it too", {"", 10}, "", "ab\ncd", "ab", 3},
+      {"a tab as the Tab key types it", {"", 10}, "", "a\tb", "a\tb", 4},
+      {"no further than the field's length, with one bell", {"", 5}, "", "abcdefg", "abcde", 6, 1},
+      {"a letter among digits rings twice and ends it",
+       {"", 5, filter_digits},
+       "",
+       "12a34",
+       "12",
+       3,
+       2},
+      {"a character CP437 lacks rings and ends it", {"", 10}, "", "a\xE2\x82\xAC" "b", "a", 2, 1},
+      {"a byte that is not UTF-8 likewise", {"", 10}, "", "a\xFF" "b", "a", 2, 1},
+      {"inserted at the cursor, insert mode kept", {"abc", 10}, "key Home", "XY", "XYabc", 3},
+      {"over the text in overwrite mode", {"abc", 10}, "key Ins\nkey Home", "XY", "XYc", 3},
+      {"an empty clipboard changes nothing", {"abc", 10}, "", "", "abc", 4},
+  };
+  for (const PasteCase& c : cases) {
+    std::string result;
+    HeadlessRun run = run_headless(std::string(c.keys) + "\nkey Shift+Ins\nkey Enter\n", [&] {
+      runtime::set_clipboard_text(c.clipboard);
+      edit::EditedLine edited = edit::edit_line_with_cursor(
+          {"", field_x, field_y, c.field.max_len, c.field.char_filter, c.field.initial});
+      result = edited.edit_text;
+      EXPECT_EQ(edited.cursor_pos, c.cursor_pos) << c.name;
+    });
+    EXPECT_EQ(result, c.text) << c.name;
+    EXPECT_EQ(run.bells(), c.bells) << c.name;
+    EXPECT_EQ(run.attention_signals(), 1) << c.name;
+  }
+}
+
 TEST(LineEditor, OverwriteOutlivesTheCallThatChoseIt) {
   std::string second;
   run_headless("key Ins\nkey Enter\nkey Home\ntype X\nkey Enter\n", [&] {

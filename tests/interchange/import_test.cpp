@@ -66,14 +66,25 @@ TEST_F(CommandLine, AFieldLongerThanAnyColumnIsRefusedAsItIsReadWithoutBeingHeld
   }
 }
 
-TEST_F(CommandLine, AnImportHoldsAtMostTwiceTheIndexItWrites) {
-  put(place_ / "many.csv", header + numbered_rows(0, 1000000));
+TEST_F(CommandLine, AnImportHoldsAtMostTwiceTheIndexItWritesInEachFormat) {
+  put(place_ / "many.csv", header + numbered_rows(0, 500000));
   Ran ran = kelmar({"import", "many.csv", "many.idx"});
   ASSERT_EQ(ran.status, 0) << ran.error;
-  const auto index_kib = static_cast<long>(fs::file_size(place_ / "many.idx") / 1024);
-  EXPECT_EQ(index_kib, 77000000 / 1024);
+  const std::string index = contents_of(place_ / "many.idx");
+  const auto index_kib = static_cast<long>(index.size() / 1024);
+  EXPECT_EQ(index.size(), 77u * 500000);
   if (memory_is_the_programs) {
     EXPECT_LT(ran.peak_kib, 2 * index_kib);
+  }
+  for (const char* in : {"many.jsonl", "many.json"}) {
+    ASSERT_EQ(kelmar({"export", "many.idx", in}).status, 0);
+    Ran again = kelmar({"import", "--replace", in, "many.idx"});
+    EXPECT_EQ(again.status, 0) << again.error;
+    EXPECT_TRUE(contents_of(place_ / "many.idx") == index) << in;
+    if (memory_is_the_programs) {
+      EXPECT_LT(again.peak_kib, 2 * index_kib) << in;
+    }
+    fs::remove(place_ / in);
   }
 }
 

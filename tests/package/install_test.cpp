@@ -82,6 +82,7 @@ TEST_F(Installed, LaysOutTheProgramItsUtilitiesAndItsDesktopFiles) {
                                     "share/kelmar/kelmar.doc",
                                     "share/doc/kelmar/examples/kelmar.idx",
                                     "share/applications/kelmar.desktop",
+                                    "share/mime/packages/kelmar.xml",
                                     "share/metainfo/org.kelmar.kelmar.metainfo.xml",
                                     "share/man/man1/kelmar.1.gz",
                                     "share/bash-completion/completions/kelmar",
@@ -156,6 +157,62 @@ TEST_F(Installed, StartsInAWindowWithoutNoiseOnAMachineWithoutSound) {
 
 // Whether a tool that passes may still say something, or its saying anything is a warning.
 enum class Output { may_speak, is_a_warning };
+
+// As the desktop opens a file with the entry: its Exec line with %f given the file, which is
+// loaded in place of the collection (Size counts its records).
+TEST_F(Installed, TheDesktopEntryOpensTheFileItIsGiven) {
+  std::string entry = read_file(prefix() / "share/applications/kelmar.desktop");
+  std::size_t exec = entry.find("\nExec=");
+  ASSERT_NE(exec, std::string::npos) << entry;
+  std::string command = entry.substr(exec + 6, entry.find('\n', exec + 1) - exec - 6);
+  ASSERT_NE(command.find(" %f"), std::string::npos) << command;
+  fs::path books = empty_folder("books");
+  std::ofstream(books / "soups.idx", std::ios::binary)
+      << read_file(prefix() / "share/doc/kelmar/examples/kelmar.idx");
+  command.replace(command.find("%f"), 2, (books / "soups.idx").string());
+  command.replace(0, command.find(' '), (prefix() / "bin/kelmar").string());
+  fs::path shot = *root_ / "opened.png";
+  std::ofstream(*root_ / "opened.script") << "key Space\nkey Alt+Z\nshot " << shot.string() << "\n";
+  fs::path home = empty_folder("entry-home");
+  EXPECT_EQ(shell_status("cd / && env -u XDG_DATA_HOME HOME=" + home.string() + " " + command +
+                         " --headless --script " + (*root_ / "opened.script").string() +
+                         " >/dev/null 2>&1"),
+            0);
+  std::optional<platform::Framebuffer> screen = testing_support::read_screenshot(shot.string());
+  ASSERT_TRUE(screen.has_value());
+  EXPECT_TRUE(screen_shows(*screen, "Files in memory: 40"));
+  EXPECT_FALSE(fs::exists(home / ".local/share/kelmar")) << "the file wins over the collection";
+}
+
+// The MIME type of the entry: the literal name kelmar.idx in any case, and no other name.
+TEST_F(Installed, TheIndexTypeIsKnownByItsNameOnceTheMimeDatabaseIsUpdated) {
+  for (const char* tool : {"update-mime-database", "gio"}) {
+    if (!have_tool(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  const std::string data_dirs = "XDG_DATA_DIRS=" + (prefix() / "share").string() + ":/usr/share ";
+  fs::path log = *root_ / "update-mime-database.log";
+  ASSERT_EQ(shell_status(data_dirs + "update-mime-database " + (prefix() / "share/mime").string() +
+                         " >" + log.string() + " 2>&1"),
+            0)
+      << read_file(log);
+  EXPECT_EQ(read_file(log), "") << "update-mime-database's warnings";
+  fs::path files = empty_folder("typed");
+  struct Case {
+    const char* name;
+    bool ours;
+  };
+  for (const Case& c : {Case{"kelmar.idx", true}, Case{"KELMAR.IDX", true},
+                        Case{"Kelmar.Idx", true}, Case{"movie.idx", false},
+                        Case{"kelmar.idx.bak", false}}) {
+    std::ofstream(files / c.name) << std::string(75, 'x') << "\r\n";
+    fs::path type = *root_ / "type.txt";
+    shell_status("env -u XDG_DATA_HOME HOME=" + files.string() + " " + data_dirs +
+                 "gio info -a standard::content-type " + (files / c.name).string() + " >" +
+                 type.string() + " 2>&1");
+    EXPECT_EQ(read_file(type).find("application/x-kelmar-index") != std::string::npos, c.ours)
+        << c.name << ": " << read_file(type);
+  }
+}
 
 struct Check {
   const char* tool;

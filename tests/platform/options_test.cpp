@@ -5,6 +5,7 @@
 #include "platform/options.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -43,7 +44,7 @@ TEST(Options, HelpHasTheGnuLayoutWithEveryOptionOnALineOfItsOwn) {
   EXPECT_EQ(help.action, CommandLineAction::show_text);
   const std::vector<std::string> lines = lines_of(help.text);
   ASSERT_GE(lines.size(), 10u) << help.text;
-  EXPECT_EQ(lines[0], "Usage: kelmar [OPTION]... [DIR]");
+  EXPECT_EQ(lines[0], "Usage: kelmar [OPTION]... [DIR|FILE]");
   EXPECT_EQ(lines[1], "  or:  kelmar export [OPTION]... INDEX [OUT]");
   EXPECT_EQ(lines[2], "  or:  kelmar find [OPTION]... TEXT INDEX");
   EXPECT_TRUE(lines[3].starts_with("Keep an index of where your recipes are printed")) << lines[3];
@@ -60,6 +61,8 @@ TEST(Options, HelpHasTheGnuLayoutWithEveryOptionOnALineOfItsOwn) {
       "      --memory=BYTES ",
       "      --adapter=CLASS ",
       "      --no-mouse ",
+      "      --fullscreen ",
+      "      --scale=MODE ",
       "  -h, --help                  display this help and exit",
       "      --version               output version information and exit",
       "Subcommands, on index files without a window (kelmar SUBCOMMAND --help):",
@@ -99,12 +102,17 @@ TEST(Options, ValuesComeAfterAnEqualsSignOrAsTheNextWord) {
     EXPECT_EQ(line.options.printer_target, "pdf:a b.pdf");
     EXPECT_EQ(line.options.memory_bytes, 7500);
     EXPECT_EQ(line.options.adapter_class, 2);
-    EXPECT_EQ(line.start_directory, "dir");
+    EXPECT_EQ(line.start_path, "dir");
   }
-  platform::CommandLine flags = parse_command_line({"--headless", "--no-mouse", "--collection"});
+  platform::CommandLine flags =
+      parse_command_line({"--headless", "--no-mouse", "--collection", "--fullscreen"});
   EXPECT_TRUE(flags.options.headless);
   EXPECT_FALSE(flags.options.mouse);
   EXPECT_TRUE(flags.collection);
+  EXPECT_EQ(flags.options.window.start, platform::WindowStart::full_screen);
+  EXPECT_EQ(flags.scale, std::nullopt);
+  EXPECT_EQ(parse_command_line({"--scale=integer"}).scale, platform::PictureScale::integer);
+  EXPECT_EQ(parse_command_line({"--scale", "sharp"}).scale, platform::PictureScale::sharp);
 }
 
 TEST(Options, AMistakeIsNamedWithAPointerToHelp) {
@@ -125,8 +133,8 @@ TEST(Options, AMistakeIsNamedWithAPointerToHelp) {
       {{"--memory=12k"}, "--memory needs a whole number, not '12k'"},
       {{"--adapter", "-1"}, "--adapter needs a whole number, not '-1'"},
       {{"one", "two"}, "extra operand 'two'"},
-      {{"--collection", "dir"}, "--collection and a folder cannot go together"},
-      {{""}, "the folder to start in has an empty name"},
+      {{"--scale=big"}, "--scale needs sharp or integer, not 'big'"},
+      {{""}, "the folder or file to start in has an empty name"},
   };
   for (const Case& c : cases) {
     platform::CommandLine line = parse_command_line(c.words);
@@ -206,9 +214,11 @@ Started start(const fs::path& scratch, std::vector<std::string> words,
     argv.push_back(nullptr);
     return platform::run_main(static_cast<int>(words.size()), argv.data(), [] {
       const platform::Options& options = platform::machine().options;
-      std::ofstream(report_path) << runtime::current_directory() << "\n"
-                                 << options.printer_target << "\n"
-                                 << (options.has_default_print_queue ? "ask" : "") << "\n";
+      std::ofstream report_file(report_path);
+      report_file << runtime::current_directory() << "\n"
+                  << options.printer_target << "\n"
+                  << (options.has_default_print_queue ? "ask" : "") << "\n";
+      if (!options.index_file.empty()) report_file << options.index_file << "\n";
       return 0;
     });
   });
@@ -236,19 +246,51 @@ TEST_F(StartOfARun, StartsInTheFolderGivenOrRefusesItInOneLine) {
   EXPECT_EQ(in_folder.exit_status, 0);
   EXPECT_EQ(in_folder.report, report(scratch.path() / "collection", "", true));
 
-  scratch.write("a file", "x");
+  Started missing = start(scratch.path(), {"missing"}, {{"HOME", home.string()}});
+  EXPECT_EQ(missing.exit_status, 2);
+  EXPECT_EQ(missing.report, "") << "the program never started";
+  EXPECT_EQ(missing.errors, "kelmar: cannot open missing: No such file or directory\n");
+
+  Started both = start(scratch.path(), {"--collection", "collection"}, {{"HOME", home.string()}});
+  EXPECT_EQ(both.exit_status, 2);
+  EXPECT_EQ(both.report, "");
+  EXPECT_TRUE(both.errors.starts_with("kelmar: --collection and a folder cannot go together"))
+      << both.errors;
+}
+
+// kelmar FILE starts in the file's folder with the file as the index of the start-up load;
+// the report's fourth line is the index given.
+TEST_F(StartOfARun, AFileGivenIsTheIndexAndItsFolderTheStartWhateverTheCollection) {
+  fs::create_directories(scratch.path() / "books");
+  scratch.write("books/soups.idx", std::string(75, 'x') + "\r\n");
+  const fs::path books = fs::canonical(scratch.path() / "books");
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"books/soups.idx"},
+        std::vector<std::string>{"--collection", "books/soups.idx"},
+        std::vector<std::string>{(books / "soups.idx").string()}}) {
+    Started run = start(scratch.path(), words, {{"HOME", home.string()}});
+    EXPECT_EQ(run.exit_status, 0) << words.back() << run.errors;
+    EXPECT_EQ(run.report, report(books, "", true) + (books / "soups.idx").string() + "\n");
+  }
+  EXPECT_FALSE(fs::exists(home / ".local/share/kelmar")) << "the collection folder is not made";
+}
+
+TEST_F(StartOfARun, AFileThatCannotBeReadIsRefusedInOneLine) {
+  scratch.write("locked.idx", "x");
+  fs::permissions(scratch.path() / "locked.idx", fs::perms::none);
+  ASSERT_EQ(::mkfifo((scratch.path() / "pipe.idx").c_str(), 0600), 0);
   struct Case {
     const char* name;
     const char* reason;
   };
-  for (const Case& c : {Case{"a file", "Not a directory"}, Case{"missing", "No such file"}}) {
+  for (const Case& c : {Case{"pipe.idx", "not a regular file"},
+                        Case{"/dev/null", "not a regular file"},
+                        Case{"locked.idx", "Permission denied"}}) {
+    if (c.name == std::string("locked.idx") && ::geteuid() == 0) continue;  // root reads it
     Started refused = start(scratch.path(), {c.name}, {{"HOME", home.string()}});
     EXPECT_EQ(refused.exit_status, 2) << c.name;
-    EXPECT_EQ(refused.report, "") << "the program never started";
-    EXPECT_NE(refused.errors.find(std::string("cannot start in ") + c.name + ": " + c.reason),
-              std::string::npos)
-        << refused.errors;
-    EXPECT_EQ(refused.errors.find('\n'), refused.errors.size() - 1) << refused.errors;
+    EXPECT_EQ(refused.report, "") << c.name;
+    EXPECT_EQ(refused.errors, std::string("kelmar: cannot open ") + c.name + ": " + c.reason + "\n");
   }
 }
 

@@ -50,6 +50,38 @@ TEST(XdgBaseDirectory, AnAbsoluteValueWinsAndAnythingElseFallsBackToHome) {
   }
 }
 
+// user-dirs.dirs as xdg-user-dirs writes it, and as users edit it.
+TEST(PicturesDirectory, IsXdgPicturesDirOfUserDirsUnlessItIsHome) {
+  struct Case {
+    const char* what;
+    const char* user_dirs;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"below home",
+       "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+       "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n",
+       "/home/u/Pictures"},
+      {"absolute, in another language", "XDG_PICTURES_DIR=\"/data/Bilder\"\n", "/data/Bilder"},
+      {"escapes and blanks", "  XDG_PICTURES_DIR=\"$HOME/My \\\"Pics\\\"/\"", "/home/u/My \"Pics\""},
+      {"the last line counts",
+       "XDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/B\"\n",
+       "/home/u/B"},
+      {"turned off: the home folder itself", "XDG_PICTURES_DIR=\"$HOME/\"\n", std::nullopt},
+      {"none named", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", std::nullopt},
+      {"a relative path is not allowed", "XDG_PICTURES_DIR=\"Pictures\"\n", std::nullopt},
+      {"unquoted", "XDG_PICTURES_DIR=$HOME/Pictures\n", std::nullopt},
+      {"commented out", "#XDG_PICTURES_DIR=\"$HOME/Pictures\"\n", std::nullopt},
+      {"unclosed quote", "XDG_PICTURES_DIR=\"$HOME/Pictures\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::system::pictures_directory_in(c.user_dirs, "/home/u"), c.expected)
+        << c.what;
+  }
+  EXPECT_EQ(platform::system::pictures_directory_in("XDG_PICTURES_DIR=\"$HOME/P\"", nullptr),
+            std::nullopt);
+}
+
 TEST(BroughtFiles, FromTheBuildTreeTheRepositoryElseBesideTheInstalledProgram) {
   platform::system::BroughtFiles built =
       platform::system::brought_files_of(std::string(KELMAR_BUILD_DIR) + "/app/kelmar");

@@ -153,6 +153,34 @@ TEST_F(IndexFiles, StartUpLoadCases) {
   }
 }
 
+// kelmar FILE: the file given is loaded in place of kelmar.idx by the start-up load's rules and
+// becomes the current file: the title's name and Write's default name.
+TEST_F(IndexFiles, AFileGivenIsLoadedAtStartUpInPlaceOfKelmarIdx) {
+  directory.write("kelmar.idx", index_of({record("Not this one")}));
+  fs::create_directory(directory.path() / "books");
+  directory.write("books/soups.idx", index_of(three_records));
+  const std::string given = path("books/soups.idx");
+  std::string title;
+  auto given_file = [&](platform::Options& options) {
+    options.index_file = given;
+    options.on_run_end = [&](const platform::Machine& machine) { title = machine.host_title(); };
+  };
+  RunResult run = run_kelmar(after_about(""), given_file);
+  EXPECT_EQ(stored_lines(), three_records);
+  EXPECT_EQ(store::records.current_file_name, given);
+  EXPECT_FALSE(store::records.modified);
+  EXPECT_EQ(title, "Kelmar v3.3 - soups.idx (3)");
+  run = run_kelmar(after_about("key Alt+W\nshot write\nkey Esc\n"), given_file);
+  EXPECT_TRUE(screen_shows(run.shots.at("write"), "soups.idx"));
+  EXPECT_TRUE(screen_shows(run.shots.at("write"), "books"));
+
+  directory.write("books/soups.idx", "short\r\n");
+  run = run_kelmar("shot start\nkey Enter\nkey Space\n", given_file);
+  EXPECT_TRUE(screen_shows(run.shots.at("start"), "Incorrect file type!"));
+  EXPECT_EQ(store::records.record_count, 0);
+  EXPECT_EQ(store::records.current_file_name, given);
+}
+
 TEST_F(IndexFiles, StartUpLoadFillsNoMoreThanTheSlotsAndSaysSo) {
   struct Case {
     int lines;
@@ -374,6 +402,73 @@ TEST_F(IndexFiles, ReadRefusals) {
     EXPECT_EQ(store::records.record_count, 0);
     EXPECT_FALSE(store::records.modified);
   }
+}
+
+// A file dropped on the window is read as Read reads the name chosen in its selector.
+TEST_F(IndexFiles, ADroppedFileIsReadAsReadReadsIt) {
+  fs::create_directory(directory.path() / "books");
+  directory.write("books/soups.idx", index_of(three_records));
+  directory.write("short.idx", "short\r\n");
+  std::string title;
+  auto keep_title = [&](platform::Options& options) {
+    options.on_run_end = [&](const platform::Machine& machine) { title = machine.host_title(); };
+  };
+  const std::string dropped = path("books/soups.idx");
+  run_kelmar(after_about("drop " + dropped + "\n"), keep_title);
+  EXPECT_EQ(stored_lines(), three_records);
+  EXPECT_EQ(store::records.current_file_name, dropped);
+  EXPECT_EQ(app::settings.browse_default, "soups.idx");
+  EXPECT_EQ(title, "Kelmar v3.3 - soups.idx (3)");
+
+  struct Case {
+    const char* name;
+    bool records_held;
+    std::string file;
+    std::vector<const char*> texts;
+  };
+  const Case cases[] = {
+      {"records in memory", true, dropped, {"Data already in memory!", "CLEAR first!"}},
+      {"a file that is not there", false, path("none.idx"), {"File does not exist!"}},
+      {"not an index", false, path("short.idx"), {"Incorrect file type!"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    if (test.records_held) {
+      directory.write("kelmar.idx", index_of({record("Held")}));
+    } else {
+      fs::remove(directory.path() / "kelmar.idx");
+    }
+    RunResult run = run_kelmar(after_about("drop " + test.file + "\nshot alert\nkey Enter\n"));
+    for (const char* text : test.texts) EXPECT_TRUE(screen_shows(run.shots.at("alert"), text));
+    EXPECT_EQ(run.bells(), 1);
+    EXPECT_EQ(stored_lines(), test.records_held ? std::vector<std::string>{record("Held")}
+                                                : std::vector<std::string>{});
+  }
+}
+
+// Each index read or written goes into the desktop's list of recent files, with Kelmar as
+// the program that opens it; a list that cannot be read as one is left alone.
+TEST_F(IndexFiles, IndexesReadAndWrittenAreAddedToTheRecentFiles) {
+  const fs::path data = directory.path() / "data";
+  testing_support::EnvironmentVariable data_home("XDG_DATA_HOME", data.string());
+  directory.write("kelmar.idx", index_of(three_records));
+  directory.write("short.idx", "short\r\n");
+  run_kelmar(after_about("key Alt+W\ntype other\nkey Enter\nkey Alt+C\nkey y\n"
+                         "drop " + path("short.idx") + "\nkey Enter\n"));
+  const std::string list = testing_support::read_file(data / "recently-used.xbel");
+  for (const char* name : {"kelmar.idx", "other.idx"}) {
+    const std::string entry = "href=\"file://" + path(name) + "\"";
+    ASSERT_NE(list.find(entry), std::string::npos) << name << " in\n" << list;
+  }
+  EXPECT_EQ(list.find("short.idx"), std::string::npos) << "not an index: not a recent file";
+  EXPECT_NE(list.find("name=\"Kelmar\""), std::string::npos) << list;
+  EXPECT_NE(list.find("kelmar %f"), std::string::npos) << list;
+  EXPECT_NE(list.find("application/x-kelmar-index"), std::string::npos) << list;
+
+  const std::string damaged = "<xbel version=\"1.0\"><bookmark";
+  directory.write("data/recently-used.xbel", damaged);
+  run_kelmar(after_about(""));
+  EXPECT_EQ(testing_support::read_file(data / "recently-used.xbel"), damaged);
 }
 
 TEST_F(IndexFiles, AReadThatFailsShowsTheErrorAndLeavesTheStoreEmpty) {

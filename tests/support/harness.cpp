@@ -143,6 +143,7 @@ RunResult run_headless(const std::string& script, const std::function<int()>& pr
   };
   options.on_run_end = [&result](const platform::Machine& machine) {
     result.last_screen = machine.screen;
+    result.clipboard = machine.backend().clipboard_text();
   };
   if (adjust) adjust(options);
   std::optional<StateDirectory> own_state;

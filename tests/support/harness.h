@@ -80,6 +80,7 @@ struct RunResult {
   platform::Framebuffer screenshot;                    // what --screenshot writes
   platform::Framebuffer last_screen;                   // the screen as the run left it
   std::vector<std::string> sounds;                     // lines of the sound log
+  std::string clipboard;                               // its text (UTF-8) at the end
   int bells() const;                                   // bell lines among them
   int attention_signals() const;                       // three 3000 Hz tones each
 };

@@ -1,10 +1,12 @@
 #pragma once
-// Presenting: the framebuffer through its palette into a texture, stretched to 4:3 where its
-// mode needs it, placed whole and centred on whatever output the window system grants, the
-// pointer over it; frames paced at the display's rate.
+// Presenting: the framebuffer through its palette into a texture, enlarged with nearest pixels
+// where its place is a whole multiple of it, and by the sharp scale elsewhere (the window
+// filled at 4:3, the 350- and 400-row modes), placed whole and centred on whatever output the
+// window system grants, the pointer over it; frames paced at the display's rate.
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -15,6 +17,7 @@
 #include "platform/sdl/private/picture_place.h"
 #include "platform/sdl/private/pointer_shapes.h"
 #include "platform/sdl/private/sdl_handles.h"
+#include "platform/sdl/private/sharp_scale.h"
 
 namespace platform::sdl {
 
@@ -47,7 +50,7 @@ struct PointerOverlay {
 class Presenter {
  public:
   // The renderer must outlive the presenter.
-  explicit Presenter(SDL_Renderer* renderer);
+  Presenter(SDL_Renderer* renderer, PictureScale scale);
 
   // What changed since the last frame.
   void screen_changed(const Framebuffer& screen) { screen_ = &screen; }
@@ -74,13 +77,30 @@ class Presenter {
   int present_count() const { return present_count_; }
 
  private:
+  // Picture rows, first to last; empty when first > last.
+  struct Rows {
+    int first = 0;
+    int last = -1;
+    void add(int from, int to) {
+      if (first > last) {
+        first = from;
+        last = to;
+      } else {
+        first = std::min(first, from);
+        last = std::max(last, to);
+      }
+    }
+  };
+
   void make_pointer_textures();
-  void update_picture_texture(const Framebuffer& screen);
-  SDL_Texture* stretched_texture();
+  void convert_picture(const Framebuffer& screen);
+  SDL_Texture* picture_texture();
+  SDL_Texture* scaled_texture();
 
   SDL_Renderer* renderer_;
-  TextureHandle picture_texture_;
-  TextureHandle stretch_texture_;
+  PictureScale scale_;
+  TextureHandle picture_texture_;  // the picture at its own size
+  TextureHandle scaled_texture_;   // at the size of its place, by the sharp scale
   std::array<TextureHandle, 3> pointer_textures_;
   std::array<PointerImage, 3> pointer_images_;
 
@@ -101,10 +121,15 @@ class Presenter {
   std::array<std::uint32_t, 16> converted_palette_{};
   const Framebuffer* converted_screen_ = nullptr;
   std::uint64_t converted_generation_ = 0;
-  bool stretch_stale_ = true;
-  int stretch_factor_x_ = 0;
-  int stretch_factor_y_ = 0;
-  int stretch_height_px_ = 0;
+  // What of the converted picture each texture has not taken yet.
+  Rows texture_stale_;
+  Rows scaled_stale_;
+  // The sharp scale onto the place the scaled texture was made for.
+  Rect scaled_place_;
+  int scaled_picture_height_px_ = 0;
+  AxisTaps across_;
+  AxisTaps down_;
+  std::vector<std::uint32_t> scaled_argb_;
 };
 
 }  // namespace platform::sdl

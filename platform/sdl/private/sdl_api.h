@@ -14,17 +14,22 @@ namespace platform::sdl {
   X(SDL_ClearQueuedAudio)       \
   X(SDL_CloseAudioDevice)       \
   X(SDL_CreateRenderer)         \
+  X(SDL_CreateRGBSurfaceWithFormatFrom) \
   X(SDL_CreateTexture)          \
   X(SDL_CreateWindow)           \
   X(SDL_DestroyRenderer)        \
   X(SDL_DestroyTexture)         \
   X(SDL_DestroyWindow)          \
   X(SDL_EventState)             \
+  X(SDL_free)                   \
+  X(SDL_FreeSurface)            \
+  X(SDL_GetClipboardText)       \
   X(SDL_GetCurrentDisplayMode)  \
   X(SDL_GetCurrentVideoDriver)  \
   X(SDL_GetDisplayBounds)       \
   X(SDL_GetDisplayUsableBounds) \
   X(SDL_GetError)               \
+  X(SDL_GetNumVideoDisplays)    \
   X(SDL_GetQueuedAudioSize)     \
   X(SDL_GetRendererOutputSize)  \
   X(SDL_GetWindowDisplayIndex)  \
@@ -47,13 +52,13 @@ namespace platform::sdl {
   X(SDL_RenderCopy)             \
   X(SDL_RenderPresent)          \
   X(SDL_RenderReadPixels)       \
-  X(SDL_RenderTargetSupported)  \
+  X(SDL_SetClipboardText)       \
   X(SDL_SetHint)                \
   X(SDL_SetRenderDrawColor)     \
-  X(SDL_SetRenderTarget)        \
   X(SDL_SetTextureBlendMode)    \
   X(SDL_SetTextureScaleMode)    \
   X(SDL_SetWindowFullscreen)    \
+  X(SDL_SetWindowIcon)          \
   X(SDL_SetWindowMinimumSize)   \
   X(SDL_SetWindowPosition)      \
   X(SDL_SetWindowSize)          \

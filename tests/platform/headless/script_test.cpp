@@ -48,6 +48,12 @@ std::string describe(const ScriptAction& action) {
     case Kind::shot:
       text << "shot [" << action.file << ']';
       break;
+    case Kind::drop:
+      text << "drop [" << action.file << ']';
+      break;
+    case Kind::clipboard:
+      text << "clipboard [" << action.text_as_given << ']';
+      break;
   }
   return text.str();
 }
@@ -83,6 +89,9 @@ TEST(ParseScript, UnderstandsEveryKindOfLine) {
       {"wheel 2", {"line 1: wheel 2"}},
       {"wheel -1", {"line 1: wheel -1"}},
       {"shot out/a b.png ", {"line 1: shot [out/a b.png]"}},
+      {"drop my books/a.idx ", {"line 1: drop [my books/a.idx]"}},
+      {"clipboard  Gr\xc3\xbc\xc3\x9f ", {"line 1: clipboard [ Gr\xc3\xbc\xc3\x9f ]"}},
+      {"clipboard", {"line 1: clipboard []"}},
       {"type Hi!", {"line 1: key 2348", "line 1: key 1769", "line 1: key 221"}},
       {"type  a ", {"line 1: key 3920", "line 1: key 1e61", "line 1: key 3920"}},
       {"type \xc3\xa9\xc3\x9f\xe2\x82\xac", {"line 1: key 82", "line 1: key e1", "line 1: key 0"}},
@@ -122,6 +131,8 @@ TEST(ParseScript, NamesTheLineThatCannotBeUnderstood) {
       {"move 1", "line 1: move needs"},
       {"release now", "line 1: release takes nothing"},
       {"wait", "line 1: wait needs"},
+      {"drop  ", "line 1: drop needs a file name"},
+      {"clipboard \xff", "line 1: the text for the clipboard is not UTF-8"},
       {"wait -1", "line 1: wait needs"},
       {"wait 2.5", "line 1: wait needs"},
       {"wait 1 2", "line 1: wait takes \"for TEXT\""},

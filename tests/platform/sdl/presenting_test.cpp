@@ -12,7 +12,21 @@ struct PlaceCase {
   Rect place;
 };
 
-TEST(PicturePlace, IsWholeAndCentredOnWhateverOutputTheWindowGets) {
+TEST(PicturePlace, SharpFillsTheWindowAtFourByThreeCentred) {
+  const PlaceCase cases[] = {
+      {640, 480, {0, 0, 640, 480}},        {1000, 700, {33, 0, 933, 700}},
+      {1920, 1080, {240, 0, 1440, 1080}},  {1280, 1024, {0, 32, 1280, 960}},
+      {1279, 959, {0, 0, 1278, 959}},      {641, 481, {0, 0, 641, 480}},
+      {700, 1000, {0, 237, 700, 525}},     {320, 480, {0, 120, 320, 240}},
+  };
+  for (const PlaceCase& test : cases) {
+    EXPECT_EQ(picture_place(test.output_width_px, test.output_height_px, PictureScale::sharp),
+              test.place)
+        << test.output_width_px << " x " << test.output_height_px;
+  }
+}
+
+TEST(PicturePlace, IntegerIsWholeAndCentredOnWhateverOutputTheWindowGets) {
   const PlaceCase cases[] = {
       {640, 480, {0, 0, 640, 480}},       {1280, 960, {0, 0, 1280, 960}},
       {1280, 1024, {0, 32, 1280, 960}},    // full screen on a 5:4 display
@@ -23,7 +37,8 @@ TEST(PicturePlace, IsWholeAndCentredOnWhateverOutputTheWindowGets) {
       {640, 240, {160, 0, 320, 240}},
   };
   for (const PlaceCase& test : cases) {
-    EXPECT_EQ(picture_place(test.output_width_px, test.output_height_px), test.place)
+    EXPECT_EQ(picture_place(test.output_width_px, test.output_height_px, PictureScale::integer),
+              test.place)
         << test.output_width_px << " x " << test.output_height_px;
   }
 }

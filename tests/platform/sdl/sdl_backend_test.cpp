@@ -2,12 +2,14 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <ostream>
@@ -16,6 +18,7 @@
 
 #include "platform/machine.h"
 #include "platform/script.h"
+#include "platform/sdl/private/picture_place.h"
 #include "platform/sdl/private/test_hooks.h"
 
 namespace platform {
@@ -26,6 +29,11 @@ namespace colour = runtime::colour;
 
 std::uint32_t argb_of(runtime::Rgb rgb) {
   return 0xFF000000u | std::uint32_t{rgb.red} << 16 | std::uint32_t{rgb.green} << 8 | rgb.blue;
+}
+
+std::string whole_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // A window on SDL's dummy drivers (a 1024 x 768 desktop, so a 640 x 480 window) with a machine
@@ -42,7 +50,7 @@ class SdlBackendTest : public testing::Test {
   void open_window(Options options = {}) {
     machine_.reset();
     std::string error;
-    std::unique_ptr<Backend> backend = make_sdl_backend(error);
+    std::unique_ptr<Backend> backend = make_sdl_backend(options.window, error);
     ASSERT_NE(backend, nullptr) << error;
     backend_ = backend.get();
     machine_ = std::make_unique<Machine>(std::move(options), std::move(backend));
@@ -128,20 +136,25 @@ class SdlBackendTest : public testing::Test {
 
 struct ShownCase {
   ScreenMode mode;
+  PictureScale scale;
   int window_width_px;
   int window_height_px;
-  int scale;  // of the 640 x 480 rectangle that every mode fills
+  sdl::Rect place;  // the 4:3 rectangle that every mode fills
 };
 
 void PrintTo(const ShownCase& shown, std::ostream* out) {
-  *out << "mode " << static_cast<int>(shown.mode) << " in " << shown.window_width_px << " x "
-       << shown.window_height_px;
+  *out << "mode " << static_cast<int>(shown.mode)
+       << (shown.scale == PictureScale::sharp ? " sharp" : " integer") << " in "
+       << shown.window_width_px << " x " << shown.window_height_px;
 }
 
 class ShownPicture : public SdlBackendTest, public testing::WithParamInterface<ShownCase> {};
 
-TEST_P(ShownPicture, FillsTheFourByThreeRectangleAtAWholeScaleInItsPaletteColours) {
+TEST_P(ShownPicture, FillsItsFourByThreeRectangleInItsPaletteColours) {
   const ShownCase& shown_case = GetParam();
+  Options options;
+  options.window.scale = shown_case.scale;
+  open_window(options);
   if (shown_case.window_width_px != 640) {
     SDL_SetWindowSize(window(), shown_case.window_width_px, shown_case.window_height_px);
   }
@@ -151,26 +164,33 @@ TEST_P(ShownPicture, FillsTheFourByThreeRectangleAtAWholeScaleInItsPaletteColour
   ASSERT_EQ(pixels.width_px, shown_case.window_width_px);
   ASSERT_EQ(pixels.height_px, shown_case.window_height_px);
 
-  int scale = shown_case.scale;
-  int left_px = (pixels.width_px - 640 * scale) / 2;
-  int top_px = (pixels.height_px - 480 * scale) / 2;
+  const sdl::Rect& place = shown_case.place;
+  // The middle of a pixel of the 640 x 480 rectangle.
   auto at = [&](int logical_x, int logical_y) {
-    return pixels.at(left_px + logical_x * scale, top_px + logical_y * scale);
+    return pixels.at(place.x_px + (2 * logical_x + 1) * place.width_px / 1280,
+                     place.y_px + (2 * logical_y + 1) * place.height_px / 960);
   };
   EXPECT_EQ(at(0, 0), shown(colour::light_red));
   EXPECT_EQ(at(639, 0), shown(colour::green));
   EXPECT_EQ(at(0, 479), shown(colour::blue));
   EXPECT_EQ(at(639, 479), shown(colour::yellow));
-  EXPECT_EQ(pixels.at(left_px + 640 * scale - 1, top_px + 480 * scale - 1), shown(colour::yellow));
-  if (left_px > 0) {
-    EXPECT_EQ(pixels.at(left_px - 1, top_px), 0xFF000000u);
-    EXPECT_EQ(pixels.at(left_px, top_px - 1), 0xFF000000u);
+  EXPECT_EQ(pixels.at(place.x_px, place.y_px), shown(colour::light_red));
+  EXPECT_EQ(pixels.at(place.x_px + place.width_px - 1, place.y_px + place.height_px - 1),
+            shown(colour::yellow));
+  if (place.x_px > 0) {
+    EXPECT_EQ(pixels.at(place.x_px - 1, place.y_px), 0xFF000000u);
+  }
+  if (place.y_px > 0) {
+    EXPECT_EQ(pixels.at(place.x_px, place.y_px - 1), 0xFF000000u);
+  }
+  if (place.x_px + place.width_px < pixels.width_px) {
+    EXPECT_EQ(pixels.at(place.x_px + place.width_px, place.y_px), 0xFF000000u);
   }
 
   // Stretched or not, the picture is sharp: at most one row of the window blends the halves.
   int blended_rows = 0;
-  for (int y = 0; y < 480 * scale; ++y) {
-    std::uint32_t pixel = pixels.at(left_px + 100 * scale, top_px + y);
+  for (int y = 0; y < place.height_px; ++y) {
+    std::uint32_t pixel = pixels.at(place.x_px + place.width_px / 6, place.y_px + y);
     if (pixel != shown(colour::light_red) && pixel != shown(colour::blue)) ++blended_rows;
   }
   EXPECT_LE(blended_rows, 1);
@@ -178,13 +198,107 @@ TEST_P(ShownPicture, FillsTheFourByThreeRectangleAtAWholeScaleInItsPaletteColour
   EXPECT_EQ(at(100, 244), shown(colour::blue));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ShownPicture,
-                         testing::Values(ShownCase{ScreenMode::graphics_640x480, 640, 480, 1},
-                                         ShownCase{ScreenMode::graphics_640x350, 640, 480, 1},
-                                         ShownCase{ScreenMode::text_80x25, 640, 480, 1},
-                                         ShownCase{ScreenMode::graphics_640x480, 1400, 1000, 2},
-                                         ShownCase{ScreenMode::graphics_640x350, 1400, 1000, 2},
-                                         ShownCase{ScreenMode::text_80x25, 1400, 1000, 2}));
+constexpr PictureScale sharp = PictureScale::sharp;
+constexpr PictureScale integer = PictureScale::integer;
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ShownPicture,
+    testing::Values(
+        ShownCase{ScreenMode::graphics_640x480, sharp, 640, 480, {0, 0, 640, 480}},
+        ShownCase{ScreenMode::graphics_640x350, sharp, 640, 480, {0, 0, 640, 480}},
+        ShownCase{ScreenMode::text_80x25, sharp, 640, 480, {0, 0, 640, 480}},
+        ShownCase{ScreenMode::graphics_640x480, integer, 1400, 1000, {60, 20, 1280, 960}},
+        ShownCase{ScreenMode::graphics_640x350, integer, 1400, 1000, {60, 20, 1280, 960}},
+        ShownCase{ScreenMode::text_80x25, integer, 1400, 1000, {60, 20, 1280, 960}},
+        ShownCase{ScreenMode::graphics_640x480, sharp, 1400, 1000, {33, 0, 1333, 1000}},
+        ShownCase{ScreenMode::graphics_640x350, sharp, 1400, 1000, {33, 0, 1333, 1000}},
+        ShownCase{ScreenMode::text_80x25, sharp, 1400, 1000, {33, 0, 1333, 1000}},
+        ShownCase{ScreenMode::graphics_640x480, sharp, 1001, 751, {0, 0, 1001, 750}},
+        ShownCase{ScreenMode::graphics_640x480, sharp, 1920, 1080, {240, 0, 1440, 1080}}));
+
+// Columns (or rows) of black and white, one picture pixel each, filled into an odd window:
+// each picture pixel has at least half of some window pixel (none is dropped); a window pixel that lies inside one picture pixel, half a window
+// pixel from its edges, shows it unblended (none is blurred beyond its edges); and the pointer
+// on a window pixel reads the picture pixel that the user sees most of there.
+struct OddSize {
+  int width_px;
+  int height_px;
+};
+
+class SharpScale : public SdlBackendTest, public testing::WithParamInterface<OddSize> {};
+
+TEST_P(SharpScale, KeepsEveryPixelSharpAndThePointerOnIt) {
+  const OddSize& size = GetParam();
+  SDL_SetWindowSize(window(), size.width_px, size.height_px);
+  screen().set_mode(ScreenMode::graphics_640x480);
+  // Columns above, rows below; white where the column (row) is odd.
+  for (int x = 0; x < 640; ++x) {
+    screen().fill_rect(x, 0, x, 239, x % 2 == 1 ? colour::white : colour::black,
+                       runtime::DrawMode::replace);
+  }
+  for (int y = 240; y < 480; ++y) {
+    screen().fill_rect(0, y, 639, y, y % 2 == 1 ? colour::white : colour::black,
+                       runtime::DrawMode::replace);
+  }
+  backend().frame_changed(screen());
+  sdl::WindowPixels pixels = sdl::read_window_pixels(backend());
+  sdl::Rect place = sdl::picture_place(size.width_px, size.height_px, PictureScale::sharp);
+
+  enum class Along { columns, rows };
+  for (Along along : {Along::columns, Along::rows}) {
+    SCOPED_TRACE(along == Along::columns ? "columns" : "rows");
+    const bool columns = along == Along::columns;
+    // Window pixels j of the place along the line, covering picture pixels j x S / P onwards;
+    // down the rows, from the first window pixel of the rows' half of the picture.
+    const int picture_px = columns ? 640 : 480;
+    const int place_px = columns ? place.width_px : place.height_px;
+    const int first_pixel = columns ? 0 : 240;
+    const int first_j = (first_pixel * place_px + picture_px - 1) / picture_px;
+    auto window_point = [&](int j) {
+      return columns ? std::pair{place.x_px + j, place.y_px + place.height_px / 4}
+                     : std::pair{place.x_px + place.width_px / 2, place.y_px + j};
+    };
+    std::vector<bool> seen(static_cast<std::size_t>(picture_px), false);
+    for (int j = first_j; j < place_px; ++j) {
+      auto [x, y] = window_point(j);
+      int white = static_cast<int>(pixels.at(x, y) & 0xFF);
+      push_motion(x, y);
+      backend().poll(input(), 0);
+      int read = columns ? input().mouse_x : input().mouse_y;
+      // The picture pixels that the window pixel overlaps.
+      int first = j * picture_px / place_px;
+      int last = std::min(picture_px - 1, ((j + 1) * picture_px - 1) / place_px);
+      if (white >= 160) {
+        EXPECT_EQ(read % 2, 1) << "at " << j << " the pointer reads " << read;
+      } else if (white <= 95) {
+        EXPECT_EQ(read % 2, 0) << "at " << j << " the pointer reads " << read;
+      } else {
+        EXPECT_TRUE(read == first || read == last) << "at " << j << " the pointer reads " << read;
+      }
+      if (first == last) {
+        EXPECT_EQ(white, first % 2 == 1 ? 255 : 0) << "blurred at " << j;
+      } else {
+        // Across an edge, each in its share of the window pixel: a smooth scale, not nearest.
+        int last_share = 255 * ((j + 1) * picture_px - last * place_px) / picture_px;
+        int expected = last % 2 == 1 ? last_share : 255 - last_share;
+        EXPECT_NEAR(white, expected, 4) << "at " << j;
+      }
+      // Half of a window pixel at least, give or take the rounding of the blend.
+      for (int pixel = first; pixel <= last; ++pixel) {
+        if (pixel % 2 == 1 ? white >= 120 : white <= 135) {
+          seen[static_cast<std::size_t>(pixel)] = true;
+        }
+      }
+    }
+    for (int pixel = first_pixel; pixel < picture_px; ++pixel) {
+      EXPECT_TRUE(seen[static_cast<std::size_t>(pixel)]) << "pixel " << pixel << " dropped";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OddSizes, SharpScale,
+                         testing::Values(OddSize{641, 481}, OddSize{1001, 751},
+                                         OddSize{1279, 959}, OddSize{1366, 768},
+                                         OddSize{1500, 1131}));
 
 TEST_F(SdlBackendTest, PresentsOnlyWhenThePictureChangedAndAtMostAtThePace) {
   draw_quarters(ScreenMode::graphics_640x480);
@@ -281,7 +395,15 @@ INSTANTIATE_TEST_SUITE_P(
                 KMOD_NONE,
                 "\xC3\xA9t\xC3\xA9",
                 {0x0082, 0x1474, 0x0082}},
-        KeyCase{"Shift alone", SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, nullptr, {}}));
+        KeyCase{"Shift alone", SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, nullptr, {}},
+        KeyCase{"Insert", SDL_SCANCODE_INSERT, KMOD_NONE, nullptr, {0x5200}},
+        KeyCase{"Shift+Insert, the paste", SDL_SCANCODE_INSERT, KMOD_LSHIFT, nullptr, {0xA700}},
+        KeyCase{"Ctrl+Insert, the copy", SDL_SCANCODE_INSERT, KMOD_RCTRL, nullptr, {0x9200}},
+        KeyCase{"Shift and the keypad's 0 without Num Lock, a digit",
+                SDL_SCANCODE_KP_0,
+                KMOD_LSHIFT,
+                nullptr,
+                {0x5230}}));
 
 TEST_F(SdlBackendTest, ACharacterThatCodePage437LacksRingsTheBell) {
   std::filesystem::path log = std::filesystem::path(testing::TempDir()) / "kelmar-sdl-sound.log";
@@ -330,24 +452,158 @@ TEST_F(SdlBackendTest, KeysTypedDuringAPauseWaitForTheNextLook) {
   EXPECT_EQ(poll_keys(), (std::vector<std::uint16_t>{0x011B, 0x3062}));
 }
 
-TEST_F(SdlBackendTest, PrintScreenWritesFreshPicturesIntoTheStartDirectory) {
-  std::filesystem::path start = std::filesystem::path(testing::TempDir()) / "kelmar-sdl-shots";
-  std::filesystem::remove_all(start);
-  std::filesystem::create_directories(start);
-  std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(start);
+// PrtSc writes into the desktop's pictures folder, in Kelmar/, as user-dirs.dirs names it;
+// without one, into the start directory. A number a picture has is never taken again.
+TEST_F(SdlBackendTest, PrintScreenWritesFreshPicturesIntoThePicturesFolder) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(testing::TempDir()) / "kelmar-sdl-shots";
+  fs::remove_all(root);
+  const fs::path start = root / "start";
+  const fs::path config = root / "config";
+  fs::create_directories(start);
+  fs::create_directories(config);
+  const char* old_config = std::getenv("XDG_CONFIG_HOME");
+  std::string kept_config = old_config != nullptr ? old_config : "";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  fs::path before = fs::current_path();
+  fs::current_path(start);
   open_window();
-  std::filesystem::current_path(before);
-  std::ofstream(start / "kelmar-001.png") << "taken";
-
+  fs::current_path(before);
   draw_quarters(ScreenMode::graphics_640x480);
   backend().frame_changed(screen());
+
+  std::ofstream(start / "kelmar-001.png") << "taken";
   push_key(SDL_SCANCODE_PRINTSCREEN);
   push_key(SDL_SCANCODE_PRINTSCREEN);
   EXPECT_EQ(look_for_keys(), std::vector<std::uint16_t>{});
-  EXPECT_GT(std::filesystem::file_size(start / "kelmar-002.png"), 100u);
-  EXPECT_GT(std::filesystem::file_size(start / "kelmar-003.png"), 100u);
-  EXPECT_EQ(std::filesystem::file_size(start / "kelmar-001.png"), 5u);
+  EXPECT_GT(fs::file_size(start / "kelmar-002.png"), 100u);
+  EXPECT_GT(fs::file_size(start / "kelmar-003.png"), 100u);
+  EXPECT_EQ(fs::file_size(start / "kelmar-001.png"), 5u);
+
+  std::ofstream(config / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"" << (root / "Bilder").string()
+                                           << "\"\n";
+  push_key(SDL_SCANCODE_PRINTSCREEN);
+  look_for_keys();
+  EXPECT_GT(fs::file_size(root / "Bilder/Kelmar/kelmar-001.png"), 100u);
+  EXPECT_FALSE(fs::exists(start / "kelmar-004.png"));
+  if (old_config != nullptr) {
+    setenv("XDG_CONFIG_HOME", kept_config.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drops and the window's state
+
+// SDL's own events, as its X11 driver sends them for a drop of several items.
+TEST_F(SdlBackendTest, OfADropTheFirstFileIsTakenFoldersSkipped) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(testing::TempDir()) / "kelmar-sdl-drop";
+  fs::create_directories(folder);
+  auto push_drop = [&](Uint32 type, const std::string& file = "") {
+    SDL_Event event{};
+    event.type = type;
+    event.drop.windowID = sdl::window_id(backend());
+    event.drop.file = type == SDL_DROPFILE ? SDL_strdup(file.c_str()) : nullptr;
+    push(event);
+  };
+  for (int drop = 0; drop < 2; ++drop) {
+    push_drop(SDL_DROPBEGIN);
+    push_drop(SDL_DROPFILE, folder.string());
+    push_drop(SDL_DROPFILE, drop == 0 ? "/first/a.idx" : "/second/c.idx");
+    push_drop(SDL_DROPFILE, "/first/b.idx");
+    push_drop(SDL_DROPCOMPLETE);
+    backend().poll(input(), 0);
+    EXPECT_EQ(input().dropped_file, drop == 0 ? "/first/a.idx" : "/second/c.idx");
+  }
+  push_drop(SDL_DROPBEGIN);
+  push_drop(SDL_DROPFILE, folder.string());
+  push_drop(SDL_DROPCOMPLETE);
+  input().dropped_file.clear();
+  backend().poll(input(), 0);
+  EXPECT_EQ(input().dropped_file, "") << "a folder alone is no file";
+}
+
+struct RememberedCase {
+  const char* what;
+  std::string state;  // the file's text before the window opens
+  sdl::Rect opens_at;
+  bool full_screen;
+};
+
+void PrintTo(const RememberedCase& remembered, std::ostream* out) {
+  *out << remembered.what;
+}
+
+class RememberedWindow : public SdlBackendTest,
+                         public testing::WithParamInterface<RememberedCase> {};
+
+// The dummy driver's one display is 1024 x 768 at (0, 0).
+TEST_P(RememberedWindow, OpensAsTheLastRunLeftItWhereThatStillFits) {
+  const RememberedCase& remembered = GetParam();
+  const std::filesystem::path file =
+      std::filesystem::path(testing::TempDir()) /
+      ("kelmar-sdl-state-" + std::to_string(::getpid())) / "window";
+  std::filesystem::remove_all(file.parent_path());
+  if (!remembered.state.empty()) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << remembered.state;
+  }
+  Options options;
+  options.window.state_file = file.string();
+  open_window(options);
+  bool full = (SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  EXPECT_EQ(full, remembered.full_screen);
+  if (full) push_key(SDL_SCANCODE_RETURN, KMOD_LALT);  // back to the window
+  backend().poll(input(), 0);
+  sdl::Rect at;
+  SDL_GetWindowPosition(window(), &at.x_px, &at.y_px);
+  SDL_GetWindowSize(window(), &at.width_px, &at.height_px);
+  EXPECT_EQ(at, remembered.opens_at);
+
+  SDL_SetWindowSize(window(), 700, 500);
+  SDL_SetWindowPosition(window(), 30, 40);
+  push_key(SDL_SCANCODE_RETURN, KMOD_LALT);
+  backend().poll(input(), 0);
+  machine_.reset();  // the window closes
+  EXPECT_EQ(whole_file(file),
+            "# Kelmar's window as the last run left it; written by Kelmar at its end\n"
+            "x = 30\ny = 40\nwidth = 700\nheight = 500\nfull_screen = yes\n");
+  std::filesystem::remove_all(file.parent_path());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, RememberedWindow,
+    testing::Values(
+        RememberedCase{"the first run", "", {192, 144, 640, 480}, false},
+        RememberedCase{"a place on the display",
+                       "x = 10\ny = 20\nwidth = 800\nheight = 600\nfull_screen = no\n",
+                       {10, 20, 800, 600},
+                       false},
+        RememberedCase{"full screen, with the size before it",
+                       "x = 10\ny = 20\nwidth = 800\nheight = 600\nfull_screen = yes\n",
+                       {10, 20, 800, 600},
+                       true},
+        RememberedCase{"a place off every display",
+                       "x = 5000\ny = 20\nwidth = 800\nheight = 600\nfull_screen = no\n",
+                       {112, 84, 800, 600},
+                       false},
+        RememberedCase{"only a sliver left on the display",
+                       "x = -780\ny = 20\nwidth = 800\nheight = 600\nfull_screen = no\n",
+                       {112, 84, 800, 600},
+                       false},
+        RememberedCase{"a size larger than the display",
+                       "x = 0\ny = 0\nwidth = 3000\nheight = 2000\nfull_screen = no\n",
+                       {192, 144, 640, 480},
+                       false},
+        RememberedCase{"a damaged file", "x = 10\nwidth = wide\n", {192, 144, 640, 480}, false}));
+
+TEST_F(SdlBackendTest, FullScreenOnRequestWhateverWasRemembered) {
+  Options options;
+  options.window.start = WindowStart::full_screen;
+  open_window(options);
+  EXPECT_NE(SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -373,6 +629,9 @@ class Clicks : public SdlBackendTest, public testing::WithParamInterface<ClickCa
 
 TEST_P(Clicks, ArriveInPicturePixelsAndOutsideThePictureAreIgnored) {
   const ClickCase& click = GetParam();
+  Options options;
+  options.window.scale = PictureScale::integer;
+  open_window(options);
   if (click.window_width_px != 640) {
     SDL_SetWindowSize(window(), click.window_width_px, click.window_height_px);
   }
@@ -396,8 +655,8 @@ TEST_P(Clicks, ArriveInPicturePixelsAndOutsideThePictureAreIgnored) {
   EXPECT_EQ(input().buttons_latched, 1);
 }
 
-// A 1400 x 1000 window shows the picture twice as large, 60 pixels in from the left and 20
-// from the top.
+// A 1400 x 1000 window shows the picture twice as large with whole factors, 60 pixels in from
+// the left and 20 from the top.
 INSTANTIATE_TEST_SUITE_P(
     Windows, Clicks,
     testing::Values(ClickCase{ScreenMode::graphics_640x480, 640, 480, 100, 240, true, 100, 240},
