@@ -31,28 +31,15 @@ namespace fs = std::filesystem;
 
 // In no record: "Recipe number", the categories and "Cookbook" hold no "pie".
 constexpr const char* no_match_text = "pie";
-// Records whose number n gives (n * 7919) mod 1,000,000 below this hold "pie": as 7919 and
-// 1,000,000 share no factor, exactly this many of 1,000,000.
-constexpr std::int64_t pie_records = 75'596;
+
+using bench::Records;
 
 const fs::path& directory() {
   return bench::bench_directory("find");
 }
 
-bool holds_pie(std::int64_t number) {
-  return number * 7919 % bench::million_records < pie_records;
-}
-
-std::string pie_record_line(std::int64_t number) {
-  std::string line = bench::record_line(number);
-  if (holds_pie(number)) line.replace(0, 9, "Apple pie");
-  return line;
-}
-
-enum class Records { numbered, some_pies };
-
 std::string line_of(Records records, std::int64_t number) {
-  return records == Records::numbered ? bench::record_line(number) : pie_record_line(number);
+  return records == Records::numbered ? bench::record_line(number) : bench::pie_record_line(number);
 }
 
 std::string file_of(Records records, std::int64_t count) {

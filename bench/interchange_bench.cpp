@@ -2,18 +2,24 @@
 // runs it and timed next to a tool of the system on the same file, in pairs, the order in each
 // pair taking turns: export to CSV next to `iconv -f CP437 -t UTF-8`, import of that CSV next
 // to `iconv -f UTF-8 -t CP437` on the same CSV and next to the floor of writing the index's
-// bytes (`dd ... conv=fsync`), and find with no match next to `LC_ALL=C grep -ci`. It prints
+// bytes (`dd ... conv=fsync`), find with no match next to `rg -ci` and `grep -ci`, and find of
+// the 75,596 records that hold "pie", written to a file, next to `rg -i` and `grep -i` writing
+// theirs. It prints
 // the median of each, the median of the ratios of the pairs with their lowest and highest, and
 // the most memory an import holds next to the size of the index it writes.
 //
 // The files are made in $KELMAR_BENCH_DIR, else in the temporary directory, and removed at
 // the end. Run it from a release build.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,6 +77,14 @@ void compare(const char* label, const std::function<void()>& mine, const char* t
                       goal);
 }
 
+bool on_path(const std::string& program) {
+  std::istringstream path(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
+  for (std::string folder; std::getline(path, folder, ':');) {
+    if (::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main() {
@@ -79,7 +93,9 @@ int main() {
   const std::string csv = (place / "big.csv").string();
   const std::string imported = (place / "imported.idx").string();
   const std::string copy = (place / "copy.idx").string();
+  const std::string pies = (place / "pies.idx").string();
   bench::make_index_file(index, bench::million_records);
+  bench::make_index_file(pies, bench::million_records, bench::Records::some_pies);
   bench::run_tool({KELMAR_BINARY, "export", index, csv});
 
   compare(
@@ -116,16 +132,44 @@ int main() {
       "figure-value | kelmar import (CSV), 1M records: the most memory held (median of 5) "
       "| %.1f MiB, %.2f times the index written (%.1f MiB; goal: at most 2) \n",
       peak_mib, peak_mib / index_mib, index_mib);
-  compare(
-      "kelmar find, no match",
-      [&] {
-        bench::run_tool({KELMAR_BINARY, "find", "pie", index});
-      },
-      "LC_ALL=C grep -ci pie FILE",
-      [&] {
-        bench::run_tool({"grep", "-ci", "pie", index}, bench::ToolLocale::c_locale);
-      },
-      "1.5");
+  // rg is the fastest search a user would pick; grep stands beside it.
+  struct Searcher {
+    const char* no_match;
+    const char* written;
+    std::string program;
+    const char* goal_no_match;
+    const char* goal_written;
+  };
+  std::vector<Searcher> searchers = {
+      {"rg -ci pie FILE", "rg -i pie FILE >OUT", "rg", "1.0", "1.0"},
+      {"grep -ci pie FILE", "grep -i pie FILE >OUT", "grep", "1.5", "-"}};
+  if (!on_path("rg")) {
+    std::printf("rg (ripgrep) is not installed: install-packages.sh test installs it\n");
+    searchers.erase(searchers.begin());
+  }
+  for (const Searcher& searcher : searchers) {
+    compare(
+        "kelmar find, no match", [&] { bench::run_tool({KELMAR_BINARY, "find", "pie", index}); },
+        searcher.no_match,
+        [&] {
+          bench::run_tool({searcher.program, "-ci", "pie", index}, bench::ToolLocale::c_locale);
+        },
+        searcher.goal_no_match);
+  }
+  for (const Searcher& searcher : searchers) {
+    compare(
+        "kelmar find, 75,596 records written to a file",
+        [&] {
+          bench::run_tool({KELMAR_BINARY, "find", "pie", pies}, bench::ToolLocale::c_locale,
+                          bench::ToolOutput::to_file);
+        },
+        searcher.written,
+        [&] {
+          bench::run_tool({searcher.program, "-i", "pie", pies}, bench::ToolLocale::c_locale,
+                          bench::ToolOutput::to_file);
+        },
+        searcher.goal_written);
+  }
   std::filesystem::remove_all(place);
   return 0;
 }

@@ -27,4 +27,6 @@ if(KELMAR_HARDENING)
   string(APPEND CMAKE_CXX_FLAGS " ${kelmar_CPPFLAGS} ${kelmar_CXXFLAGS}")
   string(APPEND CMAKE_EXE_LINKER_FLAGS " ${kelmar_LDFLAGS}")
   string(APPEND CMAKE_SHARED_LINKER_FLAGS " ${kelmar_LDFLAGS}")
+  # The program's modules (cmake/KelmarModules.cmake).
+  string(APPEND CMAKE_MODULE_LINKER_FLAGS " ${kelmar_LDFLAGS}")
 endif()

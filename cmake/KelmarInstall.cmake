@@ -1,6 +1,7 @@
 # What `cmake --install` puts under the prefix, and the Debian package made of it by
 # `cpack -G DEB`. The program finds its help file and utilities from its own folder, by the
-# relative paths of this layout (platform/system/brought_files.cpp).
+# relative paths of this layout (platform/system/brought_files.cpp); the modules install
+# themselves beside the utilities (cmake/KelmarModules.cmake).
 
 install(TARGETS kelmar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES demo/kelmar.doc DESTINATION ${CMAKE_INSTALL_DATADIR}/kelmar)
@@ -45,7 +46,8 @@ install(FILES ${compressed}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCD
 # A stripped install (the package's) strips as Debian does: the compiler's notes as well, which
 # tell nothing at run time.
 install(CODE "set(kelmar_objcopy \"${CMAKE_OBJCOPY}\")
-  set(kelmar_binaries ${CMAKE_INSTALL_BINDIR}/kelmar ${CMAKE_INSTALL_LIBEXECDIR}/kelmar/*.exe)")
+  set(kelmar_binaries ${CMAKE_INSTALL_BINDIR}/kelmar ${CMAKE_INSTALL_LIBEXECDIR}/kelmar/*.exe
+    ${CMAKE_INSTALL_LIBEXECDIR}/kelmar/*.so)")
 install(CODE [[
   if(CMAKE_INSTALL_DO_STRIP)
     foreach(pattern IN LISTS kelmar_binaries)
@@ -80,7 +82,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # neither is seen among the linked ones.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "fonts-dejavu-core, libsdl2-2.0-0 (>= 2.0.18), libglib2.0-0 (>= 2.66)")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")
+# The print service that the default queue and cups: targets print to; lp for |lp targets.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups, cups-client")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "index of where your recipes are printed")
 set(CPACK_PACKAGE_DESCRIPTION
   "Kelmar keeps an index of where your recipes are printed: for every recipe

@@ -77,10 +77,14 @@ bool takes_a_value(const CLI::Option& option) {
   return option.get_expected_max() != 0;
 }
 
+// An operand's name, "..." after one that takes several; an option text given to it stands as
+// it is written (the words of find and its INDEX, which one operand takes).
 std::string operand_of(const CLI::Option& positional) {
-  std::string name =
-      positional.get_option_text().empty() ? positional.get_name() : positional.get_option_text();
-  if (positional.get_items_expected_max() > 1) name += "...";
+  std::string name = positional.get_option_text();
+  if (name.empty()) {
+    name = positional.get_name();
+    if (positional.get_items_expected_max() > 1) name += "...";
+  }
   return positional.get_required() ? name : "[" + name + "]";
 }
 

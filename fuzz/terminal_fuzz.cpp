@@ -32,31 +32,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   QuietClient whole_client;
   QuietClient every_byte_client;
-  platform::terminal::TerminalState whole(rows, columns, whole_client);
-  platform::terminal::TerminalState every_byte(rows, columns, every_byte_client,
-                                               platform::terminal::Skipping::nothing);
-  whole.take_output(output);
-  every_byte.take_output(output);
+  auto whole = platform::terminal::make_terminal_state(rows, columns, whole_client);
+  auto every_byte = platform::terminal::make_terminal_state(rows, columns, every_byte_client,
+                                                            platform::terminal::Skipping::nothing);
+  whole->take_output(output);
+  every_byte->take_output(output);
   // The same output in reads of a size the input chooses, as the pseudo-terminal may cut it:
   // a control sequence split between two reads must be as harmless as a whole one.
   QuietClient split_client;
-  platform::terminal::TerminalState split(rows, columns, split_client);
+  auto split = platform::terminal::make_terminal_state(rows, columns, split_client);
   std::size_t piece = size > 0 ? 1 + data[0] % 16 : 1;
   for (std::size_t at = 0; at < output.size(); at += piece) {
-    split.take_output(std::string_view(output).substr(at, piece));
+    split->take_output(std::string_view(output).substr(at, piece));
   }
   for (int row = 0; row < rows; ++row) {
-    fuzz::require(whole.row_text(row) == every_byte.row_text(row),
+    fuzz::require(whole->row_text(row) == every_byte->row_text(row),
                   "skipping lines shows what taking them does");
     for (int column = 0; column < columns; ++column) {
-      platform::terminal::Cell cell = whole.cell(row, column);
+      platform::terminal::Cell cell = whole->cell(row, column);
       fuzz::require(cell.foreground >= 0 && cell.foreground < 16 && cell.background >= 0 &&
                         cell.background < 16,
                     "cells in the 16 colours");
     }
   }
-  platform::terminal::Cursor cursor = whole.cursor();
-  platform::terminal::Cursor cursor_taking_all = every_byte.cursor();
+  platform::terminal::Cursor cursor = whole->cursor();
+  platform::terminal::Cursor cursor_taking_all = every_byte->cursor();
   fuzz::require(cursor.row == cursor_taking_all.row && cursor.column == cursor_taking_all.column,
                 "the cursor where taking every line leaves it");
   fuzz::require(

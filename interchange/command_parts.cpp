@@ -57,6 +57,12 @@ void OutputBlocks::pass_on() {
   pending_.clear();
 }
 
+void OutputBlocks::pass_on_with(std::string_view more) {
+  write_output(pending_);
+  pending_.clear();
+  write_output(more);
+}
+
 std::string OutputBlocks::finish() {
   write_output(pending_);
   pending_.clear();

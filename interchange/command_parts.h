@@ -35,6 +35,8 @@ class OutputBlocks {
   std::string& text() { return pending_; }
   // Hands the text on once it has grown to a block.
   void pass_on();
+  // Hands on the text, then more that stands elsewhere.
+  void pass_on_with(std::string_view more);
   // Hands on what is left and ends the output: its failure, or "".
   std::string finish();
 

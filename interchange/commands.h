@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "interchange/record_text.h"
+#include "interchange/search.h"
 
 namespace interchange {
 
@@ -16,6 +17,23 @@ int merge_indexes(const std::string& index, const std::vector<std::string>& othe
 
 // append.cpp: import --append, the records of IN that INDEX lacks, added to it.
 int append_records(Format format, const std::string& in, const std::string& index, Backup backup);
+
+// find.cpp: the records that hold every word.
+struct FindRequest {
+  SearchField field = SearchField::all;
+  Folding folding = Folding::find_rule;
+  std::string format_name;
+  std::vector<std::string> words;  // UTF-8
+  std::string index;
+};
+int find_records(const FindRequest& request);
+
+// page.cpp: the records as one page for a browser.
+enum class DeletedRecords { left_out, kept };
+int export_page(const std::string& index, const std::string& out, DeletedRecords deleted);
+
+// sources.cpp: each source with its recipes and pages.
+int list_sources(const std::string& format_name, const std::string& index);
 
 // dupes.cpp: the groups of records likely the same recipe.
 int list_dupes(const std::string& format_name, const std::string& index);

@@ -1,7 +1,8 @@
 #pragma once
 // What the command-line tools need of the machine, without a run of the program: the index
 // read by the line loader's rules, whole inputs, standard output and files put in place by
-// the safe save of Write. Defined in platform/files/command_files.cpp.
+// the safe save of Write. Defined in platform/files/command_files.cpp (the reading in parts in
+// platform/files/index_parts.cpp).
 
 #include <cstddef>
 #include <string>
@@ -14,6 +15,23 @@ namespace interchange {
 // Reads an index file (a regular file only) into the sink by the line loader's rules; the
 // error text is empty on success.
 std::string load_index_lines(std::string_view path, runtime::LineSink& sink);
+
+// Takes the lines of an index file part by part, each part on a thread of its own.
+class PartReader {
+ public:
+  virtual ~PartReader() = default;
+  // Before any lines: how many parts the file is read in, numbered from 0 in the file's order.
+  virtual void begin_parts(std::size_t count) = 0;
+  // Some whole lines of a part, each with its LF, in the file's order within the part: called
+  // on the part's own thread, while the other parts are read on theirs. The text lasts until
+  // the call returns.
+  virtual void take_lines(std::size_t part, std::string_view lines) = 0;
+};
+
+// Reads an index file (a regular file only) in parts on several threads, each part in large
+// reads, and hands the reader every line that ends in an LF (text after the last LF is no
+// line); the error text is empty on success.
+std::string read_index_in_parts(std::string_view path, PartReader& reader);
 
 // The whole of a file, or of standard input for "-"; the error text is empty on success.
 // Throws std::bad_alloc when it does not fit in memory.
@@ -30,6 +48,10 @@ std::size_t input_size_bytes();
 // Whether a regular file has bytes after its last line feed, which the line loader takes as no
 // line.
 bool has_text_after_last_line_end(std::string_view path);
+
+// Today's date in the local time, as YYYY-MM-DD; SOURCE_DATE_EPOCH, when set to a number of
+// seconds, stands for now (in UTC), so that a page made twice from one index is the same file.
+std::string today_text();
 
 bool file_exists(std::string_view path);
 // Whether two paths name one file that exists (links followed).

@@ -200,6 +200,13 @@ void RecordWriter::add(std::string_view line) {
   ++written_;
 }
 
+void RecordWriter::follow_with(std::size_t later_records) {
+  if (later_records == 0) return;
+  // The later writer's first record began the array; here it follows others.
+  if (format_ == Format::json && written_ > 0) out_.push_back(',');
+  written_ += later_records;
+}
+
 void RecordWriter::end() {
   if (format_ == Format::json) out_.append(written_ == 0 ? "]\n" : "\n]\n");
 }

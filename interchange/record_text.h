@@ -44,6 +44,10 @@ class RecordWriter {
   RecordWriter(Format format, std::string& out) : format_(format), out_(out) {}
   void begin();
   void add(std::string_view line);
+  // Before the output of a writer of the records after these, which wrote them into a text of
+  // its own as a first writer (without its begin and end): what stands between the two, and
+  // the count of its records, for the end.
+  void follow_with(std::size_t later_records);
   void end();
 
  private:

@@ -47,6 +47,10 @@ class ExportSink : public WritingSink {
   std::size_t not_whole = 0;
 };
 
+bool is_page_name(std::string_view file) {
+  return file.ends_with(".html") || file.ends_with(".htm");
+}
+
 int export_records(const std::string& format_name, const std::string& index,
                    const std::string& out) {
   if (!out.empty() && same_file(index, out)) {
@@ -161,74 +165,6 @@ int import_records(const std::string& format_name, const std::string& in, const 
   return status;
 }
 
-enum class SearchField { recipe, category, source, all };
-
-bool matches(std::string_view line, SearchField field, std::string_view lower_case_text) {
-  auto in = [&](store::Field column) {
-    return store::field_contains(line, column.first_column, column.width, lower_case_text);
-  };
-  switch (field) {
-    case SearchField::recipe:
-      return in(store::recipe_field);
-    case SearchField::category:
-      return in(store::category_field);
-    case SearchField::source:
-      return in(store::source_field);
-    case SearchField::all:
-      // A text found nowhere in columns 1-71 is in none of the three fields.
-      if (!store::field_contains(line, 1,
-                                 store::source_field.first_column + store::source_field.width - 1,
-                                 lower_case_text)) {
-        return false;
-      }
-      return in(store::recipe_field) || in(store::category_field) || in(store::source_field);
-  }
-  return false;
-}
-
-class FindSink : public WritingSink {
- public:
-  FindSink(Format format, SearchField field, std::string lower_case_text)
-      : WritingSink(format), field_(field), text_(std::move(lower_case_text)) {}
-  void add_line(std::string_view line) override {
-    if (!matches(line, field_, text_)) return;
-    ++found;
-    add(line);
-  }
-  std::size_t found = 0;
-
- private:
-  SearchField field_;
-  std::string text_;
-};
-
-int find_records(const std::string& field_name, const std::string& format_name,
-                 const std::string& text, const std::string& index) {
-  std::string cp437;
-  std::string wrong = cp437_of_utf8(text, cp437);
-  if (!wrong.empty()) {
-    say("find", "the search text: " + wrong);
-    return exit_trouble;
-  }
-  static const std::map<std::string, SearchField> fields = {{"recipe", SearchField::recipe},
-                                                            {"category", SearchField::category},
-                                                            {"source", SearchField::source},
-                                                            {"all", SearchField::all}};
-  open_output("");
-  FindSink sink(listing_format(format_name), fields.at(field_name), store::lower_case(cp437));
-  std::string failure = load_index_lines(index, sink);
-  if (!failure.empty()) {
-    say("find", index + ": " + failure);
-    return exit_trouble;
-  }
-  failure = sink.finish();
-  if (!failure.empty()) {
-    say("find", "standard output: " + failure);
-    return exit_trouble;
-  }
-  return sink.found > 0 ? exit_done : exit_refused;
-}
-
 int list_records(const std::string& sort_name, const std::string& format_name,
                  const std::string& index) {
   open_output("");
@@ -268,16 +204,19 @@ struct Arguments {
   std::string index;
   std::string out;
   std::string in;
-  std::string text;
+  std::vector<std::string> words_and_index;
   std::string field_name = "all";
   std::string sort_name;
   std::vector<std::string> others;
   bool replace = false;
   bool backup = false;
   bool append = false;
+  bool fold = false;
+  bool deleted = false;
 };
 
-const std::vector<std::string> export_formats = {"csv", "json", "jsonl"};
+const std::vector<std::string> export_formats = {"csv", "json", "jsonl", "html"};
+const std::vector<std::string> import_formats = {"csv", "json", "jsonl"};
 const std::vector<std::string> listing_formats = {"csv", "json", "jsonl", "text"};
 const std::vector<std::string> sort_fields = {"recipe", "category", "source"};
 const std::vector<std::string> search_fields = {"recipe", "category", "source", "all"};
@@ -289,9 +228,12 @@ void define_export(CLI::App& command, Arguments& arguments) {
       "write the records of the index file INDEX in UTF-8, to OUT or to standard output");
   command
       .add_option("--format", arguments.format_name,
-                  "csv, json or jsonl; without it, from OUT's name (.json, .jsonl), else csv")
+                  "csv, json, jsonl or html (one page for a browser); without it, from OUT's "
+                  "name (.json, .jsonl, .html), else csv")
       ->type_name("FORMAT")
       ->check(command_line::one_of(export_formats));
+  command.add_flag("--deleted", arguments.deleted,
+                   "html: the deleted records as well, marked (the other formats hold them all)");
   command.add_option("INDEX", arguments.index)->required();
   command.add_option("OUT", arguments.out);
   command.footer(std::string("Exit status: 0 written, 1 OUT is INDEX itself, ") + trouble_status +
@@ -299,6 +241,20 @@ void define_export(CLI::App& command, Arguments& arguments) {
 }
 
 int run_export(const Arguments& arguments) {
+  if (arguments.format_name == "html" ||
+      (arguments.format_name.empty() && is_page_name(arguments.out))) {
+    return export_page(arguments.index, arguments.out,
+                       arguments.deleted ? DeletedRecords::kept : DeletedRecords::left_out);
+  }
+  if (arguments.deleted) {
+    std::fputs(command_line::usage_error_text(
+                   "kelmar export",
+                   "--deleted is for --format html, whose page leaves the deleted records out "
+                   "without it")
+                   .c_str(),
+               stderr);
+    return exit_trouble;
+  }
   return export_records(arguments.format_name, arguments.index, arguments.out);
 }
 
@@ -309,7 +265,7 @@ void define_import(CLI::App& command, Arguments& arguments) {
       .add_option("--format", arguments.format_name,
                   "csv, json or jsonl; without it, from IN's name (.json, .jsonl), else csv")
       ->type_name("FORMAT")
-      ->check(command_line::one_of(export_formats));
+      ->check(command_line::one_of(import_formats));
   CLI::Option* replacing =
       command.add_flag("--replace", arguments.replace, "write over an existing INDEX");
   CLI::Option* keeping = command.add_flag("--backup", arguments.backup,
@@ -348,21 +304,41 @@ void add_listing_format(CLI::App& command, Arguments& arguments) {
 
 void define_find(CLI::App& command, Arguments& arguments) {
   command.description(
-      "print the records of the index file INDEX whose field holds TEXT, in either case");
+      "print the records of the index file INDEX whose field holds every WORD, in any order and "
+      "in either case");
   command
       .add_option("--field", arguments.field_name,
-                  "recipe, category, source or all (the default: any of the three)")
+                  "recipe, category, source or all (the default: each word in any of the three)")
       ->type_name("FIELD")
       ->check(command_line::one_of(search_fields));
+  command.add_flag("--fold", arguments.fold,
+                   "letters match loosely: capitals, accents and ligatures alike");
   add_listing_format(command, arguments);
-  command.add_option("TEXT", arguments.text)->required();
-  command.add_option("INDEX", arguments.index)->required();
-  command.footer(std::string("Exit status: 0 records found, 1 none found, ") + trouble_status +
-                 ".");
+  // The words come before the index, which CLI11 cannot tell apart: the last is the index.
+  command.add_option("WORD", arguments.words_and_index)
+      ->required()
+      ->expected(1, -1)
+      ->option_text("WORD... INDEX");
+  command.parse_complete_callback([&arguments] {
+    if (arguments.words_and_index.size() < 2) throw CLI::RequiredError("INDEX");
+  });
+  command.footer(std::string("A word in quotes is one piece with its blanks.\nExit status: 0 "
+                             "records found, 1 none found, ") +
+                 trouble_status + ".");
 }
 
 int run_find(const Arguments& arguments) {
-  return find_records(arguments.field_name, arguments.format_name, arguments.text, arguments.index);
+  static const std::map<std::string, SearchField> fields = {{"recipe", SearchField::recipe},
+                                                            {"category", SearchField::category},
+                                                            {"source", SearchField::source},
+                                                            {"all", SearchField::all}};
+  FindRequest request;
+  request.field = fields.at(arguments.field_name);
+  request.folding = arguments.fold ? Folding::letters : Folding::find_rule;
+  request.format_name = arguments.format_name;
+  request.words.assign(arguments.words_and_index.begin(), arguments.words_and_index.end() - 1);
+  request.index = arguments.words_and_index.back();
+  return find_records(request);
 }
 
 void define_list(CLI::App& command, Arguments& arguments) {
@@ -408,6 +384,20 @@ int run_dupes(const Arguments& arguments) {
   return list_dupes(arguments.format_name, arguments.index);
 }
 
+void define_sources(CLI::App& command, Arguments& arguments) {
+  command.description(
+      "print each source of the index file INDEX with its number of recipes and its lowest and "
+      "highest page");
+  add_listing_format(command, arguments);
+  command.add_option("INDEX", arguments.index)->required();
+  command.footer(std::string("Exit status: 0 sources found, 1 none found, ") + trouble_status +
+                 ".");
+}
+
+int run_sources(const Arguments& arguments) {
+  return list_sources(arguments.format_name, arguments.index);
+}
+
 // Every subcommand: what its --help, the program's --help and the manual page say of it comes
 // from its define, which gives it its description, options, operands and exit status.
 struct Subcommand {
@@ -420,6 +410,7 @@ constexpr Subcommand subcommands[] = {
     {"export", define_export, run_export}, {"import", define_import, run_import},
     {"find", define_find, run_find},       {"list", define_list, run_list},
     {"merge", define_merge, run_merge},    {"dupes", define_dupes, run_dupes},
+    {"sources", define_sources, run_sources},
 };
 
 const Subcommand* subcommand_named(std::string_view name) {

@@ -1,11 +1,12 @@
 #pragma once
 // The command line's subcommands, which work on index files without a window:
-//   kelmar export [--format csv|json|jsonl] INDEX [OUT]
+//   kelmar export [--format csv|json|jsonl|html] [--deleted] INDEX [OUT]
 //   kelmar import [--format csv|json|jsonl] [--replace | --backup] IN INDEX
-//   kelmar find [--field recipe|category|source|all] [--format ...] TEXT INDEX
+//   kelmar find [--field recipe|category|source|all] [--fold] [--format ...] WORD... INDEX
 //   kelmar list [--sort recipe|category|source] [--format ...] INDEX
 //   kelmar merge [--backup] INDEX OTHER...
 //   kelmar dupes [--format ...] INDEX
+//   kelmar sources [--format ...] INDEX
 // Each is one entry of the table in subcommands.cpp, which says all its help says.
 
 #include <vector>

@@ -63,7 +63,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments,
                   "start in your collection, $XDG_DATA_HOME/kelmar (a FILE given wins)");
   parser
       .add_option("--printer", options.printer_target,
-                  "where printouts go: FILE, |COMMAND, pdf:FILE or pdf|COMMAND")
+                  "where printouts go: FILE, |COMMAND, pdf:FILE, pdf|COMMAND, cups:QUEUE or "
+                  "cups-raw:QUEUE")
       ->type_name("TARGET");
   parser.add_flag("--headless", options.headless, "run with no window, on a virtual clock");
   parser.add_option("--script", options.script_path, "take the input from FILE")->type_name("FILE");

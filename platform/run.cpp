@@ -17,7 +17,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
 #include "platform/options.h"
-#include "platform/printer/default_queue.h"
+#include "platform/printer/print_service.h"
 #include "platform/script.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/settings_file.h"
@@ -208,7 +208,7 @@ int run_main(int argc, char** argv, const std::function<int()>& program,
     options.window.state_file = *state + "/kelmar/window";
   }
   if (options.printer_target.empty()) {
-    options.has_default_print_queue = printer::system_has_default_queue;
+    options.has_default_print_queue = printer::print_service_has_default_queue;
   }
   system::BroughtFiles brought = system::brought_files();
   options.brought_help_file = brought.help_file;

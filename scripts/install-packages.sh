@@ -8,10 +8,12 @@ set -euo pipefail
 
 run_packages=(g++ cmake ninja-build pkgconf libsdl2-dev console-setup-linux libpng-dev
   zlib1g-dev libxxhash-dev libvterm-dev libcairo2-dev libfontconfig-dev libfreetype-dev
-  fonts-dejavu-core libcli11-dev nlohmann-json3-dev libglib2.0-dev)
+  fonts-dejavu-core libcli11-dev nlohmann-json3-dev libglib2.0-dev
+  libcups2-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev poppler-utils strace jq python3
   dpkg-dev file lintian devscripts desktop-file-utils appstream man-db shared-mime-info
-  libglib2.0-bin bash-completion xvfb xauth libx11-dev libxtst-dev)
+  libglib2.0-bin bash-completion xvfb xauth libx11-dev libxtst-dev cups
+  chromium ripgrep)
 fuzz_packages=(clang libclang-rt-14-dev)
 lint_packages=(clang-tidy clang-format)
 

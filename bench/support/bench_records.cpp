@@ -42,11 +42,18 @@ std::string record_line(std::int64_t number) {
   return line;
 }
 
-void make_index_file(const std::string& path, std::int64_t record_count) {
+std::string pie_record_line(std::int64_t number) {
+  std::string line = record_line(number);
+  if (number * 7919 % million_records < pie_records) line.replace(0, 9, "Apple pie");
+  return line;
+}
+
+void make_index_file(const std::string& path, std::int64_t record_count, Records records) {
   if (fs::exists(path)) return;
   std::ofstream out(path, std::ios::binary);
   for (std::int64_t number = 0; number < record_count; ++number) {
-    out << record_line(number) << "\r\n";
+    out << (records == Records::numbered ? record_line(number) : pie_record_line(number))
+        << "\r\n";
   }
 }
 

@@ -24,8 +24,19 @@ const std::filesystem::path& bench_directory(const std::string& name);
 // cookbooks and a page.
 std::string record_line(std::int64_t number);
 
+// Records whose number n gives (n * 7919) mod 1,000,000 below this hold "pie": as 7919 and
+// 1,000,000 share no factor, exactly this many of 1,000,000.
+constexpr std::int64_t pie_records = 75'596;
+
+// The record of the given number, its recipe beginning "Apple pie" for pie_records of each
+// million.
+std::string pie_record_line(std::int64_t number);
+
+enum class Records { numbered, some_pies };
+
 // Writes record_count records from number 0, CR LF after each, unless the file is there.
-void make_index_file(const std::string& path, std::int64_t record_count);
+void make_index_file(const std::string& path, std::int64_t record_count,
+                     Records records = Records::numbered);
 
 // Fills the store with million_records records, numbered from first_number, unless it holds
 // that many already.

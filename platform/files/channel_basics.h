@@ -20,8 +20,13 @@ inline constexpr int not_a_regular_file = ENODEV;
 
 inline runtime::FileStatus status_of(int error_number) {
   if (error_number == 0) return {};
+  if (error_number == not_a_regular_file) return {error_number, "Not a regular file"};
   return {error_number, error_text(error_number)};
 }
+
+// Opens a file to read, refusing a directory (EISDIR) and whatever else is not a regular file
+// (not_a_regular_file); `info` tells what it is. Defined in channels.cpp.
+int open_regular_input(const std::string& path, int& handle, FileInfo& info);
 
 // The directory part of a path, with its trailing "/"; "" for a bare name.
 inline std::string directory_of(const std::string& path) {

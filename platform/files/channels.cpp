@@ -19,6 +19,7 @@
 #include "platform/files/safe_save.h"
 
 namespace platform::files {
+
 namespace {
 
 using runtime::BlockSink;
@@ -60,15 +61,8 @@ class PageAlignedBlock {
 // writer, and a device such as /dev/zero gives bytes without end. What was opened is looked
 // at, not the name beforehand, so that nothing put in the file's place in between gets by.
 int open_input(Channel& channel, const std::string& path) {
-  if (int error = service().open(path, OpenKind::read, 0, channel.handle)) return error;
   FileInfo info;
-  int error = service().inspect_handle(channel.handle, info);
-  if (error == 0 && info.kind == FileKind::directory) error = EISDIR;
-  if (error == 0 && info.kind != FileKind::regular) error = not_a_regular_file;
-  if (error != 0) {
-    service().close(channel.handle);
-    return error;
-  }
+  if (int error = open_regular_input(path, channel.handle, info)) return error;
   channel.size_bytes = info.size_bytes;
   channel.modified_ns = info.modified_ns;
   channel.buffer.clear();
@@ -76,6 +70,19 @@ int open_input(Channel& channel, const std::string& path) {
   channel.at_end = false;
   return 0;
 }
+
+}  // namespace
+
+int open_regular_input(const std::string& path, int& handle, FileInfo& info) {
+  if (int error = service().open(path, OpenKind::read, 0, handle)) return error;
+  int error = service().inspect_handle(handle, info);
+  if (error == 0 && info.kind == FileKind::directory) error = EISDIR;
+  if (error == 0 && info.kind != FileKind::regular) error = not_a_regular_file;
+  if (error != 0) service().close(handle);
+  return error;
+}
+
+namespace {
 
 // A load with the file as it was opened.
 LineLoad stamped(const Channel& channel, LineLoad load) {
@@ -137,7 +144,6 @@ FileStatus ChannelTable::open_channel(int number, std::string_view path, FileMod
       error = service().open(native_path, OpenKind::append, new_file_permission_bits, fresh.handle);
       break;
   }
-  if (error == not_a_regular_file) return {error, "Not a regular file"};
   if (error != 0) return status_of(error);
   fresh.open = true;
   *channel = std::move(fresh);

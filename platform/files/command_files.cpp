@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <ctime>
 #include <new>
 #include <string>
 
@@ -109,6 +112,27 @@ std::string read_whole_input(std::string_view path, std::string& bytes) {
   }
   if (path != "-") service.close(handle);
   return error;
+}
+
+std::string today_text() {
+  std::time_t now = std::time(nullptr);
+  bool given_time = false;
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+    std::string_view given = epoch;
+    long long seconds = 0;
+    auto [end, error] = std::from_chars(given.data(), given.data() + given.size(), seconds);
+    if (error == std::errc() && end == given.data() + given.size() && !given.empty()) {
+      now = static_cast<std::time_t>(seconds);
+      given_time = true;
+    }
+  }
+  // A time given for reproducible output is read in UTC, as its convention has it.
+  std::tm calendar{};
+  std::tm* made = given_time ? ::gmtime_r(&now, &calendar) : ::localtime_r(&now, &calendar);
+  if (made == nullptr) return "";
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &calendar);
+  return text;
 }
 
 namespace {

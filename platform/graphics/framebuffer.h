@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/runtime.h"
+#include "platform/graphics/palette.h"
 
 namespace platform {
 
@@ -31,9 +32,6 @@ struct SavedArea {
   runtime::Rect area;
   std::vector<std::uint8_t> pixels;
 };
-
-// The standard 16 VGA colours.
-std::array<runtime::Rgb, 16> standard_palette();
 
 class Framebuffer {
  public:

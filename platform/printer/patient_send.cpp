@@ -18,8 +18,8 @@ void ignore_if_default(int signal_number) {
   if (current.sa_handler == SIG_DFL) ::signal(signal_number, SIG_IGN);
 }
 
-// One turn of a wait: 0 to go on waiting, or why it stops. Once the user has been asked and
-// chose to go on, the limit counts from the answer.
+}  // namespace
+
 int wait_turn(Patience& patience, Clock::time_point& since) {
   switch (patience.check(Activity::waiting)) {
     case UserAnswer::cancel:
@@ -32,8 +32,6 @@ int wait_turn(Patience& patience, Clock::time_point& since) {
   }
   return Clock::now() - since >= patience.limit() ? send_timed_out : 0;
 }
-
-}  // namespace
 
 int send_patiently(const Outlet& outlet, std::string_view bytes, Patience& patience) {
   Clock::time_point taken = Clock::now();

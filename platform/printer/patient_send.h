@@ -4,6 +4,7 @@
 // short waits for room the run goes on answering its user.
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,11 @@ struct Outlet {
   // Waits at most `timeout_ms` for room.
   std::function<void(int timeout_ms)> wait_for_room;
 };
+
+// One turn of a wait on a target that runs in real time, `since` the target last took
+// something: 0 to go on waiting, or why it stops (one of the two above). Once the user has
+// been asked and chose to go on, the limit counts from the answer.
+int wait_turn(Patience& patience, std::chrono::steady_clock::time_point& since);
 
 // All the bytes, or the first failure.
 int send_patiently(const Outlet& outlet, std::string_view bytes, Patience& patience);

@@ -97,7 +97,22 @@ bool font_has_glyph(const std::string& font_file, unsigned char cp437_byte) {
   return has;
 }
 
-struct PdfRenderer::Cairo {
+namespace {
+
+// One PDF on a cairo surface that hands its bytes on as they are made.
+class CairoRenderer final : public PdfRenderer {
+ public:
+  ~CairoRenderer() override {
+    abandoned = true;
+    if (context != nullptr) cairo_destroy(context);
+    if (surface != nullptr) cairo_surface_destroy(surface);
+    if (regular != nullptr) cairo_font_face_destroy(regular);
+    if (bold != nullptr) cairo_font_face_destroy(bold);
+  }
+
+  void draw(const Page& page) override;
+  runtime::PrintOutcome finish() override;
+
   PdfWriter writer;
   bool write_failed = false;
   bool abandoned = false;
@@ -106,19 +121,10 @@ struct PdfRenderer::Cairo {
   double advance_per_size = 0.6;
   cairo_surface_t* surface = nullptr;
   cairo_t* context = nullptr;
-
-  ~Cairo() {
-    if (context != nullptr) cairo_destroy(context);
-    if (surface != nullptr) cairo_surface_destroy(surface);
-    if (regular != nullptr) cairo_font_face_destroy(regular);
-    if (bold != nullptr) cairo_font_face_destroy(bold);
-  }
 };
 
-namespace {
-
 cairo_status_t hand_on(void* closure, const unsigned char* data, unsigned int length) {
-  auto* cairo = static_cast<PdfRenderer::Cairo*>(closure);
+  auto* cairo = static_cast<CairoRenderer*>(closure);
   if (cairo->abandoned) return CAIRO_STATUS_SUCCESS;
   if (!cairo->write_failed &&
       !cairo->writer(std::string_view(reinterpret_cast<const char*>(data), length))) {
@@ -127,7 +133,7 @@ cairo_status_t hand_on(void* closure, const unsigned char* data, unsigned int le
   return cairo->write_failed ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
 }
 
-void draw_text(PdfRenderer::Cairo& cairo, const PrintedText& printed) {
+void draw_text(CairoRenderer& cairo, const PrintedText& printed) {
   cairo_t* context = cairo.context;
   double pitch_pt = printed.pitch * points_per_horizontal_unit;
   double x = left_edge_pt + printed.x * points_per_horizontal_unit;
@@ -163,8 +169,8 @@ void draw_text(PdfRenderer::Cairo& cairo, const PrintedText& printed) {
 
 }  // namespace
 
-std::unique_ptr<PdfRenderer> PdfRenderer::create(PdfWriter writer, runtime::PrintOutcome& outcome) {
-  auto cairo = std::make_unique<Cairo>();
+std::unique_ptr<PdfRenderer> make_pdf_renderer(PdfWriter writer, runtime::PrintOutcome& outcome) {
+  auto cairo = std::make_unique<CairoRenderer>();
   cairo->writer = std::move(writer);
   PdfFonts fonts = find_pdf_fonts();
   double bold_advance = 0;
@@ -183,24 +189,18 @@ std::unique_ptr<PdfRenderer> PdfRenderer::create(PdfWriter writer, runtime::Prin
     return nullptr;
   }
   outcome = {};
-  return std::unique_ptr<PdfRenderer>(new PdfRenderer(std::move(cairo)));
+  return cairo;
 }
 
-PdfRenderer::PdfRenderer(std::unique_ptr<Cairo> cairo) : cairo_(std::move(cairo)) {}
-
-PdfRenderer::~PdfRenderer() {
-  if (cairo_ != nullptr) cairo_->abandoned = true;
+void CairoRenderer::draw(const Page& page) {
+  for (const PrintedText& printed : page.texts) draw_text(*this, printed);
+  cairo_show_page(context);
 }
 
-void PdfRenderer::draw(const Page& page) {
-  for (const PrintedText& printed : page.texts) draw_text(*cairo_, printed);
-  cairo_show_page(cairo_->context);
-}
-
-runtime::PrintOutcome PdfRenderer::finish() {
-  cairo_surface_finish(cairo_->surface);
-  cairo_status_t status = cairo_surface_status(cairo_->surface);
-  if (cairo_->write_failed) return {"the PDF could not be written"};
+runtime::PrintOutcome CairoRenderer::finish() {
+  cairo_surface_finish(surface);
+  cairo_status_t status = cairo_surface_status(surface);
+  if (write_failed) return {"the PDF could not be written"};
   if (status != CAIRO_STATUS_SUCCESS) return {cairo_status_to_string(status)};
   return {};
 }

@@ -2,6 +2,10 @@
 // The pages a printer prints, drawn as a PDF: US letter paper, each text in DejaVu Sans Mono
 // (bold for double strike and emphasis) at the printer's own character places, underlines as
 // rules. The PDF's bytes are handed on as they are made.
+//
+// The renderer and the libraries it draws with (cairo, fontconfig, freetype) are a module of
+// their own, pdf_renderer.so, loaded at the first PDF of a run: load_pdf_renderer() is the
+// program's way to a renderer, make_pdf_renderer() what the module (and a test) makes it with.
 
 #include <functional>
 #include <memory>
@@ -16,6 +20,28 @@ namespace platform::printer {
 // Where the PDF's bytes go; false when they could not be taken.
 using PdfWriter = std::function<bool(std::string_view bytes)>;
 
+class PdfRenderer {
+ public:
+  // Destroyed before finish(), the PDF is abandoned: its last bytes are not handed on.
+  virtual ~PdfRenderer() = default;
+  virtual void draw(const Page& page) = 0;
+  // Completes the PDF (a printout that printed nothing gives one blank page).
+  virtual runtime::PrintOutcome finish() = 0;
+};
+
+// The renderer of the module, which is loaded at the first call; nothing, with the reason,
+// when the module or the fonts cannot be loaded.
+std::unique_ptr<PdfRenderer> load_pdf_renderer(PdfWriter writer, runtime::PrintOutcome& outcome);
+
+// What the module's entry point, kelmar_pdf_renderer, is: make_pdf_renderer across the module's
+// edge.
+using PdfRendererEntry = PdfRenderer* (*)(PdfWriter writer, runtime::PrintOutcome& outcome);
+
+// The module's own parts.
+
+// A renderer; nothing, with the reason, when the fonts cannot be loaded.
+std::unique_ptr<PdfRenderer> make_pdf_renderer(PdfWriter writer, runtime::PrintOutcome& outcome);
+
 // The font files of the regular and the bold face, found through fontconfig; "" when the font
 // is not installed.
 struct PdfFonts {
@@ -26,26 +52,5 @@ PdfFonts find_pdf_fonts();
 
 // Whether the regular face has its own glyph for the character (a CP437 byte).
 bool font_has_glyph(const std::string& font_file, unsigned char cp437_byte);
-
-class PdfRenderer {
- public:
-  // Nothing, with the reason, when the fonts cannot be loaded.
-  static std::unique_ptr<PdfRenderer> create(PdfWriter writer, runtime::PrintOutcome& outcome);
-  // Destroyed before finish(), the PDF is abandoned: its last bytes are not handed on.
-  ~PdfRenderer();
-  PdfRenderer(const PdfRenderer&) = delete;
-  PdfRenderer& operator=(const PdfRenderer&) = delete;
-
-  void draw(const Page& page);
-  // Completes the PDF (a printout that printed nothing gives one blank page).
-  runtime::PrintOutcome finish();
-
-  // The drawing state, known only to the renderer's own file.
-  struct Cairo;
-
- private:
-  explicit PdfRenderer(std::unique_ptr<Cairo> cairo);
-  std::unique_ptr<Cairo> cairo_;
-};
 
 }  // namespace platform::printer

@@ -11,7 +11,7 @@ std::unique_ptr<PdfSink> PdfSink::open(std::unique_ptr<PrinterSink> destination,
                                        runtime::PrintOutcome& outcome) {
   std::unique_ptr<PdfSink> sink(new PdfSink(std::move(destination), patience));
   PdfSink* self = sink.get();
-  sink->renderer_ = PdfRenderer::create(
+  sink->renderer_ = load_pdf_renderer(
       [self](std::string_view bytes) {
         // The run may end while the bytes wait (RunEnded): never through cairo's frames.
         try {

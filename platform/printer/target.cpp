@@ -5,6 +5,7 @@
 #include "platform/printer/command_sink.h"
 #include "platform/printer/device_sink.h"
 #include "platform/printer/pdf_sink.h"
+#include "platform/printer/print_service_sink.h"
 
 namespace platform::printer {
 namespace {
@@ -47,6 +48,17 @@ bool writes_a_file(TargetKind kind) {
   return kind == TargetKind::file || kind == TargetKind::pdf_file;
 }
 
+bool makes_a_pdf(TargetKind kind) {
+  return kind == TargetKind::pdf_file || kind == TargetKind::pdf_command ||
+         kind == TargetKind::print_queue;
+}
+
+std::string without_blanks_around(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
 }  // namespace
 
 std::vector<std::string> command_words(std::string_view command) {
@@ -73,6 +85,12 @@ PrinterTarget parse_target(std::string_view setting, std::string_view start_dire
   } else if (setting.starts_with("pdf|")) {
     target.kind = TargetKind::pdf_command;
     target.words = command_words(setting.substr(4));
+  } else if (setting.starts_with("cups:")) {
+    target.kind = TargetKind::print_queue;
+    target.queue = without_blanks_around(setting.substr(5));
+  } else if (setting.starts_with("cups-raw:")) {
+    target.kind = TargetKind::raw_print_queue;
+    target.queue = without_blanks_around(setting.substr(9));
   } else if (setting.starts_with("pdf:")) {
     target.kind = TargetKind::pdf_file;
     if (setting.size() > 4) target.path = absolute_path(setting.substr(4), start_directory);
@@ -98,6 +116,12 @@ bool target_ready(const PrinterTarget& target, Patience& patience,
     case TargetKind::command:
     case TargetKind::pdf_command:
       return !target.words.empty() && !processes::find_program(target.words.front()).empty();
+    case TargetKind::print_queue:
+    case TargetKind::raw_print_queue: {
+      std::string unloaded;
+      PrintService* service = load_print_service(unloaded);
+      return service != nullptr && service->has_queue(target.queue);
+    }
   }
   return false;
 }
@@ -133,10 +157,19 @@ std::unique_ptr<PrinterSink> open_target(const PrinterTarget& target,
         sink = std::move(command);
         break;
       }
+      case TargetKind::print_queue:
+      case TargetKind::raw_print_queue: {
+        auto job = std::make_unique<PrintServiceSink>(patience);
+        outcome = job->open(target.queue, target.kind == TargetKind::print_queue
+                                              ? DocumentFormat::pdf
+                                              : DocumentFormat::printer_stream);
+        sink = std::move(job);
+        break;
+      }
     }
   }
   if (!outcome.ok()) return nullptr;
-  if (target.kind == TargetKind::pdf_file || target.kind == TargetKind::pdf_command) {
+  if (makes_a_pdf(target.kind)) {
     return PdfSink::open(std::move(sink), patience, outcome);
   }
   return sink;

@@ -1,5 +1,6 @@
 #pragma once
-// The printer target a run was given (--printer or KELMAR_PRINTER), and the sinks it opens.
+// The printer target a run was given (--printer, KELMAR_PRINTER, the settings file or the
+// default print queue), and the sinks it opens.
 
 #include <memory>
 #include <string>
@@ -16,12 +17,15 @@ enum class TargetKind {
   command,      // "|COMMAND ARGS": the stream on the program's standard input
   pdf_file,     // "pdf:FILE": the printed pages as a PDF, FILE replaced once it is complete
   pdf_command,  // "pdf|COMMAND ARGS": that PDF on the program's standard input
+  print_queue,      // "cups:QUEUE": that PDF as a job of the system's print service
+  raw_print_queue,  // "cups-raw:QUEUE": the stream as it is, as a job on a raw queue
 };
 
 struct PrinterTarget {
   TargetKind kind = TargetKind::file;
   std::string path;                // file kinds: absolute, relative paths taken from the start
   std::vector<std::string> words;  // command kinds: the program and its arguments
+  std::string queue;               // print queue kinds: "" for the default queue
 };
 
 // The default is kelmar.prn in the start directory (given without a trailing "/").

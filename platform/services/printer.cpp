@@ -16,8 +16,9 @@
 namespace runtime {
 namespace {
 
-// The default queue is asked about once a run, when the first printout needs it.
-constexpr const char* default_queue_target = "pdf|lp";
+// The default queue is asked about once a run, when the first printout needs it; the
+// printout goes to it as a PDF.
+constexpr const char* default_queue_target = "cups:";
 
 using Clock = std::chrono::steady_clock;
 using platform::printer::Activity;

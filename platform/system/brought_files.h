@@ -1,7 +1,7 @@
 #pragma once
-// Where the files that come with the program lie: the help file and the companion utilities,
-// beside the installed program (share/kelmar/, libexec/kelmar/) or, for a program run from its
-// build tree, in the repository and the build.
+// Where the files that come with the program lie: the help file, and the companion utilities
+// with the program's modules, beside the installed program (share/kelmar/, libexec/kelmar/) or,
+// for a program run from its build tree, in the repository and the build.
 
 #include <string>
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/service_state.h"
+#include "platform/system/modules.h"
 #include "platform/terminal/terminal_state.h"
 #include "platform/terminal/terminal_view.h"
 
@@ -26,11 +27,11 @@ constexpr auto rest_deadline = std::chrono::seconds(2);
 
 class Session final : public TerminalClient {
  public:
-  Session(Machine& machine, int child, int rows)
+  Session(Machine& machine, int child, TerminalStateEntry make_state, int rows)
       : machine_(machine),
         child_(child),
-        state_(rows, columns, *this),
-        view_(machine.screen, state_) {}
+        state_(make_state(rows, columns, *this, Skipping::scrolled_off_lines)),
+        view_(machine.screen, *state_) {}
 
   // A key that finds the program's input full is lost, with the bell a full keyboard gives.
   void send_to_program(std::string_view bytes) override {
@@ -52,7 +53,7 @@ class Session final : public TerminalClient {
 
   Machine& machine_;
   int child_;
-  TerminalState state_;
+  std::unique_ptr<TerminalState> state_;
   TerminalView view_;
   bool closed_ = false;
   std::string batch_;
@@ -74,7 +75,7 @@ bool Session::take_output() {
     batch_.append(buffer, got);
   }
   if (batch_.empty()) return false;
-  state_.take_output(batch_);
+  state_->take_output(batch_);
   machine_.note_activity();
   view_.place_cursor();
   machine_.drawn();
@@ -107,7 +108,7 @@ void Session::take_rest() {
 
 void Session::pass_keys() {
   while (!machine_.input.keys.empty()) {
-    state_.press_key(machine_.input.keys.front());
+    state_->press_key(machine_.input.keys.front());
     machine_.input.keys.pop_front();
   }
   // Mouse presses mean nothing to the program.
@@ -118,15 +119,15 @@ SessionEnd Session::run() {
   // On the text screen the program goes on below what the screen shows, as on a PC.
   if (machine_.screen.mode() == runtime::ScreenMode::text_80x25) {
     std::vector<std::uint16_t> cells;
-    for (int row = 0; row < state_.rows(); ++row) {
+    for (int row = 0; row < state_->rows(); ++row) {
       for (int column = 0; column < columns; ++column) {
         cells.push_back(
             static_cast<std::uint16_t>(machine_.screen.cell_character(row, column) |
                                        machine_.screen.cell_attribute(row, column) << 8));
       }
     }
-    state_.take_text_screen(cells, machine_.state().text_cursor.row - 1,
-                            machine_.state().text_cursor.column - 1);
+    state_->take_text_screen(cells, machine_.state().text_cursor.row - 1,
+                             machine_.state().text_cursor.column - 1);
   }
   view_.place_cursor();
   machine_.drawn();
@@ -160,6 +161,10 @@ SessionEnd run_on_screen(Machine& machine, const std::string& program,
                          const std::vector<std::string>& arguments,
                          const std::vector<std::string>& environment_changes) {
   int rows = terminal_rows_of(machine.screen.mode());
+  std::string unloaded;
+  auto make_state = reinterpret_cast<TerminalStateEntry>(
+      system::module_entry(system::Module::terminal, unloaded));
+  if (make_state == nullptr) return {ELIBACC, {}};
   std::vector<std::string> environment = {"TERM=xterm", "LANG=C.UTF-8"};
   environment.insert(environment.end(), environment_changes.begin(), environment_changes.end());
   int error = 0;
@@ -171,7 +176,7 @@ SessionEnd run_on_screen(Machine& machine, const std::string& program,
     Machine& machine;
     ~StopWatching() { machine.backend().watch_terminal(-1); }
   } stop_watching{machine};
-  Session session(machine, child, rows);
+  Session session(machine, child, make_state, rows);
   return session.run();
 }
 

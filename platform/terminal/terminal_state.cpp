@@ -8,18 +8,19 @@
 #include "app/runtime/keys.h"
 #include "charset/conversion.h"
 #include "charset/cp437.h"
-#include "platform/graphics/framebuffer.h"
+#include "platform/graphics/palette.h"
+#include "platform/terminal/control_sequence_guard.h"
 
 namespace platform::terminal {
 
-struct TerminalState::Parts {
+namespace {
+
+struct Parts {
   VTerm* vterm = nullptr;
   VTermScreen* screen = nullptr;
   TerminalClient* client = nullptr;
   bool cursor_visible = true;
 };
-
-namespace {
 
 // ANSI colour numbers run in RGB bit order, the PC's palette in BGR order.
 constexpr std::array<int, 16> palette_of_ansi = {0, 4,  2,  6,  1, 5,  3,  7,
@@ -63,21 +64,21 @@ std::uint8_t cp437_character(std::uint32_t code_point) {
 }
 
 int on_damage(VTermRect rect, void* user) {
-  auto* parts = static_cast<TerminalState::Parts*>(user);
+  auto* parts = static_cast<Parts*>(user);
   if (parts->client != nullptr)
     parts->client->damaged({rect.start_row, rect.start_col, rect.end_row, rect.end_col});
   return 1;
 }
 
 int on_bell(void* user) {
-  auto* parts = static_cast<TerminalState::Parts*>(user);
+  auto* parts = static_cast<Parts*>(user);
   if (parts->client != nullptr) parts->client->bell();
   return 1;
 }
 
 int on_property(VTermProp property, VTermValue* value, void* user) {
   if (property == VTERM_PROP_CURSORVISIBLE) {
-    static_cast<TerminalState::Parts*>(user)->cursor_visible = value->boolean != 0;
+    static_cast<Parts*>(user)->cursor_visible = value->boolean != 0;
   }
   return 1;
 }
@@ -87,7 +88,7 @@ int on_cursor_move(VTermPos, VTermPos, int, void*) {
 }
 
 void on_output(const char* bytes, std::size_t length, void* user) {
-  auto* parts = static_cast<TerminalState::Parts*>(user);
+  auto* parts = static_cast<Parts*>(user);
   if (parts->client != nullptr) parts->client->send_to_program({bytes, length});
 }
 
@@ -167,10 +168,32 @@ void press_extended_key(VTerm* vterm, std::uint8_t scan) {
   }
 }
 
-}  // namespace
+class VtermState final : public TerminalState {
+ public:
+  VtermState(int rows, int columns, TerminalClient& client, Skipping skipping);
+  ~VtermState() override;
 
-TerminalState::TerminalState(int rows, int columns, TerminalClient& client, Skipping skipping)
-    : rows_(rows), columns_(columns), parts_(std::make_unique<Parts>()), skipping_(skipping) {
+  void take_output(std::string_view bytes) override;
+  void take_text_screen(const std::vector<std::uint16_t>& cells, int cursor_row,
+                        int cursor_column) override;
+  void press_key(std::uint16_t key_word) override;
+  Cell cell(int row, int column) const override;
+  Cursor cursor() const override;
+
+ private:
+  std::string_view without_lines_scrolled_off(std::string_view bytes);
+
+  std::unique_ptr<Parts> parts_;
+  // Until a program sends an escape sequence the terminal keeps its plain settings (the whole
+  // screen scrolls, no modes), on which skipping lines that scroll off relies.
+  bool plain_so_far_ = true;
+  Skipping skipping_;
+  ControlSequenceGuard guard_;
+  std::string guarded_;
+};
+
+VtermState::VtermState(int rows, int columns, TerminalClient& client, Skipping skipping)
+    : TerminalState(rows, columns), parts_(std::make_unique<Parts>()), skipping_(skipping) {
   parts_->vterm = vterm_new(rows, columns);
   vterm_set_utf8(parts_->vterm, 1);
   vterm_output_set_callback(parts_->vterm, on_output, parts_.get());
@@ -199,11 +222,9 @@ TerminalState::TerminalState(int rows, int columns, TerminalClient& client, Skip
   parts_->client = &client;
 }
 
-TerminalState::~TerminalState() {
+VtermState::~VtermState() {
   vterm_free(parts_->vterm);
 }
-
-namespace {
 
 // Bytes that only print or move to the start of a line, a line down or the next tab stop.
 bool plain_text(std::string_view bytes) {
@@ -222,21 +243,19 @@ bool holds_escapes(std::string_view bytes) {
          bytes.find('\xc2') != std::string_view::npos;
 }
 
-}  // namespace
-
 // A long run of plain lines: of everything but the last screenful only the scrolling shows,
 // which as many line ends give as well. The cut comes after a CR LF, where the column is 0.
-std::string_view TerminalState::without_lines_scrolled_off(std::string_view bytes) {
+std::string_view VtermState::without_lines_scrolled_off(std::string_view bytes) {
   if (!plain_so_far_ || skipping_ == Skipping::nothing) return bytes;
   std::size_t cut = bytes.size();
   int line_ends = 0;
-  while (line_ends < rows_ && cut >= 2) {
+  while (line_ends < rows() && cut >= 2) {
     std::size_t found = bytes.rfind("\r\n", cut - 2);
     if (found == std::string_view::npos) return bytes;
     cut = found;
     ++line_ends;
   }
-  if (line_ends < rows_) return bytes;
+  if (line_ends < rows()) return bytes;
   // The cut is where the kept screenful's first line begins, after a CR LF of its own.
   std::size_t kept_from = bytes.rfind("\r\n", cut == 0 ? 0 : cut - 1);
   if (kept_from == std::string_view::npos || cut == 0) return bytes;
@@ -247,28 +266,28 @@ std::string_view TerminalState::without_lines_scrolled_off(std::string_view byte
        at = skipped.find("\r\n", at + 2)) {
     ++skipped_line_ends;
   }
-  if (skipped_line_ends < static_cast<std::size_t>(rows_) || !plain_text(skipped)) return bytes;
+  if (skipped_line_ends < static_cast<std::size_t>(rows()) || !plain_text(skipped)) return bytes;
   std::string scroll;
-  for (int row = 0; row < rows_; ++row) scroll += "\r\n";
+  for (int row = 0; row < rows(); ++row) scroll += "\r\n";
   vterm_input_write(parts_->vterm, scroll.data(), scroll.size());
   return bytes.substr(kept_from);
 }
 
-void TerminalState::take_output(std::string_view bytes) {
+void VtermState::take_output(std::string_view bytes) {
   std::string_view kept = without_lines_scrolled_off(guard_.pass(bytes, guarded_));
   if (plain_so_far_ && holds_escapes(kept)) plain_so_far_ = false;
   vterm_input_write(parts_->vterm, kept.data(), kept.size());
   vterm_screen_flush_damage(parts_->screen);
 }
 
-void TerminalState::take_text_screen(const std::vector<std::uint16_t>& cells, int cursor_row,
-                                     int cursor_column) {
+void VtermState::take_text_screen(const std::vector<std::uint16_t>& cells, int cursor_row,
+                                  int cursor_column) {
   constexpr std::uint16_t blank = ' ' | 0x07 << 8;
   std::string bytes;
-  for (int row = 0; row < rows_; ++row) {
+  for (int row = 0; row < rows(); ++row) {
     bool placed = false;
-    for (int column = 0; column < columns_; ++column) {
-      std::size_t index = static_cast<std::size_t>(row) * columns_ + column;
+    for (int column = 0; column < columns(); ++column) {
+      std::size_t index = static_cast<std::size_t>(row) * columns() + column;
       std::uint16_t cell = index < cells.size() ? cells[index] : blank;
       if (cell == blank || (cell & 0xFF) == 0) {
         placed = false;
@@ -295,7 +314,7 @@ void TerminalState::take_text_screen(const std::vector<std::uint16_t>& cells, in
   vterm_screen_flush_damage(parts_->screen);
 }
 
-void TerminalState::press_key(std::uint16_t key_word) {
+void VtermState::press_key(std::uint16_t key_word) {
   auto character = static_cast<std::uint8_t>(key_word & 0xFF);
   auto scan = static_cast<std::uint8_t>(key_word >> 8);
   VTerm* vterm = parts_->vterm;
@@ -319,7 +338,7 @@ void TerminalState::press_key(std::uint16_t key_word) {
   }
 }
 
-Cell TerminalState::cell(int row, int column) const {
+Cell VtermState::cell(int row, int column) const {
   VTermScreenCell found{};
   Cell cell;
   if (vterm_screen_get_cell(parts_->screen, {row, column}, &found) == 0) return cell;
@@ -333,17 +352,17 @@ Cell TerminalState::cell(int row, int column) const {
   return cell;
 }
 
-Cursor TerminalState::cursor() const {
+Cursor VtermState::cursor() const {
   VTermPos position{};
   vterm_state_get_cursorpos(vterm_obtain_state(parts_->vterm), &position);
   return {position.row, position.col, parts_->cursor_visible};
 }
 
-std::string TerminalState::row_text(int row) const {
-  std::string text;
-  for (int column = 0; column < columns_; ++column)
-    text += static_cast<char>(cell(row, column).character);
-  return text;
+}  // namespace
+
+std::unique_ptr<TerminalState> make_terminal_state(int rows, int columns, TerminalClient& client,
+                                                   Skipping skipping) {
+  return std::make_unique<VtermState>(rows, columns, client, skipping);
 }
 
 }  // namespace platform::terminal

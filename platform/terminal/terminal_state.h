@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/control_sequence_guard.h"
-
 namespace platform::terminal {
 
 // Cells from row `top` and column `left` up to but not including `bottom` and `right`.
@@ -51,49 +49,56 @@ struct Cursor {
 // compares the two).
 enum class Skipping { scrolled_off_lines, nothing };
 
+// The terminal itself: libvterm behind this interface, in the module terminal.so, so that only
+// a run that starts a program on the screen maps libvterm.
 class TerminalState {
  public:
-  TerminalState(int rows, int columns, TerminalClient& client,
-                Skipping skipping = Skipping::scrolled_off_lines);
-  ~TerminalState();
+  TerminalState(int rows, int columns) : rows_(rows), columns_(columns) {}
+  virtual ~TerminalState() = default;
   TerminalState(const TerminalState&) = delete;
   TerminalState& operator=(const TerminalState&) = delete;
 
   // The program's output (UTF-8, escape sequences and all); the changed cells reach the
   // client by the time the call returns. Plain text that scrolls off before the call returns
   // is never drawn: the screen ends as if it had been.
-  void take_output(std::string_view bytes);
+  virtual void take_output(std::string_view bytes) = 0;
 
   // Fills the terminal with what a text screen shows (`cells`: rows x columns of CP437
   // character | PC attribute << 8) and puts the cursor at the given cell, so that the
   // program's output goes on from there and scrolls it as its own.
-  void take_text_screen(const std::vector<std::uint16_t>& cells, int cursor_row, int cursor_column);
+  virtual void take_text_screen(const std::vector<std::uint16_t>& cells, int cursor_row,
+                                int cursor_column) = 0;
 
   // A key word of the keyboard (scan code x 256 + character code), sent to the program as a
   // terminal sends that key, in the mode the program has asked for.
-  void press_key(std::uint16_t key_word);
+  virtual void press_key(std::uint16_t key_word) = 0;
+
+  virtual Cell cell(int row, int column) const = 0;
+  virtual Cursor cursor() const = 0;
 
   int rows() const { return rows_; }
   int columns() const { return columns_; }
-  Cell cell(int row, int column) const;
-  Cursor cursor() const;
   // A row's characters in CP437, trailing blanks kept (for tests and the benchmark).
-  std::string row_text(int row) const;
-
-  struct Parts;
+  std::string row_text(int row) const {
+    std::string text;
+    for (int column = 0; column < columns_; ++column)
+      text += static_cast<char>(cell(row, column).character);
+    return text;
+  }
 
  private:
-  std::string_view without_lines_scrolled_off(std::string_view bytes);
-
   int rows_;
   int columns_;
-  std::unique_ptr<Parts> parts_;
-  // Until a program sends an escape sequence the terminal keeps its plain settings (the whole
-  // screen scrolls, no modes), on which skipping lines that scroll off relies.
-  bool plain_so_far_ = true;
-  Skipping skipping_;
-  ControlSequenceGuard guard_;
-  std::string guarded_;
 };
+
+// What the module's entry point, kelmar_terminal_state, is: make_terminal_state across the
+// module's edge (system::module_entry(system::Module::terminal) finds it).
+using TerminalStateEntry = TerminalState* (*)(int rows, int columns, TerminalClient& client,
+                                              Skipping skipping);
+
+// The module's own: a terminal on libvterm.
+std::unique_ptr<TerminalState> make_terminal_state(
+    int rows, int columns, TerminalClient& client,
+    Skipping skipping = Skipping::scrolled_off_lines);
 
 }  // namespace platform::terminal

@@ -552,7 +552,7 @@ TEST_F(CommandLine, AUsageErrorIsNamedOnStandardErrorWithWhereTheHelpIs) {
       {{"export", "a.idx", "b.csv", "c"}, "kelmar export", "extra operand 'c'"},
       {{"export", "--format", "xml", "x.idx"},
        "kelmar export",
-       "--format must be csv, json or jsonl, not 'xml'"},
+       "--format must be csv, json, jsonl or html, not 'xml'"},
       {{"export", "x.idx", "--format"}, "kelmar export", "--format needs a FORMAT"},
       {{"import", "--replace", "--backup", "a.csv", "b.idx"},
        "kelmar import",

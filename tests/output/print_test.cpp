@@ -23,7 +23,6 @@ namespace {
 using testing_support::same_pixels;
 
 using testing_support::after_about;
-using testing_support::EnvironmentVariable;
 using testing_support::record_line;
 using testing_support::run_kelmar;
 using testing_support::RunResult;
@@ -157,13 +156,9 @@ TEST_F(PrintTest, TargetThatCannotBeOpenedIsNotReady) {
   EXPECT_FALSE(std::filesystem::exists(directory.path() / "missing"));
 }
 
-TEST_F(PrintTest, WithNoTargetSetTheDefaultQueueTakesAPdfElseKelmarPrn) {
-  // A stand-in for the print system's lp, first on PATH: it keeps what it is given.
-  std::filesystem::create_directory(directory.path() / "bin");
-  directory.write("bin/lp", "#!/bin/sh\ncat > \"$(dirname \"$0\")/../queued\"\n");
-  std::filesystem::permissions(directory.path() / "bin/lp", std::filesystem::perms(0755));
-  EnvironmentVariable on_path("PATH",
-                              (directory.path() / "bin").string() + ":" + std::getenv("PATH"));
+// Whether the print service has a default queue is asked once, and only when nothing else is
+// set; a printout to that queue is tested against a real service in print_service_test.cpp.
+TEST_F(PrintTest, WithNoTargetSetTheDefaultQueueIsAskedForOnceElseKelmarPrn) {
   struct Case {
     const char* name;
     const char* target;
@@ -173,29 +168,26 @@ TEST_F(PrintTest, WithNoTargetSetTheDefaultQueueTakesAPdfElseKelmarPrn) {
   const Case cases[] = {
       {"no queue", "", false, "kelmar.prn"},
       {"no way to ask", "", std::nullopt, "kelmar.prn"},
-      {"a default queue", "", true, "queued"},
       {"a target set wins over the queue", "out.prn", true, "out.prn"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    for (const char* name : {"kelmar.prn", "queued", "out.prn"}) {
+    for (const char* name : {"kelmar.prn", "out.prn"}) {
       std::filesystem::remove(directory.path() / name);
     }
     int asked = 0;
-    run_kelmar(after_about("key Alt+P\nkey i\n"), [&](platform::Options& options) {
-      options.printer_target = test.target;
-      if (test.queue) {
-        options.has_default_print_queue = [&] {
-          ++asked;
-          return *test.queue;
-        };
-      }
-    });
+    run_kelmar(after_about("key Alt+P\nkey i\nkey Alt+P\nkey i\n"),
+               [&](platform::Options& options) {
+                 options.printer_target = test.target;
+                 if (test.queue) {
+                   options.has_default_print_queue = [&] {
+                     ++asked;
+                     return *test.queue;
+                   };
+                 }
+               });
     EXPECT_TRUE(std::filesystem::exists(directory.path() / test.written));
     EXPECT_EQ(asked, test.queue && *test.target == '\0' ? 1 : 0) << "asked once, when needed";
-    if (std::string(test.written) == "queued") {
-      EXPECT_EQ(directory.read("queued").substr(0, 5), "%PDF-");
-    }
   }
 }
 

@@ -58,7 +58,7 @@ expect_among() {
 }
 
 expect "kelmar ex" "export"
-expect "kelmar export --format " "csv json jsonl"
+expect "kelmar export --format " "csv html json jsonl"
 expect "kelmar export --format=j" "json jsonl"
 expect "kelmar find --format " "csv json jsonl text"
 expect "kelmar find --field=" "all category recipe source"

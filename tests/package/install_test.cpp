@@ -61,13 +61,14 @@ class Installed : public ::testing::Test {
 
   // Runs the installed program headless in `folder` on the script; the shots it names are
   // written into the folder's parent, outside the collection.
-  static int run_installed(const fs::path& folder, const std::string& script) {
+  static int run_installed(const fs::path& folder, const std::string& script,
+                           const std::string& options = "") {
     std::ofstream(folder.parent_path() / (folder.filename().string() + ".script")) << script;
     return shell_status("cd " + folder.string() + " && env -u XDG_DATA_HOME -u XDG_CONFIG_HOME" +
                         " -u KELMAR_PRINTER HOME=" + folder.string() +
                         " XDG_STATE_HOME=" + (*root_ / "state").string() + " " +
-                        (prefix() / "bin/kelmar").string() + " --headless --script ../" +
-                        folder.filename().string() + ".script >/dev/null 2>&1");
+                        (prefix() / "bin/kelmar").string() + " --headless " + options +
+                        " --script ../" + folder.filename().string() + ".script >/dev/null 2>&1");
   }
 
   static fs::path* root_;
@@ -90,6 +91,9 @@ TEST_F(Installed, LaysOutTheProgramItsUtilitiesAndItsDesktopFiles) {
   for (const char* utility :
        {"avail", "chname", "erase", "dupe", "newfold", "dropfold", "listing"}) {
     files.push_back(std::string("libexec/kelmar/") + utility + ".exe");
+  }
+  for (const char* module : {"pdf_renderer", "print_service", "terminal"}) {
+    files.push_back(std::string("libexec/kelmar/") + module + ".so");
   }
   for (int size : {16, 32, 48, 64, 128, 256}) {
     files.push_back("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
@@ -138,6 +142,15 @@ TEST_F(Installed, HelpAndEveryUtilityAreFoundFromAnEmptyFolder) {
       ADD_FAILURE() << "left in the collection: " << entry.path().filename();
     }
   }
+}
+
+// The PDF renderer is a module beside the program, which it finds from where it lies.
+TEST_F(Installed, PrintsAPdfFromAnEmptyFolder) {
+  fs::path folder = empty_folder("pdf");
+  std::ofstream(folder / "kelmar.idx")
+      << "Apple pie                    Dessert          Grandma                     7\r\n";
+  EXPECT_EQ(run_installed(folder, "key Space\nkey Alt+P\nkey i\n", "--printer pdf:out.pdf"), 0);
+  EXPECT_EQ(read_file(folder / "out.pdf").substr(0, 5), "%PDF-");
 }
 
 TEST_F(Installed, StartsInAWindowWithoutNoiseOnAMachineWithoutSound) {

@@ -41,7 +41,7 @@ package="${packages[0]}"
 
 depends="$(dpkg-deb -f "$package" Depends)"
 echo "Depends: $depends"
-for needed in libc6 libsdl2-2.0-0 libvterm0 libcairo2 fonts-dejavu-core; do
+for needed in libc6 libsdl2-2.0-0 libvterm0 libcairo2 libcups2 fonts-dejavu-core; do
   grep -q "\\b$needed\\b" <<<"$depends" || fail "Depends lacks $needed"
 done
 if grep -Eq -- '-dev\b|gtest|gmock|benchmark|clang|cmake|lintian' <<<"$depends"; then
@@ -64,8 +64,20 @@ grep -q -- '-D_FORTIFY_SOURCE=' "$build/compile_commands.json" || fail "built wi
 if grep -v -- '-D_FORTIFY_SOURCE=' "$build/compile_commands.json" | grep -q '"command"'; then
   fail "a source compiled without the hardening flags"
 fi
-binaries=("$scratch/root/usr/bin/kelmar" "$scratch/root/usr/libexec/kelmar/"*.exe)
-[ ${#binaries[@]} -eq 8 ] || fail "expected the program and seven utilities: ${binaries[*]}"
+# It finds its modules there too: a PDF printout loads the renderer from usr/libexec/kelmar/.
+mkdir "$scratch/print"
+printf 'Apple pie                    Dessert          Grandma                     7\r\n' \
+  >"$scratch/print/kelmar.idx"
+printf 'key Space\nkey Alt+P\nkey i\n' >"$scratch/print.script"
+(cd "$scratch/print" && HOME="$scratch/print" XDG_STATE_HOME="$scratch/state" \
+  "$scratch/root/usr/bin/kelmar" --headless --printer pdf:out.pdf --script ../print.script)
+[ "$(head -c 5 "$scratch/print/out.pdf" 2>/dev/null)" = "%PDF-" ] ||
+  fail "the packaged kelmar made no PDF"
+
+binaries=("$scratch/root/usr/bin/kelmar" "$scratch/root/usr/libexec/kelmar/"*.exe
+  "$scratch/root/usr/libexec/kelmar/"*.so)
+[ ${#binaries[@]} -eq 11 ] ||
+  fail "expected the program, seven utilities and three modules: ${binaries[*]}"
 for binary in "${binaries[@]}"; do
   report="$(hardening-check --nocfprotection --quiet "$binary")" && continue
   unprotected_only=" Fortify Source functions: no, only unprotected functions found!"

@@ -1,5 +1,5 @@
 // The rules by which the program finds the user's places and its own files: the XDG base
-// directories, the files brought with the program, the settings file, the default print queue.
+// directories, the files brought with the program, the settings file.
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/printer/default_queue.h"
 #include "platform/settings_file.h"
 #include "platform/system/brought_files.h"
 #include "platform/system/xdg_dirs.h"
@@ -194,13 +193,6 @@ TEST(SettingsFile, AFileTheUserMayNotReadIsNamedWithTheReason) {
   });
   if (status == testing_support::child_cannot_test) GTEST_SKIP() << "the file stays readable";
   EXPECT_EQ(status, 0);
-}
-
-TEST(DefaultPrintQueue, IsNamedOnlyByTheDefaultDestinationLine) {
-  EXPECT_TRUE(platform::printer::names_a_default_queue("system default destination: office\n"));
-  EXPECT_FALSE(platform::printer::names_a_default_queue("no system default destination\n"));
-  EXPECT_FALSE(platform::printer::names_a_default_queue("system default destination: \n"));
-  EXPECT_FALSE(platform::printer::names_a_default_queue(""));
 }
 
 }  // namespace

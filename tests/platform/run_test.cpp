@@ -16,6 +16,7 @@
 #include "store/record_store.h"
 #include "tests/support/child_process.h"
 #include "tests/support/harness.h"
+#include "tests/support/records.h"
 
 namespace {
 
@@ -145,6 +146,38 @@ TEST(Run, WithNoDisplayAWindowThatShowsNothingIsRefusedUnlessAskedFor) {
       EXPECT_EQ(said.find("kelmar:"), std::string::npos) << said;
     }
   }
+}
+
+bool mapped(const char* library) {
+  void* handle = ::dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+  if (handle != nullptr) ::dlclose(handle);
+  return handle != nullptr;
+}
+
+// Each feature's libraries come with its module when it first starts: a run that only starts
+// maps none of them.
+TEST(Run, EachFeaturesLibrariesAreMappedOnlyWhenItStarts) {
+  constexpr const char* pdf_library = "libcairo.so.2";
+  constexpr const char* terminal_library = "libvterm.so.0";
+  constexpr const char* print_service_library = "libcups.so.2";
+  ScratchDirectory scratch;
+  scratch.write("kelmar.idx", testing_support::record_line("Apple pie", "Dessert", "Grandma", "7") +
+                                  "\r\n");
+  run_kelmar("");
+  for (const char* library : {pdf_library, terminal_library, print_service_library}) {
+    EXPECT_FALSE(mapped(library)) << library;
+  }
+
+  run_kelmar(testing_support::after_about("key Alt+P\nkey i\n"),
+             [](platform::Options& options) { options.printer_target = "pdf:out.pdf"; });
+  EXPECT_EQ(scratch.read("out.pdf").substr(0, 5), "%PDF-");
+  EXPECT_TRUE(mapped(pdf_library));
+  EXPECT_FALSE(mapped(terminal_library));
+
+  testing_support::EnvironmentVariable comspec("COMSPEC", "/bin/true");
+  run_kelmar(testing_support::after_about("key Alt+O\nwait 10\n"));
+  EXPECT_TRUE(mapped(terminal_library));
+  EXPECT_FALSE(mapped(print_service_library));
 }
 
 }  // namespace

@@ -195,11 +195,11 @@ std::vector<std::string> rows_shown(const std::string& output) {
     void bell() override {}
     void damaged(platform::terminal::CellRect) override {}
   } client;
-  platform::terminal::TerminalState terminal(30, 80, client);
-  terminal.take_output(output);
+  auto terminal = platform::terminal::make_terminal_state(30, 80, client);
+  terminal->take_output(output);
   std::vector<std::string> rows;
-  for (int row = 0; row < terminal.rows(); ++row) {
-    std::string text = terminal.row_text(row);
+  for (int row = 0; row < terminal->rows(); ++row) {
+    std::string text = terminal->row_text(row);
     rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
   }
   return rows;

@@ -23,7 +23,7 @@ TEST(PdfRendererTest, FontHasAGlyphForEveryCp437Byte) {
 TEST(PdfRendererTest, WriterThatFailsMakesTheRendererFail) {
   runtime::PrintOutcome outcome;
   auto renderer =
-      platform::printer::PdfRenderer::create([](std::string_view) { return false; }, outcome);
+      platform::printer::make_pdf_renderer([](std::string_view) { return false; }, outcome);
   ASSERT_NE(renderer, nullptr) << outcome.failure;
   renderer->draw(platform::printer::interpret("text").front());
   EXPECT_FALSE(renderer->finish().ok());

@@ -128,22 +128,22 @@ class QuietClient : public platform::terminal::TerminalClient {
 // size for a C1 control in insert mode, and the program dies.
 TEST(ControlSequenceGuard, TheTerminalTakesSequencesOfAnyLengthAndActsOnTheFirstSixteen) {
   QuietClient client;
-  platform::terminal::TerminalState state(25, 80, client);
-  state.take_output("\x1b[" + repeated(":", 17) + "m");
-  state.take_output("\x1b[" + numbered_parameters(17) + "m");
-  state.take_output("\x1b[" + repeated("1;", 5000));
-  state.take_output(repeated("2:", 5000) + "m\x1b[0m");
-  state.take_output("\x1b[4h\xc2\x9b\xc2");
-  state.take_output("\x85\xc2\r\x9b \x1b[4l\r\n");
-  state.take_output("\x1b[4h\xc2\xff\r");
-  state.take_output("\x9b\xe2\x82");
-  state.take_output("\xac\x1b[4l\r\n");
+  auto state = platform::terminal::make_terminal_state(25, 80, client);
+  state->take_output("\x1b[" + repeated(":", 17) + "m");
+  state->take_output("\x1b[" + numbered_parameters(17) + "m");
+  state->take_output("\x1b[" + repeated("1;", 5000));
+  state->take_output(repeated("2:", 5000) + "m\x1b[0m");
+  state->take_output("\x1b[4h\xc2\x9b\xc2");
+  state->take_output("\x85\xc2\r\x9b \x1b[4l\r\n");
+  state->take_output("\x1b[4h\xc2\xff\r");
+  state->take_output("\x9b\xe2\x82");
+  state->take_output("\xac\x1b[4l\r\n");
   // The red of the 16th parameter is taken, the blue of a 17th is not.
-  state.take_output("\x1b[" + repeated("0;", 15) + "31mR\x1b[0m");
-  state.take_output("\x1b[" + repeated("0;", 16) + "34mB\x1b[0mok");
-  EXPECT_EQ(state.row_text(2).substr(0, 4), "RBok");
-  EXPECT_EQ(state.cell(2, 0).foreground, 4) << "red";
-  EXPECT_EQ(state.cell(2, 1).foreground, 7) << "the default";
+  state->take_output("\x1b[" + repeated("0;", 15) + "31mR\x1b[0m");
+  state->take_output("\x1b[" + repeated("0;", 16) + "34mB\x1b[0mok");
+  EXPECT_EQ(state->row_text(2).substr(0, 4), "RBok");
+  EXPECT_EQ(state->cell(2, 0).foreground, 4) << "red";
+  EXPECT_EQ(state->cell(2, 1).foreground, 7) << "the default";
 }
 
 }  // namespace

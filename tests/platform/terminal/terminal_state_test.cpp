@@ -12,8 +12,8 @@
 namespace {
 
 using platform::terminal::CellRect;
+using platform::terminal::make_terminal_state;
 using platform::terminal::TerminalClient;
-using platform::terminal::TerminalState;
 
 class RecordingClient : public TerminalClient {
  public:
@@ -58,25 +58,25 @@ TEST(TerminalState, KeysGoToTheProgramAsATerminalSendsThem) {
   };
   for (const KeyCase& test : cases) {
     RecordingClient client;
-    TerminalState state(25, 80, client);
-    state.take_output(test.before);
-    state.press_key(test.key_word);
+    auto state = make_terminal_state(25, 80, client);
+    state->take_output(test.before);
+    state->press_key(test.key_word);
     EXPECT_EQ(client.sent, test.sent) << test.name;
   }
 }
 
 TEST(TerminalState, OutputBecomesCp437CellsWithAQuestionMarkForWhatItLacks) {
   RecordingClient client;
-  TerminalState state(25, 80, client);
-  state.take_output(
+  auto state = make_terminal_state(25, 80, client);
+  state->take_output(
       "Gr\xc3\xbc\xc3\x9f"
       "e \xe2\x98\xba \xe2\x82\xac\r\nline 2");
-  EXPECT_EQ(state.row_text(0).substr(0, 9),
+  EXPECT_EQ(state->row_text(0).substr(0, 9),
             "Gr\x81\xe1"
             "e \x01 ?");
-  EXPECT_EQ(state.row_text(1).substr(0, 6), "line 2");
-  EXPECT_EQ(state.cursor().row, 1);
-  EXPECT_EQ(state.cursor().column, 6);
+  EXPECT_EQ(state->row_text(1).substr(0, 6), "line 2");
+  EXPECT_EQ(state->cursor().row, 1);
+  EXPECT_EQ(state->cursor().column, 6);
   EXPECT_FALSE(client.damage.empty());
 }
 
@@ -97,19 +97,19 @@ TEST(TerminalState, ColoursComeInThePcPalette) {
   };
   for (const ColourCase& test : cases) {
     RecordingClient client;
-    TerminalState state(25, 80, client);
-    state.take_output(test.output);
-    EXPECT_EQ(state.cell(0, 0).foreground, test.foreground) << test.output + 1;
-    EXPECT_EQ(state.cell(0, 0).background, test.background) << test.output + 1;
-    EXPECT_FALSE(state.cell(0, 0).untouched);
-    EXPECT_TRUE(state.cell(0, 1).untouched);
+    auto state = make_terminal_state(25, 80, client);
+    state->take_output(test.output);
+    EXPECT_EQ(state->cell(0, 0).foreground, test.foreground) << test.output + 1;
+    EXPECT_EQ(state->cell(0, 0).background, test.background) << test.output + 1;
+    EXPECT_FALSE(state->cell(0, 0).untouched);
+    EXPECT_TRUE(state->cell(0, 1).untouched);
   }
 }
 
 TEST(TerminalState, TheBellAndTheTerminalsAnswersReachTheClient) {
   RecordingClient client;
-  TerminalState state(25, 80, client);
-  state.take_output("\a\x1b[3;5H\x1b[6n");
+  auto state = make_terminal_state(25, 80, client);
+  state->take_output("\a\x1b[3;5H\x1b[6n");
   EXPECT_EQ(client.bells, 1);
   EXPECT_EQ(client.sent, "\x1b[3;5R");
 }
@@ -139,32 +139,33 @@ TEST(TerminalState, ABatchEndsAsWhenEveryLineOfItIsTaken) {
   for (const auto& [name, output] : cases) {
     RecordingClient whole_client;
     RecordingClient every_line_client;
-    TerminalState whole(30, 80, whole_client);
-    TerminalState every_line(30, 80, every_line_client, platform::terminal::Skipping::nothing);
-    whole.take_output(output);
-    every_line.take_output(output);
+    auto whole = make_terminal_state(30, 80, whole_client);
+    auto every_line =
+        make_terminal_state(30, 80, every_line_client, platform::terminal::Skipping::nothing);
+    whole->take_output(output);
+    every_line->take_output(output);
     for (int row = 0; row < 30; ++row) {
-      EXPECT_EQ(whole.row_text(row), every_line.row_text(row)) << name << ", row " << row;
-      EXPECT_EQ(whole.cell(row, 0).foreground, every_line.cell(row, 0).foreground) << name;
+      EXPECT_EQ(whole->row_text(row), every_line->row_text(row)) << name << ", row " << row;
+      EXPECT_EQ(whole->cell(row, 0).foreground, every_line->cell(row, 0).foreground) << name;
     }
-    EXPECT_EQ(whole.cursor().row, every_line.cursor().row) << name;
-    EXPECT_EQ(whole.cursor().column, every_line.cursor().column) << name;
+    EXPECT_EQ(whole->cursor().row, every_line->cursor().row) << name;
+    EXPECT_EQ(whole->cursor().column, every_line->cursor().column) << name;
     EXPECT_EQ(whole_client.bells, every_line_client.bells) << name;
   }
 }
 
 TEST(TerminalState, AnyBytesAtAllAreTakenWithoutHarm) {
   RecordingClient client;
-  TerminalState state(30, 80, client);
+  auto state = make_terminal_state(30, 80, client);
   std::mt19937 random(11);
   std::string bytes(1 << 20, '\0');
   for (char& byte : bytes) byte = static_cast<char>(random() % 256);
   // Escape sequences of every kind, broken off and nested, among the noise.
   for (std::size_t i = 0; i < bytes.size(); i += 97) bytes[i] = '\x1b';
-  state.take_output(bytes);
-  EXPECT_GE(state.cursor().row, 0);
-  EXPECT_LT(state.cursor().row, 30);
-  EXPECT_LT(state.cursor().column, 80);
+  state->take_output(bytes);
+  EXPECT_GE(state->cursor().row, 0);
+  EXPECT_LT(state->cursor().row, 30);
+  EXPECT_LT(state->cursor().column, 80);
 }
 
 }  // namespace

@@ -31,13 +31,14 @@ class DrawingClient : public TerminalClient {
 struct Shown {
   Framebuffer screen;
   DrawingClient client;
-  TerminalState state;
+  std::unique_ptr<TerminalState> state;
   TerminalView view;
 
   explicit Shown(runtime::ScreenMode mode)
       : screen(screen_in(mode)),
-        state(platform::terminal::terminal_rows_of(mode), 80, client),
-        view(screen, state) {
+        state(platform::terminal::make_terminal_state(platform::terminal::terminal_rows_of(mode),
+                                                      80, client)),
+        view(screen, *state) {
     client.view = &view;
   }
   static Framebuffer screen_in(runtime::ScreenMode mode) {
@@ -62,8 +63,8 @@ struct Shown {
 
 TEST(TerminalView, ThePictureStaysWhereTheProgramHasWrittenNothing) {
   Shown shown(runtime::ScreenMode::graphics_640x480);
-  EXPECT_EQ(shown.state.rows(), 30);
-  shown.state.take_output("\x1b[2JHello world\r\n\r\n\x1b[30;75Hlast");
+  EXPECT_EQ(shown.state->rows(), 30);
+  shown.state->take_output("\x1b[2JHello world\r\n\r\n\x1b[30;75Hlast");
   EXPECT_EQ(testing_support::read_text(shown.screen, 0, 15, 11), "Hello world");
   EXPECT_FALSE(shown.picture_at(5, 0)) << "the blank between the words belongs to the line";
   EXPECT_TRUE(shown.picture_at(11, 0));
@@ -74,8 +75,8 @@ TEST(TerminalView, ThePictureStaysWhereTheProgramHasWrittenNothing) {
 
 TEST(TerminalView, WrittenCellsStayTheProgramsWhenItErasesThem) {
   Shown shown(runtime::ScreenMode::graphics_640x480);
-  shown.state.take_output("abc");
-  shown.state.take_output("\r\x1b[K");
+  shown.state->take_output("abc");
+  shown.state->take_output("\r\x1b[K");
   EXPECT_FALSE(shown.picture_at(0, 0));
   EXPECT_EQ(testing_support::read_text(shown.screen, 0, 15, 3), "   ");
 }
@@ -84,7 +85,7 @@ TEST(TerminalView, TheCursorIsShownAndTakenAwayWhenItMoves) {
   Shown shown(runtime::ScreenMode::graphics_640x480);
   shown.view.place_cursor();
   EXPECT_FALSE(shown.picture_at(0, 0)) << "the cursor stands in the first cell";
-  shown.state.take_output("\x1b[5;10H");
+  shown.state->take_output("\x1b[5;10H");
   shown.view.place_cursor();
   EXPECT_TRUE(shown.picture_at(0, 0));
   EXPECT_FALSE(shown.picture_at(9, 4));
@@ -92,8 +93,8 @@ TEST(TerminalView, TheCursorIsShownAndTakenAwayWhenItMoves) {
 
 TEST(TerminalView, TheTextScreenTakesTheCellsAndTheirAttributes) {
   Shown shown(runtime::ScreenMode::text_80x25);
-  EXPECT_EQ(shown.state.rows(), 25);
-  shown.state.take_output("\x1b[25;1H\x1b[1;37;44mcaf\xc3\xa9");
+  EXPECT_EQ(shown.state->rows(), 25);
+  shown.state->take_output("\x1b[25;1H\x1b[1;37;44mcaf\xc3\xa9");
   EXPECT_EQ(shown.screen.cell_character(24, 3), 0x82);
   EXPECT_EQ(shown.screen.cell_attribute(24, 0), 0x1F);
 }
