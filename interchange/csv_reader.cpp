@@ -536,7 +536,9 @@ class CsvFile {
   static constexpr std::size_t block_bytes = 512 << 10;
   // A row longer than this is parsed as it is read instead of being held for a part.
   static constexpr std::size_t longest_held_row = 4 << 20;
-  static constexpr std::size_t most_threads = 16;
+  // More parsers gain nothing: the reading and the writing set the pace, and on a busy machine
+  // each thread more is one more to wait for.
+  static constexpr std::size_t most_threads = 6;
 
   // Reads a block more onto the pending text, or finds the end of the input.
   void read_more() {

@@ -463,6 +463,7 @@ void IndexBuilder::close_piece() {
 void IndexBuilder::keep_piece(std::string&& piece) {
   if (take_) {
     take_(piece);
+    piece.clear();
   } else {
     pieces_.push_back(std::move(piece));
   }

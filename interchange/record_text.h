@@ -95,8 +95,9 @@ class IndexBuilder {
   // The index file's bytes, in pieces to be written one after the other.
   const std::vector<std::string>& index_pieces();
   // Hands each piece of index lines on as soon as it is made, in order, instead of keeping it,
-  // while no problem has been met.
-  void hand_on_to(std::function<void(std::string_view)> take) { take_ = std::move(take); }
+  // while no problem has been met. The taker may keep the string itself and leave another,
+  // empty, in its place.
+  void hand_on_to(std::function<void(std::string&)> take) { take_ = std::move(take); }
   // Room for so many bytes of index lines, made at once.
   void reserve(std::size_t bytes) { index_.reserve(bytes); }
   // The records and problems of the part of the input that follows this one's, its lines
@@ -123,7 +124,7 @@ class IndexBuilder {
   std::size_t records_ = 0;
   std::string line_;
   std::vector<std::string> messages_;
-  std::function<void(std::string_view)> take_;
+  std::function<void(std::string&)> take_;
 };
 
 // A field of CP437 characters appended in UTF-8: as a CSV field (quoted where it holds a comma

@@ -103,9 +103,15 @@ int read_and_write(Format format, const std::string& shown_in, const std::string
     return exit_trouble;
   }
   IndexBuilder builder;
-  builder.hand_on_to([](std::string_view piece) { write_output(piece); });
   ImportInput input;
-  read_records(format, input, builder);
+  {
+    BackgroundOutput output;
+    builder.hand_on_to([&output](std::string& piece) { output.take(piece); });
+    read_records(format, input, builder);
+    builder.index_pieces();
+    builder.hand_on_to({});
+    output.finish();
+  }
   if (!input.failure.empty()) {
     abandon_output();
     say("import", shown_in + ": " + input.failure + "; nothing written");
@@ -117,7 +123,6 @@ int read_and_write(Format format, const std::string& shown_in, const std::string
     say("import", "nothing written; " + index + (index_exists ? " is as it was" : " not made"));
     return exit_refused;
   }
-  builder.index_pieces();
   failure = finish_output();
   if (!failure.empty()) {
     say("import", index + ": " + failure + "; nothing on disk was changed");
