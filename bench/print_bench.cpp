@@ -1,12 +1,14 @@
-// Printing, in paired runs next to the system's tools (ours, then theirs, again and again;
-// the medians are shown): the index list of 1,000,000 records to a file next to `cp` of a file
-// of the same size, and 100 pages of the printer's stream drawn as a PDF next to the printing
-// system's text-to-PDF filter (`cupsfilter`, package cups-filters, which only this bench
-// needs) on the same lines, a page against a page.
+// Printing, in paired runs next to the system's tools (ours and theirs one right after the
+// other, again and again; the medians are shown): the index list of 1,000,000 records to a file
+// next to `cp` of a file of the same size, and the same list drawn as a PDF (17,242 pages) next
+// to the printing system's text-to-PDF filter (`cupsfilter`, packages cups and cups-filters,
+// which only this bench needs) on the same lines (about 17,000 pages of its own), a page
+// against a page, with the most memory the PDF's printout takes.
 //
 // The files are made in $KELMAR_BENCH_DIR, else in the temporary directory, and removed at
 // the end; $KELMAR_BENCH_RUNS sets the number of paired runs (15).
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,8 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::int32_t record_count = 1'000'000;
-constexpr int pdf_pages = 100;
-constexpr int lines_on_a_page = 58;  // 66 less the 8 skipped over the perforation
 
 const fs::path& directory() {
   return bench::bench_directory("print");
@@ -50,26 +50,21 @@ std::string printout_path() {
   return (directory() / "index.prn").string();
 }
 
-// The stream of 100 full pages of the index list, as the printer is sent it.
-std::string hundred_pages() {
-  std::string stream(output::setup_string);
-  stream += output::index_heading();
-  for (std::int32_t number = 1; number < pdf_pages * lines_on_a_page; ++number) {
-    stream += output::index_line(bench::record_line(number), number);
-  }
-  stream += output::ending();
-  return stream;
-}
-
-// The same lines as plain text, for the text-to-PDF filter of the printing system.
-std::string hundred_pages_as_text() {
-  std::string text;
-  for (std::int32_t number = 1; number < pdf_pages * lines_on_a_page; ++number) {
+// The index list's lines as plain text, for the text-to-PDF filter of the printing system.
+void write_index_list_as_text(const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  for (std::int32_t number = 1; number <= record_count; ++number) {
     std::string line = output::index_line(bench::record_line(number), number);
     line.resize(line.size() - 2);
-    text += line + "\n";
+    out << line << "\n";
   }
-  return text;
+}
+
+// The kilobytes the process has held at most so far.
+long peak_kilobytes() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
 }
 
 // The pages of a PDF, as pdfinfo counts them; 0 when it cannot.
@@ -113,67 +108,78 @@ void compare_index_list(int runs) {
                       bench::anchor_command(cp), "1.3");
 }
 
-// Milliseconds a page: ours drawing the printer's stream of 100 pages, the filter turning the
-// same lines as text into its own pages (as many as it makes of them), as a whole process.
+// Milliseconds a page: ours printing the index list of 1,000,000 records as a PDF, the filter
+// turning the same lines as text into its own pages (as many as it makes of them), as a whole
+// process.
 void compare_pdf(int runs) {
-  std::string stream = hundred_pages();
-  std::string pdf = (directory() / "pages.pdf").string();
-  platform::printer::PrinterTarget target =
-      platform::printer::parse_target("pdf:" + pdf, directory().string());
-  platform::processes::ProcessTable children;
-  platform::printer::NoPatience patience;
-  auto ours = [&] {
-    return bench::timed_ms([&] {
-             runtime::PrintOutcome outcome;
-             auto sink =
-                 platform::printer::open_target(target, children, patience, nullptr, outcome);
-             if (sink == nullptr || !sink->write(stream).ok() || !sink->finish().ok()) {
-               std::fprintf(stderr, "the PDF failed\n");
-               std::exit(1);
-             }
-           }) /
-           pdf_pages;
+  bench::fill_store(1);
+  std::string pdf = (directory() / "index.pdf").string();
+  auto machine = machine_printing_to("pdf:" + pdf);
+  long kilobytes_before = peak_kilobytes();
+  auto print = [&] {
+    return bench::timed_ms([] {
+      output::open_printer();
+      output::print_header();
+      output::print_index_list();
+      output::end_printout();
+    });
   };
-  std::string text = (directory() / "pages.txt").string();
-  {
-    std::ofstream out(text, std::ios::binary);
-    out << hundred_pages_as_text();
-  }
-  // 12 characters an inch and 6 lines, as the printer prints the list: the same lines a page.
-  std::vector<std::string> filter = {"cupsfilter", "-m", "application/pdf", "-i",
-                                     "text/plain", "-o", "cpi=12",          "-o",
-                                     "lpi=6",      text};
+  print();
+  if (output::printout_failed()) std::exit(1);
+  int our_pages = pages_of(pdf);
+  long kilobytes_printing = peak_kilobytes() - kilobytes_before;
   if (::access("/usr/sbin/cupsfilter", X_OK) != 0) {
-    std::printf("no cupsfilter (package cups-filters): the PDF is not compared\n");
+    std::printf("no cupsfilter (package cups): the PDF is not compared\n");
     return;
   }
-  // The filter's PDF, to count its pages.
+  std::string text = (directory() / "index.txt").string();
+  write_index_list_as_text(text);
+  // 12 characters an inch and 6 lines, as the printer prints the list.
+  std::vector<std::string> filter = {"/usr/sbin/cupsfilter",
+                                     "-m",
+                                     "application/pdf",
+                                     "-i",
+                                     "text/plain",
+                                     "-o",
+                                     "cpi=12",
+                                     "-o",
+                                     "lpi=6",
+                                     text};
   std::string filtered = (directory() / "filtered.pdf").string();
-  std::system(("/usr/sbin/cupsfilter -m application/pdf -i text/plain -o cpi=12 -o lpi=6 '" + text +
-               "' > '" + filtered + "' 2>/dev/null")
-                  .c_str());
-  int their_pages = pages_of(filtered);
-  if (their_pages <= 0) {
-    std::printf("cupsfilter made no PDF: the PDF is not compared\n");
+  int filtered_status =
+      std::system(("/usr/sbin/cupsfilter -m application/pdf -i text/plain -o cpi=12 -o lpi=6 '" +
+                   text + "' > '" + filtered + "' 2>/dev/null")
+                      .c_str());
+  int their_pages = filtered_status == 0 ? pages_of(filtered) : 0;
+  fs::remove(filtered);
+  if (our_pages <= 0 || their_pages <= 0) {
+    std::printf("a PDF without pages (ours %d, the filter's %d): the PDF is not compared\n",
+                our_pages, their_pages);
     return;
   }
-  filter[0] = "/usr/sbin/cupsfilter";
-  auto theirs = [&] { return bench::timed_tool(filter, bench::ToolOutput::to_file) / their_pages; };
-  std::printf("PDF pages: ours %d, the filter's %d of the same lines\n", pdf_pages, their_pages);
-  bench::print_figure("a PDF page of the index list (the time a page takes)",
-                      bench::paired_medians(runs, ours, theirs),
-                      bench::anchor_command({"cupsfilter", "-m", "application/pdf", "-i",
-                                             "text/plain", "-o", "cpi=12", "-o", "lpi=6", "FILE"}) +
-                          " (a page)",
-                      "1.0");
+  std::printf("PDF pages: ours %d, the filter's %d of the same lines\n", our_pages, their_pages);
+  bench::print_figure(
+      "a PDF page of the index list of 1M records (the time a page takes; ours 17,242 pages)",
+      bench::paired_medians(
+          runs, [&] { return print() / our_pages; },
+          [&] { return bench::timed_tool(filter, bench::ToolOutput::to_file) / their_pages; }),
+      bench::anchor_command({"cupsfilter", "-m", "application/pdf", "-i", "text/plain", "-o",
+                             "cpi=12", "-o", "lpi=6", "FILE"}) +
+          " (a page)",
+      "0.67");
+  std::printf(
+      "figure-value | the most memory a PDF printout of 17,242 pages adds to the run | "
+      "%.1f MiB\n",
+      static_cast<double>(kilobytes_printing) / 1024);
 }
 
 }  // namespace
 
 int main() {
   const int runs = bench::paired_run_count();
-  compare_index_list(runs);
+  // The PDF first, so that the most memory its printout takes is not hidden by the list's.
   compare_pdf(runs);
+  compare_index_list(runs);
   fs::remove_all(directory());
   return 0;
 }

@@ -7,7 +7,8 @@ into the README's table, between its two markers; nothing in that table is typed
     scripts/bench_figures.py --no-readme      # the table on standard output only
 
 Each bench prints lines `figure | WHAT | MINE ms | ANCHOR COMMAND | ANCHOR ms | RATIO | goal G`
-(a figure next to its anchor, medians of paired runs, the anchor run with LC_ALL=C) and
+(a figure next to its anchor, medians of paired runs, the anchor run with LC_ALL=C; the ratio
+may be followed by the lowest and the highest ratio of the pairs) and
 `figure-value | WHAT | VALUE` (a figure of its own). The whole output of each bench is kept in
 build/release/bench/figures-NAME.txt. Run it from a release build (cmake --preset release &&
 cmake --build --preset release); the window's figures use SDL_VIDEODRIVER=dummy unless it is set.
@@ -51,7 +52,8 @@ def rows_of(output):
             if goal == "-":
                 goal, met = "", ""
             else:
-                met = "yes" if float(ratio) <= float(goal) else "**no**"
+                # The ratio may be followed by the pairs' spread, "(LOWEST-HIGHEST)".
+                met = "yes" if float(ratio.split()[0]) <= float(goal) else "**no**"
             rows.append(f"| {what} | {mine} | `{anchor}` | {anchor_ms} | {ratio} | {goal} | {met} |")
         elif fields[0] == "figure-value" and len(fields) == 3:
             rows.append(f"| {fields[1]} | {fields[2]} | | | | | |")

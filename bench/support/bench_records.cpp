@@ -154,18 +154,31 @@ Paired paired_medians(int runs, const std::function<double()>& mine_ms,
                       const std::function<double()>& anchor_ms) {
   std::vector<double> mine;
   std::vector<double> anchor;
+  std::vector<double> ratios;
   for (int run = 0; run < runs; ++run) {
-    mine.push_back(mine_ms());
-    anchor.push_back(anchor_ms());
+    if (run % 2 == 0) {
+      mine.push_back(mine_ms());
+      anchor.push_back(anchor_ms());
+    } else {
+      anchor.push_back(anchor_ms());
+      mine.push_back(mine_ms());
+    }
+    ratios.push_back(mine.back() / anchor.back());
   }
-  return {median(mine), median(anchor)};
+  auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+  return {median(mine), median(anchor), *lowest, *highest};
 }
 
 void print_figure(const std::string& what, const Paired& paired, const std::string& anchor,
                   const std::string& goal) {
-  std::printf("figure | %s | %.2f ms | %s | %.2f ms | %.2f | goal %s\n", what.c_str(),
+  char spread[48] = "";
+  if (paired.highest_ratio > 0) {
+    std::snprintf(spread, sizeof spread, " (%.2f-%.2f)", paired.lowest_ratio,
+                  paired.highest_ratio);
+  }
+  std::printf("figure | %s | %.2f ms | %s | %.2f ms | %.2f%s | goal %s\n", what.c_str(),
               paired.mine_ms, anchor.c_str(), paired.anchor_ms, paired.mine_ms / paired.anchor_ms,
-              goal.c_str());
+              spread, goal.c_str());
   std::fflush(stdout);
 }
 

@@ -60,11 +60,15 @@ double timed_tool(std::vector<std::string> arguments, ToolOutput output = ToolOu
 // The command line of a tool run as an anchor, as a shell would take it.
 std::string anchor_command(const std::vector<std::string>& arguments);
 
-// The medians of paired runs: each run times ours and then the anchor, one right after the
-// other, so that both see the same load of the machine.
+// The medians of paired runs and the spread of their ratios: each run times ours and the
+// anchor one right after the other, so that both see the same load of the machine, the one
+// that goes first taking turns.
 struct Paired {
   double mine_ms = 0;
   double anchor_ms = 0;
+  // The lowest and the highest ratio of the pairs, where they are known (else 0).
+  double lowest_ratio = 0;
+  double highest_ratio = 0;
 };
 Paired paired_medians(int runs, const std::function<double()>& mine_ms,
                       const std::function<double()>& anchor_ms);
@@ -74,7 +78,8 @@ double timed_ms(const std::function<void()>& work);
 
 // One line of the figures that scripts/bench_figures.py gathers into the README:
 //   figure | WHAT | MINE ms | ANCHOR COMMAND | ANCHOR ms | RATIO | goal GOAL
-// where GOAL is the highest ratio aimed at, or "-" for a figure shown for comparison only.
+// where RATIO is followed by "(LOWEST-HIGHEST)" when the pairs' spread is known, and
+// GOAL is the highest ratio aimed at, or "-" for a figure shown for comparison only.
 void print_figure(const std::string& what, const Paired& paired, const std::string& anchor,
                   const std::string& goal);
 

@@ -39,8 +39,18 @@ using PdfRendererEntry = PdfRenderer* (*)(PdfWriter writer, runtime::PrintOutcom
 
 // The module's own parts.
 
-// A renderer; nothing, with the reason, when the fonts cannot be loaded.
-std::unique_ptr<PdfRenderer> make_pdf_renderer(PdfWriter writer, runtime::PrintOutcome& outcome);
+// How a renderer draws: the pages gathered into parts of `pages_a_part`, drawn on as many as
+// `threads` threads at once and joined in order.
+struct RenderingParts {
+  std::size_t pages_a_part = 128;
+  int threads = 1;
+  static RenderingParts for_this_machine();
+};
+
+// A renderer; nothing, with the reason, when the fonts are not installed.
+std::unique_ptr<PdfRenderer> make_pdf_renderer(
+    PdfWriter writer, runtime::PrintOutcome& outcome,
+    RenderingParts parts = RenderingParts::for_this_machine());
 
 // The font files of the regular and the bold face, found through fontconfig; "" when the font
 // is not installed.

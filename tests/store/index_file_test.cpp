@@ -404,6 +404,17 @@ TEST_F(IndexFiles, ReadRefusals) {
   }
 }
 
+// Shift+Insert in Read's selector puts the clipboard's path into its name field, in place of
+// the default name: a path copied from a file manager is read.
+TEST_F(IndexFiles, APathPastedIntoTheSelectorIsRead) {
+  fs::create_directory(directory.path() / "my books");
+  directory.write("my books/soups.idx", index_of(three_records));
+  run_kelmar(after_about("clipboard " + path("my books/soups.idx") +
+                         "\nkey Alt+R\nkey Shift+Ins\nkey Enter\n"));
+  EXPECT_EQ(stored_lines(), three_records);
+  EXPECT_EQ(store::records.current_file_name, path("my books/soups.idx"));
+}
+
 // A file dropped on the window is read as Read reads the name chosen in its selector.
 TEST_F(IndexFiles, ADroppedFileIsReadAsReadReadsIt) {
   fs::create_directory(directory.path() / "books");
