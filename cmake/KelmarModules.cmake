@@ -14,7 +14,11 @@ function(kelmar_module name)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${KELMAR_UTILITIES_DIRECTORY}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+  # clang's sanitizer runtime lies in the program that loads the module, not in the module.
+  if(NOT KELMAR_FUZZ)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
   kelmar_warnings(${target})
   install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/kelmar
     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
