@@ -68,10 +68,8 @@ void compare(const char* label, const std::function<void()>& mine, const char* t
       "most %s)\n",
       label, median(mine_ms), tool_label, median(tool_ms), median(ratios), pairs, *lowest, *highest,
       goal);
-  char spread[64];
-  std::snprintf(spread, sizeof spread, " (the pairs' ratios %.2f to %.2f)", *lowest, *highest);
-  bench::print_figure(std::string(label) + ", 1M records, the whole program run" + spread,
-                      {median(mine_ms), median(tool_ms)},
+  bench::print_figure(std::string(label) + ", 1M records, the whole program run",
+                      bench::paired_of(mine_ms, tool_ms),
                       (std::string(tool_label).starts_with("LC_ALL=C") ? "" : "LC_ALL=C ") +
                           std::string(tool_label),
                       goal);
