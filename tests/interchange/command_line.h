@@ -58,7 +58,7 @@ class CommandLine : public ::testing::Test {
     put(place_ / ".in", input);
     pid_t child = ::fork();
     if (child == 0) {
-      ::chdir(place_.c_str());
+      if (::chdir(place_.c_str()) != 0) ::_exit(126);
       int in = ::open(".in", O_RDONLY);
       int out = ::open(".out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int error = ::open(".err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
