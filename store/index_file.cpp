@@ -90,6 +90,18 @@ bool drop_of_the_rest_agreed(const std::string& path) {
   return answer == 1;
 }
 
+// Before a Write over the file the store was read from, when something else changed it since
+// (a copy that a sync tool brought, another program): whether the user lets the Write replace
+// it. Enter and Esc keep it.
+bool write_over_changed_file_agreed(std::string_view name) {
+  runtime::bell();
+  int answer = runtime::alert(runtime::Icon::question,
+                              settings.program_title + "||" + shown_name(runtime::to_upper(name)) +
+                                  " was changed on disk|since it was read. Write over it?",
+                              2, "_Write|_Cancel");
+  return answer == 1;
+}
+
 void show_status_box(std::string line1, std::string line2) {
   ui::show_status({std::move(line1), std::move(line2)}, ui::Panel::drawn);
 }
@@ -97,6 +109,14 @@ void show_status_box(std::string line1, std::string line2) {
 void end_command() {
   ui::reset_work_area();
   runtime::set_pointer_shape(runtime::PointerShape::pointing_hand);
+}
+
+// The journal of the file just loaded begins once the status box is gone, so that its question
+// or its alert, if it has one, stands on the cleared work area; the command's end clears the
+// work area again after it.
+void begin_journal_after_load(const std::string& path) {
+  end_command();
+  begin_journal(path, Recovery::ask);
 }
 
 // Read of a name that is not there as a file: missing, or there but not readable as one (a
@@ -232,8 +252,7 @@ void read_index_named(const std::string& chosen) {
   } else {
     runtime::note_recent_file(chosen);
     tell_of_cut_file();
-    end_command();
-    begin_journal(chosen, Recovery::ask);
+    begin_journal_after_load(chosen);
   }
   end_command();
 }
@@ -268,8 +287,7 @@ void reload_default_index() {
       tell_of_cut_file();
     }
   }
-  end_command();
-  begin_journal(path, Recovery::ask);
+  begin_journal_after_load(path);
   end_command();
 }
 
@@ -286,6 +304,11 @@ void write_index() {
   chosen = with_index_extension(chosen);
   name_current_file(chosen);
   std::string_view name = file_name_part(chosen);
+  if (runtime::index_on_disk(chosen) == runtime::IndexOnDisk::changed &&
+      !write_over_changed_file_agreed(name)) {
+    end_command();
+    return;
+  }
 
   KeepBackup keep_backup = KeepBackup::no;
   if (runtime::file_exists(chosen)) {
@@ -322,17 +345,15 @@ void write_index() {
   runtime::set_pointer_shape(runtime::PointerShape::busy);
   show_status_box("WRITing ... ", settings.browse_default);
   FileStatus status = save_index(chosen, backup_path);
-  // The file written holds every record now: none is left out of memory.
-  if (status.ok() && over_cut_file) records.cut_file.clear();
-  if (status.ok() && !backup_path.empty()) {
+  if (status.ok()) {
+    // The file written holds every record now: none is left out of memory.
+    if (over_cut_file) records.cut_file.clear();
     // One backup generation, as on DOS, where RECIPES.BAK and RECIPES.bak are one name. The
     // save is done either way; a former backup that cannot go stays beside the new one. The
     // new file may itself be such a variant (RECIPES.BAK backed up as RECIPES.bak): it stays.
-    runtime::delete_case_variants(backup_path, chosen);
-  }
-  // The store is now the file written: the journal of what it was goes, and that of the new
-  // file begins.
-  if (status.ok()) {
+    if (!backup_path.empty()) runtime::delete_case_variants(backup_path, chosen);
+    // The store is now the file written: the journal of what it was goes, and that of the new
+    // file begins.
     begin_journal(chosen, Recovery::keep_aside);
     runtime::note_recent_file(chosen);
   } else {

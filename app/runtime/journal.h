@@ -65,6 +65,16 @@ struct LoadedFile {
 // file is held against other runs and given back; the caller answers with journal_start.
 JournalLeftover journal_open(std::string_view index_path, const LoadedFile* loaded = nullptr);
 
+enum class IndexOnDisk {
+  as_read,   // as it was when the store was last loaded from it or written to it
+  changed,   // changed since: another size or time, or, where those could hide it, other bytes
+  not_read,  // the store holds no file of that path (another file, or none), or it is gone
+};
+
+// How the index file at the path stands against what the journal noted of it when it began
+// (the load, or the Write, that the store last came from).
+IndexOnDisk index_on_disk(std::string_view index_path);
+
 // Starts the new journal with the changes carried over (those recovered, which are on the disk
 // again before it returns); with none, the journal file is made only at the first change, so
 // that a run without changes leaves nothing.

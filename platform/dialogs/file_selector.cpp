@@ -481,7 +481,11 @@ class SelectorDialog : public dialog::Dialog {
   void draw() override { draw_selector(machine_, selector_, title_); }
 
   dialog::AfterInput take_key(std::uint16_t key_word) override {
-    selector_key(selector_, key_word);
+    if (key_word == runtime::key::shift_insert) {
+      paste_into_name(selector_, machine_.backend().clipboard_text());
+    } else {
+      selector_key(selector_, key_word);
+    }
     return after_change();
   }
 
@@ -604,6 +608,18 @@ void selector_key(FileSelector& selector, std::uint16_t key_word) {
     name_field_key(selector, key_word);
   } else {
     list_key(selector, key_word);
+  }
+}
+
+void paste_into_name(FileSelector& selector, std::string_view utf8) {
+  selector.focus = SelectorFocus::name_field;
+  if (selector.name_selected) set_name(selector, "", false);
+  for (std::size_t at = 0; at < utf8.size();) {
+    charset::DecodedCharacter character = charset::decode_character(utf8, at);
+    if (!character.valid || character.code_point < 0x20 || character.code_point == 0x7F) return;
+    selector.name.insert(selector.cursor, utf8.substr(at, character.length));
+    selector.cursor += character.length;
+    at += character.length;
   }
 }
 

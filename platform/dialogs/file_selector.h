@@ -91,6 +91,10 @@ FileSelector open_file_selector(std::string_view path_with_mask, std::string_vie
 
 // A key word (scan code x 256 + character code).
 void selector_key(FileSelector& selector, std::uint16_t key_word);
+// Shift+Insert: the clipboard's text (UTF-8) into the name field at the cursor, in place of a
+// selected name, up to its first line end (or another control character or a byte that is not
+// UTF-8): a path copied from a file manager or a terminal, whatever its characters.
+void paste_into_name(FileSelector& selector, std::string_view utf8);
 
 // A left click at screen pixel (x, y) at the given time on the machine's clock.
 void selector_click(FileSelector& selector, int x, int y, std::int64_t now_us);

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -56,6 +58,24 @@ JournalLeftover refusal(JournalFound found, std::string reason) {
 FileIdentity identity_as_loaded(const std::string& path, const runtime::LoadedFile& loaded) {
   return {path, std::max<std::int64_t>(loaded.size_bytes, -1),
           loaded.size_bytes < 0 ? 0 : loaded.modified_ns};
+}
+
+// A file system's times may move on in steps this long (FAT's are two seconds).
+constexpr std::int64_t coarse_tick_ns = 3'000'000'000;
+
+std::int64_t now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+enum class Same { no, yes };
+
+Same same_path(const std::string& one, const std::string& other) {
+  return std::filesystem::path(one).lexically_normal() ==
+                 std::filesystem::path(other).lexically_normal()
+             ? Same::yes
+             : Same::no;
 }
 
 // Gives `from` the name `to` unless something has that name already (EEXIST then): by a link,
@@ -191,6 +211,12 @@ JournalLeftover JournalWriter::open(const std::string& index_path,
   hashed_ = false;
   identity_ = loaded != nullptr ? identity_as_loaded(absolute(index_path), *loaded)
                                 : identity_of(absolute(index_path));
+  noted_at_ns_ = now_ns();
+  // Only its bytes can tell a later change of a file changed just now, so they are hashed now.
+  if (may_change_unseen()) {
+    identity_.hash = hash_of_file(identity_.path, identity_.size_bytes);
+    hashed_ = true;
+  }
   directory_ = state_directory();
   if (directory_.empty()) {
     return refusal(JournalFound::unavailable, "neither XDG_STATE_HOME nor HOME is set");
@@ -223,6 +249,23 @@ JournalLeftover JournalWriter::open(const std::string& index_path,
     return {};
   }
   return leftover_of(std::move(parsed), file.modified_s);
+}
+
+bool JournalWriter::may_change_unseen() const {
+  return identity_.size_bytes >= 0 && identity_.modified_ns > noted_at_ns_ - coarse_tick_ns;
+}
+
+runtime::IndexOnDisk JournalWriter::index_on_disk(const std::string& index_path) const {
+  if (identity_.size_bytes < 0 || same_path(absolute(index_path), identity_.path) == Same::no) {
+    return runtime::IndexOnDisk::not_read;
+  }
+  FileIdentity now = identity_of(identity_.path);
+  if (now.size_bytes < 0) return runtime::IndexOnDisk::not_read;
+  bool same = now.size_bytes == identity_.size_bytes && now.modified_ns == identity_.modified_ns;
+  if (same && may_change_unseen()) {
+    same = hash_of_file(identity_.path, identity_.size_bytes) == identity_.hash;
+  }
+  return same ? runtime::IndexOnDisk::as_read : runtime::IndexOnDisk::changed;
 }
 
 JournalWriter::LeftoverFile JournalWriter::read_leftover(const std::string& path) {

@@ -25,6 +25,7 @@ class JournalWriter {
 
   runtime::JournalLeftover open(const std::string& index_path,
                                 const runtime::LoadedFile* loaded = nullptr);
+  runtime::IndexOnDisk index_on_disk(const std::string& index_path) const;
   runtime::FileStatus start(std::span<const runtime::JournalChange> carried);
   runtime::FileStatus append(const runtime::JournalChange& change);
   void close_saved();
@@ -49,6 +50,10 @@ class JournalWriter {
     bool missing() const { return handle < 0 && !in_use && status.ok(); }
   };
 
+  // Whether a change of the index after identity_ was taken could have left its size and time
+  // as they were: one within the same tick of a coarse clock.
+  bool may_change_unseen() const;
+
   // The steps of open, after the look at the index.
   LeftoverFile read_leftover(const std::string& path);
   // A journal of this index under the name it had before names escaped their "%", which then
@@ -72,8 +77,9 @@ class JournalWriter {
   State state_ = State::closed;
   std::string journal_path_;
   std::string directory_;
-  FileIdentity identity_;  // path, size and time as loaded; the hash at the first change
-  bool hashed_ = false;    // identity_.hash is the loaded file's
+  FileIdentity identity_;         // path, size and time as loaded; the hash at the first change
+  bool hashed_ = false;           // identity_.hash is the loaded file's
+  std::int64_t noted_at_ns_ = 0;  // when identity_ was taken
   int handle_ = -1;
   bool own_file_ = false;  // the journal file is this run's, locked by handle_
 };

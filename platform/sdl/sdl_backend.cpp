@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/graphics/icon.h"
-
 #include "platform/sdl/private/presenter.h"
 #include "platform/sdl/private/sdl_api.h"
 #include "platform/sdl/private/sdl_handles.h"
@@ -586,9 +585,7 @@ void SdlBackend::note_window_event(const SDL_WindowEvent& event) {
 // display's size for granted: the window is given that size itself first, and its own size
 // back afterwards.
 void SdlBackend::toggle_full_screen() {
-  bool full = (sdl_api().SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-              SDL_WINDOW_FULLSCREEN_DESKTOP;
-  if (full) {
+  if (full_screen()) {
     sdl_api().SDL_SetWindowFullscreen(window_.get(), 0);
     sdl_api().SDL_SetWindowSize(window_.get(), windowed_.w, windowed_.h);
     sdl_api().SDL_SetWindowPosition(window_.get(), windowed_.x, windowed_.y);

@@ -13,6 +13,10 @@ JournalLeftover journal_open(std::string_view index_path, const LoadedFile* load
   return platform::machine().state().journal.open(std::string(index_path), loaded);
 }
 
+IndexOnDisk index_on_disk(std::string_view index_path) {
+  return platform::machine().state().journal.index_on_disk(std::string(index_path));
+}
+
 FileStatus journal_start(std::span<const JournalChange> carried) {
   return platform::machine().state().journal.start(carried);
 }

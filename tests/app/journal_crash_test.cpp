@@ -24,7 +24,9 @@
 
 #include "platform/files/file_service.h"
 #include "platform/journal/journal_format.h"
+#include "tests/app/store_at_each_change.h"
 #include "tests/platform/files/faulty_file_service.h"
+#include "tests/support/call_ranges.h"
 #include "tests/support/harness.h"
 #include "tests/support/records.h"
 #include "tests/support/screen_text.h"
@@ -44,6 +46,7 @@ using testing_support::RunResult;
 using testing_support::ScratchDirectory;
 using testing_support::StateDirectory;
 using testing_support::StateFolderCalls;
+using testing_support::StoreAtEachChange;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kill_count = 50;
@@ -77,32 +80,6 @@ std::vector<std::string> session_steps() {
 }
 constexpr std::size_t session_changes = 10 + 3 * 4 + 1 + 1;
 
-// A file service that keeps the store as it is at each change the journal makes durable: the
-// bytes a Write would write then.
-class StoreAtEachChange : public PosixFileService {
- public:
-  std::vector<std::string> stores{first_index};
-
-  int open(const std::string& path, platform::files::OpenKind kind, unsigned bits,
-           int& handle) override {
-    int result = PosixFileService::open(path, kind, bits, handle);
-    if (result == 0 && path.find(".journal") != std::string::npos) journal_handles_.insert(handle);
-    return result;
-  }
-  int close(int handle) override {
-    journal_handles_.erase(handle);
-    return PosixFileService::close(handle);
-  }
-  int sync_data(int handle) override {
-    int result = PosixFileService::sync_data(handle);
-    if (journal_handles_.count(handle) != 0) stores.push_back(index_bytes(records_held()));
-    return result;
-  }
-
- private:
-  std::set<int> journal_handles_;
-};
-
 pid_t start_program(const fs::path& directory, const fs::path& script) {
   pid_t child = ::fork();
   if (child == 0) {
@@ -130,7 +107,7 @@ TEST(JournalCrash, AKilledRunIsRecoveredUpToItsLastJournaledChange) {
   directory.write("session.txt", script);
   directory.write("kelmar.idx", first_index);
 
-  StoreAtEachChange clean;
+  StoreAtEachChange clean(first_index);
   {
     StateDirectory state;
     InstalledFileService installed(clean);
@@ -138,10 +115,8 @@ TEST(JournalCrash, AKilledRunIsRecoveredUpToItsLastJournaledChange) {
   }
   ASSERT_EQ(clean.stores.size(), session_changes + 1);
 
-  // The session in the real program, for the span the kills are spread over: from a little
-  // before its first change, once its start is done, to a little after its last. The journal's
-  // size tells when each change lands; of three runs the middle span is taken, so that one run
-  // slowed by a loaded machine does not put every kill past the end.
+  // The session in the real program, for the time between two changes: the journal's size
+  // tells when each change lands; of three runs the middle one is taken.
   struct Span {
     Clock::duration first_change{};
     Clock::duration last_change{};
@@ -180,31 +155,44 @@ TEST(JournalCrash, AKilledRunIsRecoveredUpToItsLastJournaledChange) {
   for (int run = 0; run < 3; ++run) spans.push_back(time_session());
   std::sort(spans.begin(), spans.end(),
             [](const Span& a, const Span& b) { return a.last_change < b.last_change; });
-  const Clock::duration first_change = spans[1].first_change;
-  const Clock::duration whole = spans[1].last_change + spans[1].last_change / 8;
+  const Clock::duration gap =
+      (spans[1].last_change - spans[1].first_change) / static_cast<int>(session_changes - 1);
 
+  // Each kill comes at a random moment after a chosen change has landed, within about the time
+  // to the next one: wherever a busy machine puts the session in time, the kills fall all over
+  // it, from before its first change to past its last.
   std::random_device seed_source;
   const unsigned seed = seed_source();
   std::mt19937 random(seed);
   auto in_us = [](Clock::duration duration) {
     return std::chrono::duration_cast<std::chrono::microseconds>(duration).count();
   };
-  std::uniform_int_distribution<std::int64_t> moment(in_us(first_change) * 3 / 4, in_us(whole));
+  std::uniform_int_distribution<std::size_t> after_change(0, session_changes);
+  std::uniform_int_distribution<std::int64_t> moment(0, std::max<std::int64_t>(in_us(gap), 1));
   std::map<std::size_t, int> kills_after;
   for (int kill = 0; kill < kill_count; ++kill) {
     StateDirectory state;
     fs::remove(directory.path() / "out.idx");
-    std::int64_t delay_us = moment(random);
+    const std::size_t landed = after_change(random);
+    const std::int64_t delay_us = moment(random);
     pid_t child = start_program(directory.path(), directory.path() / "session.txt");
-    std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+    bool ended = false;
+    while (!ended && changes_journaled(state, directory.path() / "kelmar.idx") < landed &&
+           Clock::now() < deadline) {
+      ended = ::waitpid(child, nullptr, WNOHANG) != 0;
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    if (!ended) {
+      std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+    }
     std::size_t journaled = changes_journaled(state, directory.path() / "kelmar.idx");
     ++kills_after[journaled];
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill) + " after " +
-                 std::to_string(delay_us) + " us, " + std::to_string(journaled) +
-                 " changes journaled");
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill) + " " +
+                 std::to_string(delay_us) + " us after change " + std::to_string(landed) + ", " +
+                 std::to_string(journaled) + " changes journaled");
     ASSERT_LE(journaled, session_changes);
     EXPECT_EQ(directory.read("kelmar.idx"), first_index);
     run_kelmar(recover_and_write);
@@ -314,7 +302,9 @@ class JournalStepFaults : public PosixFileService {
   std::vector<std::string> names_;
 };
 
-TEST(JournalFaults, EveryCallOfTheJournalFailingLosesNothingAndIsToldOnce) {
+class JournalFaults : public testing::TestWithParam<testing_support::CallRange> {};
+
+TEST_P(JournalFaults, EveryCallOfTheJournalFailingLosesNothingAndIsToldOnce) {
   ScratchDirectory directory;
   // A shot where the warning would stand, and Enter, which closes it and rings the bell on
   // the menu bar otherwise, after the start and after every command.
@@ -336,13 +326,14 @@ TEST(JournalFaults, EveryCallOfTheJournalFailingLosesNothingAndIsToldOnce) {
   const std::string all_records = directory.read("out.idx");
   const int call_count = counting.calls();
   ASSERT_GT(call_count, static_cast<int>(session_changes) * 2);
+  const testing_support::CallRange range = GetParam();
   // Failures that cost the journal a change are told; a lock, a close, a leftover's removal
   // or a read of the index for its hash that fails costs nothing that must be told.
   const std::set<std::string> told = {"inspect",        "open", "write",          "sync_data",
                                       "make_directory", "link", "sync_directory", "rename"};
   for (auto persistence :
        {testing_support::Persistence::transient, testing_support::Persistence::persistent}) {
-    for (int k = 1; k <= call_count; ++k) {
+    for (int k = range.first; k <= std::min(range.last, call_count); ++k) {
       JournalStepFaults faulty;
       faulty.fail_at(k, persistence);
       RunResult run = run_session(faulty);
@@ -365,5 +356,9 @@ TEST(JournalFaults, EveryCallOfTheJournalFailingLosesNothingAndIsToldOnce) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shares, JournalFaults,
+                         testing::ValuesIn(testing_support::call_ranges(8, 8)),
+                         testing_support::call_range_name);
 
 }  // namespace

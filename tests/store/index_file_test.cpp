@@ -404,6 +404,17 @@ TEST_F(IndexFiles, ReadRefusals) {
   }
 }
 
+// Shift+Insert in Read's selector puts the clipboard's path into its name field, in place of
+// the default name: a path copied from a file manager is read.
+TEST_F(IndexFiles, APathPastedIntoTheSelectorIsRead) {
+  fs::create_directory(directory.path() / "my books");
+  directory.write("my books/soups.idx", index_of(three_records));
+  run_kelmar(after_about("clipboard " + path("my books/soups.idx") +
+                         "\nkey Alt+R\nkey Shift+Ins\nkey Enter\n"));
+  EXPECT_EQ(stored_lines(), three_records);
+  EXPECT_EQ(store::records.current_file_name, path("my books/soups.idx"));
+}
+
 // A file dropped on the window is read as Read reads the name chosen in its selector.
 TEST_F(IndexFiles, ADroppedFileIsReadAsReadReadsIt) {
   fs::create_directory(directory.path() / "books");
@@ -695,6 +706,110 @@ TEST_F(IndexFiles, ReloadTakesTheDefaultIndexOfTheStartDirectory) {
   store::reload_default_index();
   EXPECT_EQ(store::records.record_count, 0);
   EXPECT_FALSE(store::records.modified);
+}
+
+}  // namespace
+
+namespace {
+
+// --- Write over a file that changed on disk since it was read
+
+// The script's "shot change" stands for another program (a sync tool) changing kelmar.idx
+// while the user works; the run is headless or in a window.
+enum class Shown { headless, in_a_window };
+
+RunResult run_with_change(const std::string& script, const std::function<void()>& change,
+                          Shown shown) {
+  return run_kelmar(script, [&](platform::Options& options) {
+    auto shot = options.on_shot;
+    options.on_shot = [shot, change](const std::string& file, const platform::Framebuffer& screen) {
+      if (file == "change") change();
+      shot(file, screen);
+    };
+    options.headless = shown == Shown::headless;
+  });
+}
+
+TEST_F(IndexFiles, AWriteOverAFileChangedOnDiskAsksFirstAndCancelKeepsIt) {
+  const fs::path index = directory.path() / "kelmar.idx";
+  const std::string loaded = index_of(three_records);
+  const std::string theirs = index_of({record("Apple tart"), record("Onion soup", "Soup"),
+                                       record("Bread", "Baking", "Flour & Water", 7)});
+  struct Change {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Change changes[] = {
+      {"replaced", [&] { std::ofstream(index, std::ios::binary | std::ios::trunc) << theirs; }},
+      {"appended to",
+       [&] {
+         std::ofstream(index, std::ios::app | std::ios::binary) << index_of({record("Fig")});
+       }},
+      {"touched",
+       [&] { fs::last_write_time(index, fs::last_write_time(index) + std::chrono::hours(1)); }},
+      {"replaced with its size and its time kept",
+       [&] {
+         auto time = fs::last_write_time(index);
+         std::ofstream(index, std::ios::binary | std::ios::trunc) << theirs;
+         fs::last_write_time(index, time);
+       }},
+  };
+  // A window's run ends only when it quits: enough keys for that from wherever it stands.
+  const std::string quit = "key Esc\nkey Esc\nkey q\nkey y\nkey q\nkey y\n";
+  const std::string write_kelmar_idx =
+      "key Space\nshot change\nkey Alt+W\ntype kelmar.idx\nkey Enter\n";
+  for (Shown shown : {Shown::headless}) {  // the window: below
+    for (const Change& change : changes) {
+      for (const char* keeping : {"key Enter\n", "key Esc\n", "key C\n"}) {
+        SCOPED_TRACE(std::string(change.name) + ", " + keeping +
+                     (shown == Shown::headless ? " headless" : " in a window"));
+        directory.write("kelmar.idx", loaded);
+        RunResult run =
+            run_with_change(write_kelmar_idx + "shot asked\n" + keeping + "shot after\n" + quit,
+                            change.change, shown);
+        const std::string changed = directory.read("kelmar.idx");
+        const platform::Framebuffer& asked = run.shots.at("asked");
+        EXPECT_TRUE(screen_shows(asked, "KELMAR.IDX was changed on disk"));
+        EXPECT_TRUE(screen_shows(asked, "since it was read. Write over it?"));
+        EXPECT_TRUE(screen_shows(asked, "Write"));
+        EXPECT_TRUE(screen_shows(asked, "Cancel"));
+        EXPECT_FALSE(screen_shows(run.shots.at("after"), "File already exists!"));
+        EXPECT_EQ(directory.read("kelmar.idx"), changed) << "nothing written";
+      }
+      SCOPED_TRACE(std::string(change.name) + ", written over");
+      directory.write("kelmar.idx", loaded);
+      RunResult run = run_with_change(write_kelmar_idx + "key W\nshot exists\nkey R\n" + quit,
+                                      change.change, shown);
+      EXPECT_TRUE(screen_shows(run.shots.at("exists"), "File already exists!"));
+      EXPECT_EQ(directory.read("kelmar.idx"), loaded);
+    }
+  }
+  // Unchanged, the Write asks as ever; written, the file counts as read again.
+  directory.write("kelmar.idx", loaded);
+  RunResult run = run_kelmar(write_kelmar_idx + "shot exists\nkey R\n" +
+                             "key Alt+W\ntype kelmar.idx\nkey Enter\nshot again\nkey R\n");
+  EXPECT_TRUE(screen_shows(run.shots.at("exists"), "File already exists!"));
+  EXPECT_FALSE(screen_shows(run.shots.at("exists"), "changed on disk"));
+  EXPECT_FALSE(screen_shows(run.shots.at("again"), "changed on disk"));
+}
+
+// The same question in a window (the picture is the same; the keys come through the window's
+// input): replaced behind the program, Enter keeps the other file, Write writes over it.
+TEST_F(IndexFiles, TheChangedFileQuestionInAWindow) {
+  const fs::path index = directory.path() / "kelmar.idx";
+  const std::string loaded = index_of(three_records);
+  const std::string theirs = index_of({record("Fig")});
+  directory.write("kelmar.idx", loaded);
+  RunResult run = run_with_change(
+      "key Space\nshot change\nkey Alt+W\ntype kelmar.idx\nkey Enter\nshot asked\nkey Enter\n"
+      "shot kept\nkey Alt+W\ntype kelmar.idx\nkey Enter\nkey W\nkey R\n"
+      "key Esc\nkey Esc\nkey q\nkey y\n",
+      [&] { std::ofstream(index, std::ios::binary | std::ios::trunc) << theirs; },
+      Shown::in_a_window);
+  if (run.shots.empty()) GTEST_SKIP() << "no window opens here";
+  EXPECT_TRUE(screen_shows(run.shots.at("asked"), "KELMAR.IDX was changed on disk"));
+  EXPECT_FALSE(screen_shows(run.shots.at("kept"), "changed on disk"));
+  EXPECT_EQ(directory.read("kelmar.idx"), loaded);
 }
 
 }  // namespace

@@ -36,7 +36,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int record_count = 1'000'000;
 // Kills that must land inside the save, and at most this many tries for each.
 constexpr int kill_count = 40;
-constexpr int max_runs_per_kill = 3;
+// The save's span is cut in eighths, each a test case (below).
+constexpr int eighths = 8;
+constexpr int share_kill_count = kill_count / eighths;
+constexpr int max_runs_per_kill = 5;
 const char* const temporary_prefix = ".RECIPES.IDX.kelmar-";
 
 bool is_temporary(const std::string& name) {
@@ -162,7 +165,20 @@ unsigned cores_to_run_on() {
 // The kills are spread over the save as this machine runs it now: each worker times a clean
 // save first, and again whenever a save ends before its kill, so that a machine slower or
 // faster than expected (or busier now than a moment ago) moves the kills with the save.
-TEST(SaveCrashes, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
+// A share of the save's span: the kills of that eighth of the save, and its share of those past
+// its end. The shares are test cases of their own, so that CTest runs them side by side.
+struct Eighth {
+  int number;  // 0 to 7
+};
+
+void PrintTo(const Eighth& eighth, std::ostream* out) {
+  *out << "eighth " << eighth.number + 1;
+}
+
+class SaveCrashes : public testing::TestWithParam<Eighth> {};
+
+TEST_P(SaveCrashes, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
+  const Eighth eighth = GetParam();
   testing_support::ScratchDirectory scratch;
   const std::string new_bytes = testing_support::numbered_index(record_count);
   const std::string old_bytes = testing_support::numbered_index(3);
@@ -171,7 +187,8 @@ TEST(SaveCrashes, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
   fs::path script = scratch.path() / "save.script";
 
   // Kills in parallel: most of each run is the load before the save.
-  unsigned workers = std::clamp(cores_to_run_on() / 2, 2u, 8u);
+  // The eighths run side by side, each on a few of the cores.
+  unsigned workers = std::clamp(cores_to_run_on() / 4, 2u, 4u);
   std::vector<fs::path> directories;
   for (unsigned worker = 0; worker < workers; ++worker) {
     fs::path directory = scratch.path() / ("run" + std::to_string(worker));
@@ -188,8 +205,9 @@ TEST(SaveCrashes, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> fraction(0.0, 1.25);
   std::vector<double> fractions;
-  for (int kill = 0; kill < kill_count * max_runs_per_kill; ++kill) {
-    fractions.push_back(fraction(random));
+  for (int kill = 0; kill < share_kill_count * max_runs_per_kill; ++kill) {
+    double moment = fraction(random);
+    fractions.push_back(moment < 1.0 ? (eighth.number + moment) / eighths : moment);
   }
 
   struct Run {
@@ -213,7 +231,7 @@ TEST(SaveCrashes, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
         return;
       std::ofstream(directory / "RECIPES.IDX", std::ios::binary) << old_bytes;
       for (int run = next_run++;
-           run < static_cast<int>(fractions.size()) && kills_in_save.load() < kill_count;
+           run < static_cast<int>(fractions.size()) && kills_in_save.load() < share_kill_count;
            run = next_run++) {
         Run done;
         done.fraction = fractions[static_cast<std::size_t>(run)];
@@ -256,9 +274,16 @@ TEST(SaveCrashes, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
     new_files += is_new;
   }
   // The kills fell inside the save, not only before or after it.
-  EXPECT_GE(kills_in_save.load(), kill_count) << "in " << runs.size() << " kills";
+  EXPECT_GE(kills_in_save.load(), share_kill_count) << "in " << runs.size() << " kills";
   std::cout << runs.size() << " kills, " << kills_in_save.load() << " during the save; old file "
             << old_files << ", new file " << new_files << "\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Eighths, SaveCrashes,
+                         testing::Values(Eighth{0}, Eighth{1}, Eighth{2}, Eighth{3}, Eighth{4},
+                                         Eighth{5}, Eighth{6}, Eighth{7}),
+                         [](const testing::TestParamInfo<Eighth>& eighth_info) {
+                           return "Eighth" + std::to_string(eighth_info.param.number + 1);
+                         });
 
 }  // namespace

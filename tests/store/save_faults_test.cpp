@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -20,6 +21,7 @@
 
 #include "store/record_store.h"
 #include "tests/platform/files/faulty_file_service.h"
+#include "tests/support/call_ranges.h"
 #include "tests/support/child_process.h"
 #include "tests/support/harness.h"
 #include "tests/support/records.h"
@@ -103,12 +105,15 @@ int calls_of_a_clean_save(const Save& save) {
   return counting.calls_counted();
 }
 
-TEST(SaveFaults, EveryCallOfASaveFailingLeavesTheOldFileOrTheNewOneAndSaysSo) {
+class SaveFaults : public testing::TestWithParam<testing_support::CallRange> {};
+
+TEST_P(SaveFaults, EveryCallOfASaveFailingLeavesTheOldFileOrTheNewOneAndSaysSo) {
+  const testing_support::CallRange range = GetParam();
   for (const Save& save : saves) {
     int call_count = calls_of_a_clean_save(save);
     ASSERT_GT(call_count, 5) << save.name;
     for (Persistence persistence : {Persistence::transient, Persistence::persistent}) {
-      for (int k = 1; k <= call_count; ++k) {
+      for (int k = range.first; k <= std::min(range.last, call_count); ++k) {
         ScratchDirectory directory;
         lay_out(directory, save);
         std::set<std::string> names_before = names_under(directory.path());
@@ -156,6 +161,9 @@ TEST(SaveFaults, EveryCallOfASaveFailingLeavesTheOldFileOrTheNewOneAndSaysSo) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shares, SaveFaults, testing::ValuesIn(testing_support::call_ranges(4, 11)),
+                         testing_support::call_range_name);
 
 // --- Real failures: the system refuses, not a test's service.
 

@@ -50,6 +50,8 @@ TEST(TerminalState, KeysGoToTheProgramAsATerminalSendsThem) {
       {"Ctrl+Right", "", 0x7400, "\x1b[1;5C"},
       {"Home", "", 0x4700, "\x1b[H"},
       {"Del", "", 0x5300, "\x1b[3~"},
+      {"Ins", "", 0x5200, "\x1b[2~"},
+      {"Shift+Ins, the desktop's paste, as the Insert it always was", "", 0xA700, "\x1b[2~"},
       {"PgDn", "", 0x5100, "\x1b[6~"},
       {"F1", "", 0x3B00, "\x1bOP"},
       {"F12", "", 0x8600, "\x1b[24~"},
