@@ -14,7 +14,12 @@ function(kelmar_module name)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${KELMAR_UTILITIES_DIRECTORY}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+  # Under clang's sanitizers the runtime lies in the program alone, so a module leaves its
+  # functions to the program that loads it; otherwise everything it calls is found at its link.
+  if(NOT KELMAR_FUZZ AND NOT KELMAR_SANITIZE)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
   kelmar_warnings(${target})
   install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/kelmar
     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
