@@ -1,18 +1,23 @@
 // Reading and writing an index of 1,000,000 records (77 MB) and of 10,000,000 (770 MB), each
-// timed next to what the system's own tools take on the same file, in paired runs (ours, then
-// the tool's, again and again; the medians are shown):
-//   - the first read of a run, in a process of its own (kelmar_read_once) next to `cat FILE`;
+// timed next to what the system's own tools take on the same file, in paired runs (ours and
+// the tool's one right after the other, the order taking turns; the medians are shown, and the
+// median of the pairs' ratios with the lowest and the highest):
+//   - the first read of a run, a process of its own (kelmar_read_once) next to `cat FILE`, both
+//     whole processes, in wall time and in processor time, run back to back and with the
+//     machine idle before each run;
 //   - a read again in the same process next to `cat` and `wc -l`;
 //   - the save (a new file beside the old, synced, renamed into place) next to `cp` and `sync`;
 //   - the memory each record held costs.
 // The tools run with LC_ALL=C. The files are made in $KELMAR_BENCH_DIR, else in the temporary
 // directory, and removed at the end; $KELMAR_BENCH_RUNS sets the number of paired runs (15).
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/support/bench_records.h"
@@ -24,6 +29,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Longer than the two seconds after which the kernel reports free memory to a host that
+// takes it back.
+constexpr std::chrono::seconds idle_time{3};
 
 const fs::path& directory() {
   return bench::bench_directory("index");
@@ -70,18 +79,35 @@ void report_memory(std::int64_t records) {
   store::create_store(0);
 }
 
-// The first read of a run, timed inside a process of its own (kelmar_read_once).
-double read_in_a_new_process(std::int64_t records) {
-  std::string command = std::string("'") + KELMAR_READ_ONCE + "' '" + index_path(records) + "' " +
-                        std::to_string(records);
-  FILE* child = ::popen(command.c_str(), "r");
-  double read_ms = -1;
-  if (child != nullptr && std::fscanf(child, "%lf", &read_ms) != 1) read_ms = -1;
-  if (child == nullptr || ::pclose(child) != 0 || read_ms < 0) {
-    std::fprintf(stderr, "kelmar_read_once failed\n");
-    std::exit(1);
-  }
-  return read_ms;
+enum class Idle { none, before_each_run };
+
+// The first read of a run: kelmar_read_once, a process that only starts, reads the file and
+// ends, next to `cat FILE`, both whole processes, in wall time and in processor time (all
+// threads, user and system). Run back to back, each read finds the memory the last one gave
+// up still at hand; with the machine idle for a few seconds before each run, a virtual
+// machine's host takes back free memory, and every fresh page then costs far more to clear.
+void compare_first_reads(std::int64_t records, int runs, Idle idle) {
+  const std::string path = index_path(records);
+  const std::vector<std::string> read_once = {KELMAR_READ_ONCE, path, std::to_string(records)};
+  const std::vector<std::string> cat = {"cat", path};
+  std::vector<double> mine_processor_ms;
+  std::vector<double> cat_processor_ms;
+  auto run = [&](const std::vector<std::string>& command, std::vector<double>& processor_ms) {
+    if (idle == Idle::before_each_run) std::this_thread::sleep_for(idle_time);
+    bench::ToolTimes times = bench::tool_times(command);
+    processor_ms.push_back(times.processor_ms);
+    return times.wall_ms;
+  };
+  const std::string what = "first read of a run, " + count_text(records) + " records" +
+                           (idle == Idle::none ? "" : ", the machine idle before each run");
+  bench::print_figure(what + " (whole processes)",
+                      bench::paired_medians(
+                          runs, [&] { return run(read_once, mine_processor_ms); },
+                          [&] { return run(cat, cat_processor_ms); }),
+                      bench::anchor_command(cat), idle == Idle::none ? "1.0" : "-");
+  bench::print_figure(what + ": processor time",
+                      bench::paired_of(mine_processor_ms, cat_processor_ms),
+                      bench::anchor_command(cat), idle == Idle::none ? "2.0" : "-");
 }
 
 void compare_reads(std::int64_t records, int runs) {
@@ -89,20 +115,8 @@ void compare_reads(std::int64_t records, int runs) {
   bench::make_index_file(path, records);
   const std::vector<std::string> cat = {"cat", path};
   const std::string count = count_text(records);
-  double whole_process_ms = 0;
-  auto first_read = [&] {
-    double read_ms = 0;
-    whole_process_ms += bench::timed_ms([&] { read_ms = read_in_a_new_process(records); });
-    return read_ms;
-  };
-  bench::print_figure(
-      "first read of a run, " + count + " records",
-      bench::paired_medians(runs, first_read, [&] { return bench::timed_tool(cat); }),
-      bench::anchor_command(cat), "1.0");
-  std::printf(
-      "figure-value | the same read with its process's start and end, %s records | %.1f ms "
-      "(mean)\n",
-      count.c_str(), whole_process_ms / runs);
+  compare_first_reads(records, runs, Idle::none);
+  compare_first_reads(records, runs, Idle::before_each_run);
   auto read_again = [&] {
     return bench::timed_ms([&] { load(records); }) +
            (static_cast<void>(store::create_store(0)), 0.0);

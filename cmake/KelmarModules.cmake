@@ -15,9 +15,8 @@ function(kelmar_module name)
     LIBRARY_OUTPUT_DIRECTORY ${KELMAR_UTILITIES_DIRECTORY}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
-  # Under clang's sanitizers the runtime lies in the program alone, so a module leaves its
-  # functions to the program that loads it; otherwise everything it calls is found at its link.
-  if(NOT KELMAR_FUZZ AND NOT KELMAR_SANITIZE)
+  # clang's sanitizer runtime lies in the program that loads the module, not in the module.
+  if(NOT KELMAR_FUZZ)
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
   kelmar_warnings(${target})

@@ -103,8 +103,9 @@ Walk walk_records(const SearchField& field, const std::string& text, std::int32_
   ui::reset_work_area();
   WalkStatus status("Checking ...");
   show_walk_status(status);
-  for (std::int32_t slot = next_match(field, text, 0, status); slot < store::records.record_count;
-       slot = next_match(field, text, slot + 1, status)) {
+  store::FieldSearch search = field_search(field, text);
+  for (std::int32_t slot = next_match(search, 0, status); slot < store::records.record_count;
+       slot = next_match(search, slot + 1, status)) {
     ++matches;
     ui::reset_work_area();
     runtime::set_pointer_shape(PointerShape::pointing_hand);

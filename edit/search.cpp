@@ -1,5 +1,6 @@
 #include "edit/search.h"
 
+#include <algorithm>
 #include <array>
 
 #include "app/runtime.h"
@@ -67,6 +68,13 @@ void WalkStatus::show(std::int32_t slot) {
   next_change_ = group_start_ + place;
 }
 
+void WalkStatus::show_through(std::int32_t first, std::int32_t last) {
+  for (std::int64_t slot = first; slot <= last;) {
+    show(static_cast<std::int32_t>(slot));
+    slot = std::max(slot + 1, next_change_);
+  }
+}
+
 void show_walk_status(const WalkStatus& status) {
   status.show_box();
   runtime::set_pointer_shape(runtime::PointerShape::busy);
@@ -84,17 +92,17 @@ void report_matches(const std::string& title, std::int32_t matches) {
                  title + "||" + std::to_string(matches) + " matches found!", 1, "_OK!");
 }
 
-std::int32_t next_match(const SearchField& field, const std::string& text, std::int32_t slot,
-                        WalkStatus& status) {
+store::FieldSearch field_search(const SearchField& field, const std::string& text) {
+  return store::FieldSearch(field.field.first_column, field.field.width, text);
+}
+
+std::int32_t next_match(store::FieldSearch& search, std::int32_t slot, WalkStatus& status) {
   const std::int32_t count = store::records.record_count;
-  for (; slot < count; ++slot) {
-    status.show(slot);
-    if (store::field_contains(store::record_line(slot), field.field.first_column, field.field.width,
-                              text)) {
-      return slot;
-    }
-  }
-  return count;
+  if (slot >= count) return count;
+  const auto match = static_cast<std::int32_t>(search.next_match(
+      store::records.slots, static_cast<std::size_t>(slot), static_cast<std::size_t>(count)));
+  status.show_through(slot, std::min(match, count - 1));
+  return match;
 }
 
 }  // namespace edit

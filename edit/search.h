@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/record_match.h"
 #include "store/record_store.h"
 #include "ui/screen.h"
 
@@ -45,6 +46,8 @@ class WalkStatus {
   // The box drawn whole, panel and lines, as it stands.
   void show_box() const;
   void show(std::int32_t slot);
+  // As show for each slot from `first` to `last` in turn, drawing only where the text changes.
+  void show_through(std::int32_t first, std::int32_t last);
   const ui::StatusLines& lines() const { return lines_; }
 
  private:
@@ -61,9 +64,12 @@ void show_walk_status(const WalkStatus& status);
 // found!" after the bell, else the count after the attention sound.
 void report_matches(const std::string& title, std::int32_t matches);
 
+// The search of a walk for the lower-cased text in the field.
+store::FieldSearch field_search(const SearchField& field, const std::string& text);
+
 // The first slot from `slot` on whose field holds the text, each slot passed shown in the
-// status box; the record count when none does.
-std::int32_t next_match(const SearchField& field, const std::string& text, std::int32_t slot,
-                        WalkStatus& status);
+// status box; the record count when none does. Only the slots before `slot` may have changed
+// since the search's last call.
+std::int32_t next_match(store::FieldSearch& search, std::int32_t slot, WalkStatus& status);
 
 }  // namespace edit

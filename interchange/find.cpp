@@ -19,7 +19,8 @@ class FindInParts : public PartReader {
   FindInParts(const RecordSearch& search, Format format) : search_(search), format_(format) {}
 
   void begin_parts(std::size_t count) override {
-    for (std::size_t part = 0; part < count; ++part) parts_.push_back(std::make_unique<Part>(format_));
+    for (std::size_t part = 0; part < count; ++part)
+      parts_.push_back(std::make_unique<Part>(format_));
   }
 
   void take_lines(std::size_t number, std::string_view lines) override {
@@ -69,6 +70,8 @@ int find_records(const FindRequest& request) {
     std::string cp437;
     std::string wrong = cp437_of_utf8(word, cp437);
     if (!wrong.empty()) {
+      // Built once, as the loop ends.
+      // NOLINTNEXTLINE(performance-inefficient-string-concatenation)
       say("find", "the search text \"" + word + "\": " + wrong);
       return exit_trouble;
     }

@@ -48,10 +48,12 @@ std::vector<PageRecord> records_of(const store::RecordLines& lines, DeletedRecor
     records.push_back({fields.recipe, fields.category, fields.source, page_text(fields.page),
                        fields.deleted, folded(fields.recipe)});
   }
-  std::stable_sort(records.begin(), records.end(), [](const PageRecord& one, const PageRecord& other) {
-    if (one.recipe_key != other.recipe_key) return one.recipe_key < other.recipe_key;
-    return one.recipe < other.recipe;
-  });
+  std::stable_sort(records.begin(), records.end(),
+                   [](const PageRecord& one, const PageRecord& other) {
+                     if (one.recipe_key != other.recipe_key)
+                       return one.recipe_key < other.recipe_key;
+                     return one.recipe < other.recipe;
+                   });
   return records;
 }
 
@@ -67,6 +69,7 @@ std::vector<SourceGroup> groups_of(const std::vector<PageRecord>& records) {
     by_source[{folded(records[place].source), records[place].source}].push_back(place);
   }
   std::vector<SourceGroup> groups;
+  groups.reserve(by_source.size());
   for (auto& [key, places] : by_source) groups.push_back({key.second, std::move(places)});
   return groups;
 }
@@ -137,8 +140,9 @@ std::string with_thousands(std::size_t number) {
 void append_head(std::string& out, std::string_view name, const std::string& date) {
   out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-  out += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src "
-         "'sha256-";
+  out +=
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src "
+      "'sha256-";
   out += page_script_sha256;
   out += "'; style-src 'sha256-";
   out += page_style_sha256;
@@ -160,7 +164,7 @@ void append_header(std::string& out, std::string_view name, const std::string& d
   for (std::size_t letter = 0; letter < 26; ++letter) {
     std::string capital(1, static_cast<char>('A' + letter));
     if (letter_rows[letter] < records.size()) {
-      out += "<a href=\"#letter-" + capital + "\">" + capital + "</a>";
+      out.append("<a href=\"#letter-").append(capital).append("\">").append(capital).append("</a>");
     } else {
       out += "<span>" + capital + "</span>";
     }
@@ -168,8 +172,9 @@ void append_header(std::string& out, std::string_view name, const std::string& d
   out += "<a class=\"view\" href=\"#by-source\">By source</a></nav>\n";
   // Without the script the box could do nothing: the script shows it.
   out += "<form role=\"search\" hidden>\n<label for=\"search\">Search the recipes</label>\n";
-  out += "<input id=\"search\" type=\"search\" autocomplete=\"off\" spellcheck=\"false\" "
-         "placeholder=\"apple pie, &quot;two words&quot;\">\n</form>\n";
+  out +=
+      "<input id=\"search\" type=\"search\" autocomplete=\"off\" spellcheck=\"false\" "
+      "placeholder=\"apple pie, &quot;two words&quot;\">\n</form>\n";
   out += "<p id=\"shown\" aria-live=\"polite\">" + with_thousands(records.size()) +
          (records.size() == 1 ? " recipe" : " recipes") + "</p>\n</header>\n<main>\n";
 }
@@ -180,12 +185,14 @@ constexpr std::size_t rows_a_group = 100;
 
 void append_table(std::string& out, const std::vector<PageRecord>& records,
                   const std::array<std::size_t, 26>& letter_rows) {
-  out += "<table id=\"records\">\n<thead><tr><th scope=\"col\">Recipe</th>"
-         "<th scope=\"col\">Category</th><th scope=\"col\">Source</th>"
-         "<th scope=\"col\">Page</th></tr></thead>\n";
+  out +=
+      "<table id=\"records\">\n<thead><tr><th scope=\"col\">Recipe</th>"
+      "<th scope=\"col\">Category</th><th scope=\"col\">Source</th>"
+      "<th scope=\"col\">Page</th></tr></thead>\n";
   std::vector<int> letter_at(records.size(), -1);
   for (std::size_t letter = 0; letter < 26; ++letter) {
-    if (letter_rows[letter] < records.size()) letter_at[letter_rows[letter]] = static_cast<int>(letter);
+    if (letter_rows[letter] < records.size())
+      letter_at[letter_rows[letter]] = static_cast<int>(letter);
   }
   for (std::size_t place = 0; place < records.size(); ++place) {
     if (place % rows_a_group == 0) out += place == 0 ? "<tbody>\n" : "</tbody>\n<tbody>\n";
@@ -214,8 +221,9 @@ void append_table(std::string& out, const std::vector<PageRecord>& records,
 
 void append_sources(std::string& out, const std::vector<PageRecord>& records,
                     const std::vector<SourceGroup>& groups) {
-  out += "<section class=\"sources\" id=\"by-source\" aria-labelledby=\"by-source-title\">\n"
-         "<h2 id=\"by-source-title\">By source</h2>\n";
+  out +=
+      "<section class=\"sources\" id=\"by-source\" aria-labelledby=\"by-source-title\">\n"
+      "<h2 id=\"by-source-title\">By source</h2>\n";
   for (const SourceGroup& group : groups) {
     out += "<section>\n<h3>";
     if (group.source.empty()) {
@@ -223,7 +231,8 @@ void append_sources(std::string& out, const std::vector<PageRecord>& records,
     } else {
       append_html(out, group.source);
     }
-    out += " <span class=\"count\">(" + with_thousands(group.records.size()) + ")</span></h3>\n<ul>\n";
+    out +=
+        " <span class=\"count\">(" + with_thousands(group.records.size()) + ")</span></h3>\n<ul>\n";
     for (std::size_t place : group.records) {
       const PageRecord& record = records[place];
       out += "<li><span>";

@@ -59,8 +59,9 @@ std::int32_t walk_records(const edit::SearchField& field, const std::string& tex
   edit::WalkStatus status("Searching ...");
   edit::show_walk_status(status);
   std::int32_t matches = 0;
-  for (std::int32_t slot = edit::next_match(field, text, 0, status);
-       slot < store::records.record_count; slot = edit::next_match(field, text, slot + 1, status)) {
+  store::FieldSearch search = edit::field_search(field, text);
+  for (std::int32_t slot = edit::next_match(search, 0, status); slot < store::records.record_count;
+       slot = edit::next_match(search, slot + 1, status)) {
     ++matches;
     if (output.to == OutputTo::printer && output.print_mode == PrintMode::all) {
       // Printed without a question, a match changes nothing on the screen: the work area

@@ -11,13 +11,18 @@ namespace {
 
 constexpr std::size_t index_line_length = 83;
 
-std::string labelled_value(std::string_view label, std::string_view value) {
-  std::string result(label);
-  result += double_strike_on;
-  result += value;
-  result += double_strike_off;
-  result += line_end;
-  return result;
+void place(char*& at, std::string_view part) {
+  std::memcpy(at, part.data(), part.size());
+  at += part.size();
+}
+
+// Writes the label, the value in double strike and a line end at `at`, and moves it past them.
+void place_labelled_value(char*& at, std::string_view label, std::string_view value) {
+  place(at, label);
+  place(at, double_strike_on);
+  place(at, value);
+  place(at, double_strike_off);
+  place(at, line_end);
 }
 
 }  // namespace
@@ -114,14 +119,22 @@ void IndexLines::put(char* out, std::string_view record_line) {
 }
 
 std::string record_block(std::string_view record_line, std::int32_t file_number) {
-  std::string result =
-      labelled_value("  Recipe: ", store::field_text(record_line, store::recipe_field));
-  result += labelled_value("Category: ", store::field_text(record_line, store::category_field));
-  result += labelled_value("  Source: ", store::field_text(record_line, store::source_field));
-  result += labelled_value("    Page #", store::field_text(record_line, store::page_field));
-  result += labelled_value("    File #", std::to_string(file_number));
-  result += line_end;
-  return result;
+  // Made in place and copied once: a Find to the printer makes one for every match.
+  constexpr std::size_t label_bytes = 10;
+  constexpr std::size_t around_value_bytes =
+      label_bytes + double_strike_on.size() + double_strike_off.size() + line_end.size();
+  constexpr std::size_t number_bytes = 11;
+  char block[5 * around_value_bytes + 28 + 16 + 25 + 3 + number_bytes + line_end.size()];
+  char* at = block;
+  place_labelled_value(at, "  Recipe: ", store::field_text(record_line, store::recipe_field));
+  place_labelled_value(at, "Category: ", store::field_text(record_line, store::category_field));
+  place_labelled_value(at, "  Source: ", store::field_text(record_line, store::source_field));
+  place_labelled_value(at, "    Page #", store::field_text(record_line, store::page_field));
+  char number[number_bytes];
+  const std::to_chars_result written = std::to_chars(number, number + number_bytes, file_number);
+  place_labelled_value(at, "    File #", {number, static_cast<std::size_t>(written.ptr - number)});
+  place(at, line_end);
+  return {block, static_cast<std::size_t>(at - block)};
 }
 
 }  // namespace output

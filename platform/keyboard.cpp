@@ -39,7 +39,7 @@ constexpr KeyTable make_key_table() {
   for (int row = 0; row < 3; ++row) {
     for (int i = 0; letter_rows[row][i] != '\0'; ++i) {
       int scan = letter_row_starts[row] + i;
-      int letter = letter_rows[row][i];
+      int letter = static_cast<unsigned char>(letter_rows[row][i]);
       table[scan] = {word(scan, letter), word(scan, letter - 'a' + 'A'),
                      word(scan, letter - 'a' + 1), word(scan, 0)};
     }

@@ -21,6 +21,7 @@ CommandLine usage_error(const std::string& message) {
 std::optional<std::string> subcommand_meant(
     const std::string& word, const std::vector<command_line::SubcommandSummary>& subcommands) {
   std::vector<std::string> names;
+  names.reserve(subcommands.size());
   for (const command_line::SubcommandSummary& subcommand : subcommands) {
     names.push_back(subcommand.name);
   }

@@ -6,12 +6,15 @@ into the README's table, between its two markers; nothing in that table is typed
     scripts/bench_figures.py --runs 25 find   # one bench, 25 paired runs a figure
     scripts/bench_figures.py --no-readme      # the table on standard output only
 
-Each bench prints lines `figure | WHAT | MINE ms | ANCHOR COMMAND | ANCHOR ms | RATIO | goal G`
-(a figure next to its anchor, medians of paired runs, the anchor run with LC_ALL=C; the ratio
-may be followed by the lowest and the highest ratio of the pairs) and
-`figure-value | WHAT | VALUE` (a figure of its own). The whole output of each bench is kept in
-build/release/bench/figures-NAME.txt. Run it from a release build (cmake --preset release &&
-cmake --build --preset release); the window's figures use SDL_VIDEODRIVER=dummy unless it is set.
+Each bench prints lines
+`figure | WHAT | MINE ms | ANCHOR COMMAND | ANCHOR ms | RATIO | LOWEST to HIGHEST | goal G` (a
+figure next to its anchor, medians of paired runs, the ratio the median of the pairs' ratios with
+the lowest and the highest of them, the anchor run with LC_ALL=C) and `figure-value | WHAT |
+VALUE` (a figure of its own). The load average of the machine is read at the start and at the
+end of each bench and shown beside its figures; those taken with a load of 1 or more are marked
+as taken under load. The whole output of each bench is kept in build/release/bench/figures-NAME.txt.
+Run it from a release build (cmake --preset release && cmake --build --preset release), on a
+machine that does nothing else; the window's figures use SDL_VIDEODRIVER=dummy unless it is set.
 """
 
 import argparse
@@ -42,35 +45,62 @@ def run_bench(build, name, runs):
     return done.stdout
 
 
-def rows_of(output):
+# A load average from which a figure counts as taken while the machine did other work.
+BUSY_LOAD = 1.0
+
+
+def load_text(loads):
+    text = f"{min(loads):.1f} to {max(loads):.1f}"
+    return text + " (under load)" if max(loads) >= BUSY_LOAD else text
+
+
+def rows_of(output, loads):
     rows = []
+    load = load_text(loads)
     for line in output.splitlines():
         fields = [field.strip() for field in line.split("|")]
-        if fields[0] == "figure" and len(fields) == 7:
-            _, what, mine, anchor, anchor_ms, ratio, goal = fields
-            goal = goal.removeprefix("goal ").strip()
+        if fields[0] == "figure" and len(fields) in (7, 8):
+            what, mine, anchor, anchor_ms, ratio = fields[1:6]
+            spread = fields[6] if len(fields) == 8 else "-"
+            # A bench of its own may give the spread after the ratio, "RATIO (LOWEST-HIGHEST)".
+            if " " in ratio:
+                ratio, spread = ratio.split(" ", 1)
+                spread = spread.strip("()").replace("-", " to ")
+            goal = fields[-1].removeprefix("goal ").strip()
             if goal == "-":
                 goal, met = "", ""
             else:
-                # The ratio may be followed by the pairs' spread, "(LOWEST-HIGHEST)".
-                met = "yes" if float(ratio.split()[0]) <= float(goal) else "**no**"
-            rows.append(f"| {what} | {mine} | `{anchor}` | {anchor_ms} | {ratio} | {goal} | {met} |")
+                met = "yes" if float(ratio) <= float(goal) else "**no**"
+            spread = "" if spread == "-" else spread
+            rows.append(
+                f"| {what} | {mine} | `{anchor}` | {anchor_ms} | {ratio} | {spread} | {goal} | {met} "
+                f"| {load} |"
+            )
         elif fields[0] == "figure-value" and len(fields) == 3:
-            rows.append(f"| {fields[1]} | {fields[2]} | | | | | |")
+            rows.append(f"| {fields[1]} | {fields[2]} | | | | | | | {load} |")
     return rows
 
 
-def table(rows, runs):
-    load = os.getloadavg()[0]
+def table(rows, runs, highest_load):
     taken = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+    busy = (
+        f" Some were taken while the machine did other work (a load average up to "
+        f"{highest_load:.1f}): those move from run to run and are marked so."
+        if highest_load >= BUSY_LOAD
+        else ""
+    )
     lines = [
         BEGIN,
         "",
-        f"Taken {taken} on {os.cpu_count()} cores (load average {load:.1f}), release build; "
-        f"each figure the median of {runs} paired runs, ours and the anchor's one after the other.",
+        f"Taken {taken} on {os.cpu_count()} cores, release build; each figure the median of "
+        f"{runs} paired runs, ours and the anchor's one right after the other, the order taking "
+        f"turns; the ratio is the median of the pairs' ratios, shown with the lowest and the "
+        f"highest of them, and the load is the machine's load average (1 minute) at the start "
+        f"and at the end of the bench.{busy}",
         "",
-        "| what | Kelmar | anchor (tools run with LC_ALL=C) | anchor | ratio | goal (ratio at most) | met |",
-        "|---|---|---|---|---|---|---|",
+        "| what | Kelmar | anchor (tools run with LC_ALL=C) | anchor | ratio | the pairs' ratios "
+        "| goal (ratio at most) | met | load |",
+        "|---|---|---|---|---|---|---|---|---|",
         *rows,
         "",
         END,
@@ -86,9 +116,14 @@ def main():
     parser.add_argument("--no-readme", action="store_true", help="print the table only")
     arguments = parser.parse_args()
     rows = []
+    highest_load = 0.0
     for name in arguments.benches:
-        rows += rows_of(run_bench(arguments.build, name, arguments.runs))
-    written = table(rows, arguments.runs)
+        before = os.getloadavg()[0]
+        output = run_bench(arguments.build, name, arguments.runs)
+        loads = [before, os.getloadavg()[0]]
+        highest_load = max(highest_load, *loads)
+        rows += rows_of(output, loads)
+    written = table(rows, arguments.runs, highest_load)
     if arguments.no_readme:
         print(written)
         return

@@ -192,6 +192,57 @@ void RecordLines::adopt_block(char* characters, std::size_t size, BlockRelease r
   characters_held_ += size;
 }
 
+const RecordLines::Block& RecordLines::block_holding(std::uint32_t address) const {
+  for (const Block& block : blocks_) {
+    if (address >= block.first_address && address - block.first_address < block.size) return block;
+  }
+  throw std::logic_error("a slot outside every block");
+}
+
+// Lines further apart than a loaded piece with its line end, or a stored line of that size
+// with its length, end a run: the characters between would be searched for nothing.
+constexpr std::uint32_t longest_step = RecordLines::longest_loaded_piece + length_bytes;
+
+RecordLines::Run RecordLines::run_from(std::size_t slot, std::size_t end) const {
+  Run run;
+  run.end_slot = end;
+  const std::size_t listed = std::min(end, spans_.size());
+  std::size_t first = slot;
+  while (first < listed && spans_[first].address == 0) ++first;
+  if (first >= listed) return run;
+  const std::uint32_t first_address = spans_[first].address;
+  const Block& block = block_holding(first_address);
+  const std::uint64_t block_end = std::uint64_t{block.first_address} + block.size;
+  std::size_t next = first + 1;
+  // Eight slots a step while they follow plainly, none empty: their steps worked out side by
+  // side, a step of 0 - address (an empty line) being as far too long as a step back.
+  constexpr std::size_t slots_a_step = 8;
+  for (; next + slots_a_step <= listed; next += slots_a_step) {
+    bool plain = true;
+    for (std::size_t index = 0; index < slots_a_step; ++index) {
+      const std::uint32_t step = spans_[next + index].address - spans_[next + index - 1].address;
+      plain &= step - 1 < longest_step;
+    }
+    if (!plain || spans_[next + slots_a_step - 1].address >= block_end) break;
+  }
+  std::uint32_t last_address = spans_[next - 1].address;
+  for (; next < listed; ++next) {
+    const std::uint32_t address = spans_[next].address;
+    if (address == 0) continue;
+    if (address <= last_address || address - last_address > longest_step || address >= block_end) {
+      break;
+    }
+    last_address = address;
+  }
+  const Span last{last_address};
+  const char* begin = characters(Span{first_address});
+  const char* finish = characters(last) + span_length(last);
+  run.end_slot = next;
+  run.characters = {begin, static_cast<std::size_t>(finish - begin)};
+  run.first_address = first_address;
+  return run;
+}
+
 void RecordLines::clear() {
   for (Block& block : blocks_) {
     if (block.release != nullptr) {

@@ -72,6 +72,40 @@ class RecordLines {
   // Takes over a block of characters, which `release` frees when the slots are cleared.
   void adopt_block(char* characters, std::size_t size, BlockRelease release);
 
+  // Slots whose lines lie one after another in one block, in slot order, as a loaded file's
+  // lie until a Sort moves them: a search can go over all their characters at once, and a
+  // place among them belongs to the line of the last slot that starts at or before it (or to
+  // none). Slots holding the empty line may stand anywhere among them.
+  struct Run {
+    std::size_t end_slot = 0;  // the slot after the last
+    // From the first line's first character to the last line's end.
+    std::string_view characters;
+    std::uint32_t first_address = 0;
+  };
+  // The longest run from `slot` up to `end` (excluded); at least the slot itself.
+  Run run_from(std::size_t slot, std::size_t end) const;
+  // Where the lines of the run from `slot` on begin in its characters: at the first character
+  // of the first of them that is not empty; the characters' size when none.
+  std::size_t first_place(const Run& run, std::size_t slot) const {
+    for (const std::size_t end = std::min(run.end_slot, spans_.size()); slot < end; ++slot) {
+      std::uint32_t address = spans_[slot].address;
+      if (address != 0) return address - run.first_address;
+    }
+    return run.characters.size();
+  }
+  // The slot of the run whose line the character at `place` would belong to: the last from
+  // `slot` on that starts at or before it, `place` being at or after first_place(run, slot).
+  std::size_t slot_at(const Run& run, std::size_t slot, std::size_t place) const {
+    const auto address = static_cast<std::uint32_t>(run.first_address + place);
+    std::size_t found = slot;
+    for (std::size_t next = slot + 1; next < run.end_slot; ++next) {
+      std::uint32_t start = spans_[next].address;
+      if (start > address) break;
+      if (start != 0) found = next;
+    }
+    return found;
+  }
+
   // Gives all the memory back.
   void clear();
 
@@ -135,6 +169,7 @@ class RecordLines {
   Span keep(std::string_view text);
   std::size_t span_length(const Span& span) const;
   const char* characters(const Span& span) const;
+  const Block& block_holding(std::uint32_t address) const;
 
   SpanList spans_;
   std::vector<Block> blocks_;

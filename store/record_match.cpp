@@ -1,7 +1,15 @@
 #include "store/record_match.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <tuple>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace store {
 namespace {
@@ -74,6 +82,95 @@ std::string_view field_of(std::string_view record_line, int first_column, int le
   return record_line.substr(start, static_cast<std::size_t>(length));
 }
 
+// Where a text could begin: its first two characters there in any form. A byte b is taken for
+// a character where b | fold == value, fold being the bits in which its two forms differ: for
+// the letters A-Z one bit, so that exactly both forms are taken; for the accented capitals a
+// few, so that a few other bytes are taken too, to be turned down by the rule itself.
+struct TextStart {
+  unsigned char first_fold = 0;
+  unsigned char first_value = 0;
+  // Any byte, for a text of one character.
+  unsigned char second_fold = 0xff;
+  unsigned char second_value = 0xff;
+  bool alone = true;
+};
+
+TextStart start_of(std::string_view lower_case_text) {
+  auto fold_of = [](char c) {
+    const Forms forms = forms_table[static_cast<unsigned char>(c)];
+    const auto small = static_cast<unsigned char>(forms.small);
+    const auto fold = static_cast<unsigned char>(forms.capital < 0 ? 0 : small ^ forms.capital);
+    return std::pair{fold, static_cast<unsigned char>(small | fold)};
+  };
+  TextStart start;
+  std::tie(start.first_fold, start.first_value) = fold_of(lower_case_text[0]);
+  start.alone = lower_case_text.size() == 1;
+  if (!start.alone) std::tie(start.second_fold, start.second_value) = fold_of(lower_case_text[1]);
+  return start;
+}
+
+bool starts_at(const unsigned char* at, const TextStart& start) {
+  const bool first = (at[0] | start.first_fold) == start.first_value;
+  return first && (start.alone || (at[1] | start.second_fold) == start.second_value);
+}
+
+#if defined(__SSE2__)
+// The places among 16 where a text could begin, as bytes of all ones; reads at[0] .. at[16].
+class StartScan {
+ public:
+  explicit StartScan(const TextStart& start)
+      : first_fold_(_mm_set1_epi8(static_cast<char>(start.first_fold))),
+        first_value_(_mm_set1_epi8(static_cast<char>(start.first_value))),
+        second_fold_(_mm_set1_epi8(static_cast<char>(start.second_fold))),
+        second_value_(_mm_set1_epi8(static_cast<char>(start.second_value))) {}
+
+  __m128i starts(const char* at) const {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+    return _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(here, first_fold_), first_value_),
+                         _mm_cmpeq_epi8(_mm_or_si128(next, second_fold_), second_value_));
+  }
+
+ private:
+  __m128i first_fold_;
+  __m128i first_value_;
+  __m128i second_fold_;
+  __m128i second_value_;
+};
+
+std::uint64_t bits_of(__m128i bytes) {
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
+}
+#endif
+
+// The first place from `from` where the text could begin in `characters`, so that all its
+// first two characters lie there; the size when none. 64 places a step are looked at at once.
+std::size_t next_start(std::string_view characters, std::size_t from, const TextStart& start) {
+  const std::size_t size = characters.size();
+  const std::size_t last_start_end = start.alone ? size : std::max<std::size_t>(size, 1) - 1;
+  std::size_t at = from;
+#if defined(__SSE2__)
+  const StartScan scan(start);
+  const char* text = characters.data();
+  // Each step reads 65 bytes.
+  for (; at + 65 <= size; at += 64) {
+    const __m128i a = scan.starts(text + at);
+    const __m128i b = scan.starts(text + at + 16);
+    const __m128i c = scan.starts(text + at + 32);
+    const __m128i d = scan.starts(text + at + 48);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
+    const std::uint64_t places =
+        bits_of(a) | bits_of(b) << 16 | bits_of(c) << 32 | bits_of(d) << 48;
+    return at + static_cast<std::size_t>(__builtin_ctzll(places));
+  }
+#endif
+  const auto* bytes = reinterpret_cast<const unsigned char*>(characters.data());
+  for (; at < last_start_end; ++at) {
+    if (starts_at(bytes + at, start)) return at;
+  }
+  return size;
+}
+
 }  // namespace
 
 // The places of the text's first character are found by the library's scan for a byte, once
@@ -100,6 +197,42 @@ bool field_contains(std::string_view record_line, int first_column, int length,
       capital_at = place_of(starts, start + 1, first.capital);
     }
   }
+}
+
+constexpr std::size_t least_scanned_run = 4;
+
+FieldSearch::FieldSearch(int first_column, int length, std::string lower_case_text)
+    : first_column_(first_column), length_(length), text_(std::move(lower_case_text)) {}
+
+bool FieldSearch::holds_text(const RecordLines& lines, std::size_t slot) const {
+  return field_contains(lines.line(slot), first_column_, length_, text_);
+}
+
+std::size_t FieldSearch::next_match(const RecordLines& lines, std::size_t slot, std::size_t end) {
+  const TextStart start = start_of(text_);
+  while (slot < end) {
+    if (slot < run_start_ || slot >= run_.end_slot) {
+      run_ = lines.run_from(slot, end);
+      run_start_ = slot;
+    }
+    // Too few for a scan of their own to pay: the lines taken out of their order by a Sort.
+    if (run_.end_slot - slot < least_scanned_run) {
+      for (; slot < run_.end_slot; ++slot) {
+        if (holds_text(lines, slot)) return std::min(slot, end);
+      }
+      continue;
+    }
+    const std::string_view characters = run_.characters;
+    std::size_t place = lines.first_place(run_, slot);
+    while ((place = next_start(characters, place, start)) < characters.size()) {
+      slot = lines.slot_at(run_, slot, place);
+      if (holds_text(lines, slot)) return std::min(slot, end);
+      if (++slot >= run_.end_slot) break;
+      place = lines.first_place(run_, slot);
+    }
+    slot = run_.end_slot;
+  }
+  return end;
 }
 
 std::string lower_case(std::string_view text) {

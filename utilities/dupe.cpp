@@ -68,7 +68,11 @@ std::string followed(const std::string& path) {
     ssize_t length = ::readlink(target.c_str(), points_to.data(), points_to.size());
     if (length <= 0) return target;
     std::string next(points_to.data(), static_cast<std::size_t>(length));
-    target = next.front() == '/' ? next : folder_of(target) + "/" + next;
+    if (next.front() == '/') {
+      target = next;
+    } else {
+      target = folder_of(target).append("/").append(next);
+    }
   }
   return target;
 }

@@ -52,8 +52,7 @@ void make_index_file(const std::string& path, std::int64_t record_count, Records
   if (fs::exists(path)) return;
   std::ofstream out(path, std::ios::binary);
   for (std::int64_t number = 0; number < record_count; ++number) {
-    out << (records == Records::numbered ? record_line(number) : pie_record_line(number))
-        << "\r\n";
+    out << (records == Records::numbered ? record_line(number) : pie_record_line(number)) << "\r\n";
   }
 }
 
@@ -81,9 +80,9 @@ std::vector<char*> tool_environment(ToolLocale locale) {
   return environment;
 }
 
-}  // namespace
-
-std::int64_t run_tool(std::vector<std::string> arguments, ToolLocale locale, ToolOutput output) {
+// Runs the tool to its end; its resource use, by wait4.
+struct rusage run_for_usage(std::vector<std::string> arguments, ToolLocale locale,
+                            ToolOutput output) {
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -114,7 +113,23 @@ std::int64_t run_tool(std::vector<std::string> arguments, ToolLocale locale, Too
     std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
     std::exit(1);
   }
-  return usage.ru_maxrss;
+  return usage;
+}
+
+}  // namespace
+
+std::int64_t run_tool(std::vector<std::string> arguments, ToolLocale locale, ToolOutput output) {
+  return run_for_usage(std::move(arguments), locale, output).ru_maxrss;
+}
+
+ToolTimes tool_times(std::vector<std::string> arguments, ToolOutput output) {
+  struct rusage usage {};
+  const double wall_ms =
+      timed_ms([&] { usage = run_for_usage(std::move(arguments), ToolLocale::c_locale, output); });
+  auto ms_of = [](const struct timeval& time) {
+    return static_cast<double>(time.tv_sec) * 1000 + static_cast<double>(time.tv_usec) / 1000;
+  };
+  return {wall_ms, ms_of(usage.ru_utime) + ms_of(usage.ru_stime)};
 }
 
 double timed_tool(std::vector<std::string> arguments, ToolOutput output) {
@@ -150,11 +165,24 @@ double median(std::vector<double> values) {
 
 }  // namespace
 
+Paired paired_of(const std::vector<double>& mine_ms, const std::vector<double>& anchor_ms) {
+  std::vector<double> ratios;
+  for (std::size_t pair = 0; pair < mine_ms.size() && pair < anchor_ms.size(); ++pair) {
+    ratios.push_back(mine_ms[pair] / anchor_ms[pair]);
+  }
+  Paired paired{median(mine_ms), median(anchor_ms)};
+  if (!ratios.empty()) {
+    paired.ratio = median(ratios);
+    paired.lowest_ratio = *std::min_element(ratios.begin(), ratios.end());
+    paired.highest_ratio = *std::max_element(ratios.begin(), ratios.end());
+  }
+  return paired;
+}
+
 Paired paired_medians(int runs, const std::function<double()>& mine_ms,
                       const std::function<double()>& anchor_ms) {
   std::vector<double> mine;
   std::vector<double> anchor;
-  std::vector<double> ratios;
   for (int run = 0; run < runs; ++run) {
     if (run % 2 == 0) {
       mine.push_back(mine_ms());
@@ -163,22 +191,32 @@ Paired paired_medians(int runs, const std::function<double()>& mine_ms,
       anchor.push_back(anchor_ms());
       mine.push_back(mine_ms());
     }
-    ratios.push_back(mine.back() / anchor.back());
   }
-  auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
-  return {median(mine), median(anchor), *lowest, *highest};
+  return paired_of(mine, anchor);
+}
+
+bool tool_on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0; start <= folders.size();) {
+    std::size_t end = std::min(folders.find(':', start), folders.size());
+    fs::path candidate = fs::path(folders.substr(start, end - start)) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 void print_figure(const std::string& what, const Paired& paired, const std::string& anchor,
                   const std::string& goal) {
-  char spread[48] = "";
-  if (paired.highest_ratio > 0) {
-    std::snprintf(spread, sizeof spread, " (%.2f-%.2f)", paired.lowest_ratio,
-                  paired.highest_ratio);
+  const bool spread_known = paired.ratio > 0;
+  const double ratio = spread_known ? paired.ratio : paired.mine_ms / paired.anchor_ms;
+  char spread[64] = "-";
+  if (spread_known) {
+    std::snprintf(spread, sizeof spread, "%.2f to %.2f", paired.lowest_ratio, paired.highest_ratio);
   }
-  std::printf("figure | %s | %.2f ms | %s | %.2f ms | %.2f%s | goal %s\n", what.c_str(),
-              paired.mine_ms, anchor.c_str(), paired.anchor_ms, paired.mine_ms / paired.anchor_ms,
-              spread, goal.c_str());
+  std::printf("figure | %s | %.2f ms | %s | %.2f ms | %.2f | %s | goal %s\n", what.c_str(),
+              paired.mine_ms, anchor.c_str(), paired.anchor_ms, ratio, spread, goal.c_str());
   std::fflush(stdout);
 }
 

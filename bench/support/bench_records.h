@@ -57,29 +57,44 @@ std::int64_t run_tool(std::vector<std::string> arguments, ToolLocale locale = To
 // The same, timed: the wall time from its start to its end, in milliseconds.
 double timed_tool(std::vector<std::string> arguments, ToolOutput output = ToolOutput::discarded);
 
+// The wall time and the processor time (user and system, of all its threads) of a tool's run.
+struct ToolTimes {
+  double wall_ms = 0;
+  double processor_ms = 0;
+};
+ToolTimes tool_times(std::vector<std::string> arguments, ToolOutput output = ToolOutput::discarded);
+
 // The command line of a tool run as an anchor, as a shell would take it.
 std::string anchor_command(const std::vector<std::string>& arguments);
 
-// The medians of paired runs and the spread of their ratios: each run times ours and the
-// anchor one right after the other, so that both see the same load of the machine, the one
-// that goes first taking turns.
+// The medians of paired runs: each pair times ours and the anchor one right after the other,
+// so that both see the same load of the machine, the order taking turns from pair to pair.
+// The ratio is the median of the pairs' ratios (ours over the anchor's), shown with the lowest
+// and the highest of them; 0 where only the medians are known.
 struct Paired {
   double mine_ms = 0;
   double anchor_ms = 0;
-  // The lowest and the highest ratio of the pairs, where they are known (else 0).
+  double ratio = 0;
   double lowest_ratio = 0;
   double highest_ratio = 0;
 };
 Paired paired_medians(int runs, const std::function<double()>& mine_ms,
                       const std::function<double()>& anchor_ms);
 
+// The medians and the ratios of pairs timed elsewhere.
+Paired paired_of(const std::vector<double>& mine_ms, const std::vector<double>& anchor_ms);
+
+// Whether a program of that name is found on PATH.
+bool tool_on_path(const std::string& name);
+
 // The milliseconds that `work` takes.
 double timed_ms(const std::function<void()>& work);
 
 // One line of the figures that scripts/bench_figures.py gathers into the README:
-//   figure | WHAT | MINE ms | ANCHOR COMMAND | ANCHOR ms | RATIO | goal GOAL
-// where RATIO is followed by "(LOWEST-HIGHEST)" when the pairs' spread is known, and
-// GOAL is the highest ratio aimed at, or "-" for a figure shown for comparison only.
+//   figure | WHAT | MINE ms | ANCHOR COMMAND | ANCHOR ms | RATIO | LOWEST to HIGHEST | goal GOAL
+// where the ratio is the median of the pairs' with their lowest and highest ("-" where only
+// the medians are known), and GOAL is the highest ratio aimed at, or "-" for a figure shown
+// for comparison only.
 void print_figure(const std::string& what, const Paired& paired, const std::string& anchor,
                   const std::string& goal);
 

@@ -56,8 +56,8 @@ class PageAlignedBuffer {
 };
 
 constexpr std::size_t small_page_bytes = 4096;
-constexpr std::size_t huge_page_bytes = 2 * 1024 * 1024;
-constexpr std::size_t block_read_bytes = 4 * 1024 * 1024;
+constexpr std::size_t huge_page_bytes = std::size_t{2} * 1024 * 1024;
+constexpr std::size_t block_read_bytes = std::size_t{4} * 1024 * 1024;
 // The most bytes of a file that a slot can take: a piece of 261 characters and a line end.
 constexpr std::int64_t most_bytes_a_slot_takes = 263;
 
@@ -115,7 +115,7 @@ bool line_end_follows(Channel& channel, int& error) {
   }
 }
 
-constexpr std::size_t least_part_bytes = 4 * 1024 * 1024;
+constexpr std::size_t least_part_bytes = std::size_t{4} * 1024 * 1024;
 constexpr std::size_t most_read_threads = 8;
 
 std::size_t cores_to_run_on() {
@@ -175,7 +175,8 @@ std::uint64_t line_end_mask(const char* at) {
 #if defined(__SSE2__)
   const __m128i line_end = _mm_set1_epi8('\n');
   auto sixteen = [&](int index) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * index));
+    __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + std::ptrdiff_t{16} * index));
     auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_end)));
     return std::uint64_t{bits} << (16 * index);
   };

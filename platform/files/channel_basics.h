@@ -11,7 +11,7 @@
 
 namespace platform::files {
 
-inline constexpr std::size_t read_block_bytes = 256 * 1024;
+inline constexpr std::size_t read_block_bytes = std::size_t{256} * 1024;
 inline constexpr unsigned new_file_permission_bits = 0666;  // less the umask
 
 // The refusal of a pipe, a device or a socket as input; the number is that of the nearest

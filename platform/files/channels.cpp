@@ -30,7 +30,7 @@ using runtime::LineSink;
 
 constexpr int first_channel = 1;
 constexpr int last_channel = 9;
-constexpr std::size_t write_block_bytes = 256 * 1024;
+constexpr std::size_t write_block_bytes = std::size_t{256} * 1024;
 
 FileService& service() {
   return file_service();

@@ -27,8 +27,8 @@ namespace {
 
 namespace files = platform::files;
 
-constexpr std::size_t read_bytes = 512 * 1024;
-constexpr std::size_t least_part_bytes = 2 * 1024 * 1024;
+constexpr std::size_t read_bytes = std::size_t{512} * 1024;
+constexpr std::size_t least_part_bytes = std::size_t{2} * 1024 * 1024;
 constexpr std::size_t most_parts = 8;
 constexpr std::size_t page_bytes = 4096;
 
@@ -95,8 +95,7 @@ void read_part(int handle, std::size_t number, Part& part, PartReader& reader) {
     const auto to_end = static_cast<std::size_t>(std::max<std::int64_t>(part.end - read_at, 0));
     const std::size_t wanted = std::min(buffer.size() - held, std::max(to_end, page_bytes));
     std::size_t got = 0;
-    part.error =
-        files::file_service().read_at(handle, read_at, buffer.data() + held, wanted, got);
+    part.error = files::file_service().read_at(handle, read_at, buffer.data() + held, wanted, got);
     if (part.error != 0 || got == 0) return;
     std::string_view bytes(buffer.data(), held + got);
     if (!line_found) {

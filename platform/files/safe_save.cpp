@@ -45,8 +45,11 @@ int follow_links(const std::string& path, std::string& target) {
     if (info.kind != FileKind::symbolic_link) return 0;
     std::string points_to;
     if (int error = service().read_link(target, points_to)) return error;
-    target = !points_to.empty() && points_to.front() == '/' ? points_to
-                                                            : directory_of(target) + points_to;
+    if (!points_to.empty() && points_to.front() == '/') {
+      target = points_to;
+    } else {
+      target = directory_of(target).append(points_to);
+    }
   }
   return ELOOP;
 }

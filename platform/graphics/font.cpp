@@ -15,7 +15,7 @@ constexpr int line_row(int height) {
 
 template <int Height>
 struct GlyphTable {
-  std::array<std::uint8_t, 256 * Height> rows{};
+  std::array<std::uint8_t, std::size_t{256} * Height> rows{};
   std::array<GlyphSource, 256> source{};
 
   template <typename Supplement>

@@ -135,8 +135,8 @@ class GlyphCache {
 
  private:
   static constexpr int heights[3] = {8, 14, 16};
-  std::array<std::uint8_t, 256 * 16> plain_[3]{};
-  std::array<std::uint8_t, 256 * 16> bold_[3]{};
+  std::array<std::uint8_t, std::size_t{256} * 16> plain_[3]{};
+  std::array<std::uint8_t, std::size_t{256} * 16> bold_[3]{};
 };
 
 const GlyphCache& glyph_cache() {
@@ -218,7 +218,7 @@ void Framebuffer::set_mode(ScreenMode mode) {
   width_ = geometry_of(mode).width_px;
   height_ = geometry_of(mode).height_px;
   pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
-  cells_.assign(text_columns * text_rows, blank_cell);
+  cells_.assign(static_cast<std::size_t>(text_columns) * text_rows, blank_cell);
   reset_clip();
   touch();
 }
@@ -325,7 +325,8 @@ int Framebuffer::draw_text(int x, int y_bottom, std::string_view text, const Tex
   const int count = static_cast<int>(text.size());
   for (int index = 0; index < count;) {
     const int left = x + 8 * index;
-    const std::uint8_t* rows[2] = {glyphs + static_cast<std::uint8_t>(text[index]) * height};
+    const std::uint8_t* rows[2] = {glyphs +
+                                   std::ptrdiff_t{static_cast<std::uint8_t>(text[index])} * height};
     if (left >= clip.right || left + 8 <= clip.left) {
       ++index;
       continue;
@@ -333,7 +334,7 @@ int Framebuffer::draw_text(int x, int y_bottom, std::string_view text, const Tex
     if (rows_inside && left >= clip.left && left + 8 <= clip.right) {
       std::uint8_t* pixel = &pixels_[static_cast<std::size_t>(top) * width_ + left];
       if (index + 1 < count && left + 16 <= clip.right) {
-        rows[1] = glyphs + static_cast<std::uint8_t>(text[index + 1]) * height;
+        rows[1] = glyphs + std::ptrdiff_t{static_cast<std::uint8_t>(text[index + 1])} * height;
         paint_cells<2>(style.mode, pixel, width_, rows, height, foreground_row, background_row);
         index += 2;
       } else {
@@ -397,11 +398,11 @@ void Framebuffer::put_cell(int row, int column, std::uint8_t character, std::uin
   const int top = row * text_cell_height_px;
   if (top + text_cell_height_px > height_) return;
   const std::uint8_t* rows[1] = {glyph_cache().rows(text_cell_height_px, false) +
-                                 character * text_cell_height_px};
-  paint_cells<DrawMode::replace, 1>(&pixels_[static_cast<std::size_t>(top) * width_ + column * 8],
-                                    width_, rows, text_cell_height_px,
-                                    every_byte(palette_index(attribute)),
-                                    every_byte(palette_index(attribute >> 4 & 0x07)));
+                                 std::ptrdiff_t{character} * text_cell_height_px};
+  paint_cells<DrawMode::replace, 1>(
+      &pixels_[static_cast<std::size_t>(top) * width_ + static_cast<std::size_t>(column) * 8],
+      width_, rows, text_cell_height_px, every_byte(palette_index(attribute)),
+      every_byte(palette_index(attribute >> 4 & 0x07)));
 }
 
 std::uint8_t Framebuffer::cell_character(int row, int column) const {

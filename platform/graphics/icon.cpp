@@ -10,7 +10,7 @@ constexpr std::uint32_t yellow = 0xFFFFFF55;
 
 // The 16 x 16 design: true where the letter is.
 std::vector<bool> design() {
-  std::vector<bool> set(icon_design_px * icon_design_px, false);
+  std::vector<bool> set(static_cast<std::size_t>(icon_design_px) * icon_design_px, false);
   auto rows = glyph(16, 'K');
   for (int row = 0; row < icon_design_px; ++row) {
     for (int column = 0; column < 8; ++column) {

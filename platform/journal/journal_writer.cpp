@@ -467,10 +467,11 @@ FileStatus rescue_file_path(std::string_view index_name, std::string& path) {
   std::transform(ending.begin(), ending.end(), ending.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (ending != ".idx") name += ".idx";
-  std::string stamp = formatted(local_time(std::time(nullptr)), "%Y-%m-%d_%H-%M-%S");
+  const std::string stamped =
+      directory + "/" + formatted(local_time(std::time(nullptr)), "%Y-%m-%d_%H-%M-%S");
   for (int number = 1;; ++number) {
     std::string suffix = number == 1 ? "" : "-" + std::to_string(number);
-    path = directory + "/" + stamp + suffix + "_" + name;
+    path.assign(stamped).append(suffix).append("_").append(name);
     files::FileInfo info;
     if (int error = file_service().inspect(path, files::FollowLinks::no, info)) {
       return failure(error, path);

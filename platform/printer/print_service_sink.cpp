@@ -5,7 +5,7 @@
 namespace platform::printer {
 namespace {
 
-constexpr std::size_t send_block_bytes = 64 * 1024;
+constexpr std::size_t send_block_bytes = std::size_t{64} * 1024;
 
 }  // namespace
 

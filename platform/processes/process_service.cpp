@@ -149,7 +149,7 @@ std::string find_program(const std::string& name) {
     std::size_t colon = directories.find(':', start);
     std::string directory = directories.substr(start, colon - start);
     if (directory.empty()) directory = ".";
-    std::string candidate = directory + "/" + name;
+    std::string candidate = directory.append("/").append(name);
     if (is_executable_file(candidate)) return candidate;
     if (colon == std::string::npos) return "";
     start = colon + 1;

@@ -126,7 +126,8 @@ void TonePlayer::play(int frequency_hz, std::int64_t duration_us, std::int64_t n
 }
 
 void TonePlayer::queue_ahead() {
-  std::int64_t waiting = sdl_api().SDL_GetQueuedAudioSize(device_) / sizeof(std::int16_t);
+  auto waiting =
+      static_cast<std::int64_t>(sdl_api().SDL_GetQueuedAudioSize(device_) / sizeof(std::int16_t));
   std::int64_t count = std::min(total_samples_ - queued_samples_, queue_ahead_samples - waiting);
   if (count <= 0) return;
   std::vector<std::int16_t> samples(static_cast<std::size_t>(count));

@@ -17,7 +17,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int columns = 80;
 constexpr std::size_t read_size = 4096;
 // Output is taken in batches: the picture is drawn again once a batch is in.
-constexpr std::size_t batch_bytes = 256 * 1024;
+constexpr std::size_t batch_bytes = std::size_t{256} * 1024;
 // Input is looked for once the program has been quiet this long, or at least this often while
 // it keeps writing, so that typed and scripted keys come after the output they answer.
 constexpr auto quiet_time = std::chrono::milliseconds(50);

@@ -287,7 +287,7 @@ void VtermState::take_text_screen(const std::vector<std::uint16_t>& cells, int c
   for (int row = 0; row < rows(); ++row) {
     bool placed = false;
     for (int column = 0; column < columns(); ++column) {
-      std::size_t index = static_cast<std::size_t>(row * columns() + column);
+      std::size_t index = static_cast<std::size_t>(row) * columns() + column;
       std::uint16_t cell = index < cells.size() ? cells[index] : blank;
       if (cell == blank || (cell & 0xFF) == 0) {
         placed = false;

@@ -65,7 +65,7 @@ void TerminalView::draw_row(int row, int left, int right) {
     if (!cells[column].untouched) text_end = column + 1;
   }
   for (int column = 0; column < state_.columns(); ++column) {
-    std::size_t index = static_cast<std::size_t>(row * state_.columns() + column);
+    std::size_t index = static_cast<std::size_t>(row) * state_.columns() + column;
     bool damaged = column >= left && column < right;
     bool newly_written = column < text_end && !written_[index];
     if (!damaged && !newly_written) continue;
@@ -75,7 +75,7 @@ void TerminalView::draw_row(int row, int left, int right) {
 }
 
 void TerminalView::draw_cell(int row, int column, const Cell& cell) {
-  std::size_t index = static_cast<std::size_t>(row * state_.columns() + column);
+  std::size_t index = static_cast<std::size_t>(row) * state_.columns() + column;
   if (text_screen()) {
     screen_.put_cell(row, column, cell.character,
                      static_cast<std::uint8_t>((cell.background << 4) | cell.foreground));
@@ -86,7 +86,7 @@ void TerminalView::draw_cell(int row, int column, const Cell& cell) {
     runtime::Rect area{column * text_cell_width_px, row * text_cell_height_px, text_cell_width_px,
                        text_cell_height_px};
     SavedArea piece{area, {}};
-    piece.pixels.reserve(static_cast<std::size_t>(area.width * area.height));
+    piece.pixels.reserve(static_cast<std::size_t>(area.width) * area.height);
     for (int y = area.top; y < area.top + area.height; ++y) {
       const std::uint8_t* from =
           &picture_.pixels[static_cast<std::size_t>(y) * picture_.area.width];
@@ -112,7 +112,7 @@ void TerminalView::draw_cursor(const Cursor& cursor) {
   Cell cell = state_.cell(cursor.row, cursor.column);
   int left = cursor.column * text_cell_width_px;
   int bottom = (cursor.row + 1) * text_cell_height_px - 1;
-  std::size_t index = static_cast<std::size_t>(cursor.row * state_.columns() + cursor.column);
+  std::size_t index = static_cast<std::size_t>(cursor.row) * state_.columns() + cursor.column;
   // Over the picture the cursor turns what is under it to its opposite colour, to be seen
   // on any picture.
   bool over_picture = !text_screen() && !written_[index];

@@ -146,4 +146,26 @@ TEST_F(FindTest, AMarkedRecordIsSearchedLikeAnyOther) {
   EXPECT_EQ(read_text(run.shots.at("first"), 248, 150, 9), "\xFBpple Pie");
 }
 
+// The records read from the file lie in one block, searched in one pass; a record typed in
+// after the read lies elsewhere, and one that Modify changed is searched as it stands now.
+TEST_F(FindTest, FindsTheRecordsChangedAndTypedInAfterTheReadInTheirOrder) {
+  RunResult run = run_kelmar(
+      "key Space\n"
+      // Stew's Category made "Dessert" by Modify, then a fifth record typed in.
+      "key Alt+M\nkey r\ntype stew\nkey Enter\nkey Enter\nkey Esc\ntype Dessert\nkey Enter\n"
+      "key Enter\nkey Enter\nkey n\n"
+      "key Alt+I\ntype Plum Pudding\nkey Enter\ntype Dessert\nkey Enter\ntype Notes\nkey Enter\n"
+      "type 5\nkey Enter\nkey y\n"
+      "key Alt+F\nkey s\nkey c\ntype dessert\nkey Enter\n"
+      "shot 1\nkey n\nshot 2\nkey n\nshot 3\nkey n\nshot 4\nkey n\nshot 5\nkey n\nshot summary\n");
+  ASSERT_EQ(store::records.record_count, 5);
+  for (int match = 1; match <= 5; ++match) {
+    EXPECT_EQ(read_text(run.shots.at(std::to_string(match)), 168, 116, 2),
+              "#" + std::to_string(match));
+  }
+  EXPECT_EQ(read_text(run.shots.at("5"), 248, 150, 12), "Plum Pudding");
+  EXPECT_TRUE(screen_shows(run.shots.at("summary"), "5 matches found!"));
+  EXPECT_TRUE(screen_shows(run.shots.at("summary"), " File #5   "));
+}
+
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/runtime/text.h"
 #include "store/record_store.h"
@@ -100,6 +103,188 @@ TEST(FieldContains, AShortLineIsReadAsFarAsItGoes) {
 TEST(FieldContains, AnEmptyTextIsFoundInAnyField) {
   EXPECT_TRUE(in_recipe(line_of("Stew"), ""));
   EXPECT_TRUE(store::field_contains("", 1, 28, ""));
+}
+
+// The walk of Modify and Find over the slots, which looks only where a scan over the block
+// finds the text's first two characters, must find exactly the slots that field_contains
+// finds, one by one, wherever the lines lie.
+
+struct SearchField {
+  int first_column;
+  int length;
+};
+constexpr SearchField recipe{1, 28};
+constexpr SearchField category{30, 16};
+constexpr SearchField source{47, 25};
+// Columns of a long line's first piece that reach its end.
+constexpr SearchField piece_end{255, 10};
+
+// The text loaded as the loader loads a file: each line ended by its LF, less one CR before
+// it, cut into pieces of 261, the block kept up to the last character stored.
+void load_text(store::RecordLines& lines, std::size_t first_slot, const std::string& text) {
+  std::size_t slot = first_slot;
+  std::size_t stored_end = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t line_end = std::min(text.find('\n', start), text.size());
+    std::size_t end = line_end > start && text[line_end - 1] == '\r' ? line_end - 1 : line_end;
+    std::size_t piece = start;
+    do {
+      std::size_t length = std::min<std::size_t>(end - piece, 261);
+      lines.place_loaded(slot++, piece, static_cast<std::uint32_t>(length));
+      if (length > 0) stored_end = piece + length;
+      piece += length;
+    } while (piece < end);
+    start = line_end + 1;
+  }
+  auto* block = new char[stored_end];
+  std::memcpy(block, text.data(), stored_end);
+  lines.adopt_block(block, stored_end, [](char* bytes, std::size_t) { delete[] bytes; });
+}
+
+std::vector<std::size_t> expected_matches(const store::RecordLines& lines, std::size_t count,
+                                          SearchField field, const std::string& text) {
+  std::vector<std::size_t> found;
+  for (std::size_t slot = 0; slot < count; ++slot) {
+    if (store::field_contains(lines.line(slot), field.first_column, field.length, text)) {
+      found.push_back(slot);
+    }
+  }
+  return found;
+}
+
+std::vector<std::size_t> walked_matches(const store::RecordLines& lines, std::size_t count,
+                                        SearchField field, const std::string& text) {
+  store::FieldSearch search(field.first_column, field.length, text);
+  std::vector<std::size_t> found;
+  for (std::size_t slot = search.next_match(lines, 0, count); slot < count;
+       slot = search.next_match(lines, slot + 1, count)) {
+    found.push_back(slot);
+  }
+  return found;
+}
+
+std::string printable(const std::string& text) {
+  std::string shown;
+  for (unsigned char c : text) {
+    shown += c >= 32 && c < 127 ? std::string(1, static_cast<char>(c)) : "\\x" + std::to_string(c);
+  }
+  return shown;
+}
+
+// Every text and field of the table walked over the lines, each walk against the rule.
+void expect_walks_find_what_the_rule_finds(const store::RecordLines& lines, std::size_t count,
+                                           const std::string& state) {
+  const std::vector<std::string> texts = {"pie",  "p",  "e",    "pie ",  "  ", "\x82t",
+                                          "\x82", "k",  "\xfb", "\xfbp", "ie", "9",
+                                          "99",   "ci", "pie!", "x"};
+  for (SearchField field : {recipe, category, source, piece_end}) {
+    for (const std::string& text : texts) {
+      EXPECT_EQ(walked_matches(lines, count, field, text),
+                expected_matches(lines, count, field, text))
+          << state << ": '" << printable(text) << "' from column " << field.first_column;
+    }
+  }
+}
+
+// Records holding the texts of the table where a one-pass search could go wrong.
+std::string tricky_records() {
+  struct Line {
+    std::string text;
+    std::string end = "\r\n";
+  };
+  std::vector<Line> lines = {
+      {line_of("Apple Pie")},
+      {line_of("PIE CRUST", "Pie")},
+      {line_of("\xFBpple pie")},  // deleted
+      // "pi" at the Recipe's end, its "e" in the column after it.
+      {line_of(std::string(26, 'x') + "pie")},
+      {line_of("Stew", "Soup", "Pie Book")},
+      // A line ending in "pi" before a line beginning with "e", an LF alone between.
+      {"Apple pi", "\n"},
+      {"e" + line_of("Ended by LF alone").substr(1), "\n"},
+      {""},
+      {line_of("\x90t\x82 T\x90", "\x90T")},
+      // "pi" ends the line's first piece, "e" begins the next.
+      {std::string(259, 'L') + "pie" + std::string(30, 'M')},
+  };
+  // Many records, for the places between 64-byte steps: "pie" at every column in turn.
+  for (int column = 1; column <= 30; ++column) {
+    lines.push_back({line_of(std::string(static_cast<std::size_t>(column - 1), ' ') + "pie")});
+    lines.push_back({line_of("Recipe number 9" + std::to_string(column), "Fish", "Cookbook 99")});
+  }
+  // The last record holds the text at the very end of its Source, the last characters loaded.
+  lines.push_back({line_of("Last", "Soup", std::string(21, ' ') + "pie!").substr(0, 71)});
+  std::string text;
+  for (const Line& line : lines) text += line.text + line.end;
+  return text;
+}
+
+std::size_t line_count(const store::RecordLines& lines) {
+  return lines.size();
+}
+
+TEST(FieldSearch, FindsInALoadedBlockWhatTheRuleFinds) {
+  store::RecordLines lines;
+  load_text(lines, 0, tricky_records());
+  expect_walks_find_what_the_rule_finds(lines, line_count(lines), "loaded");
+  EXPECT_EQ(walked_matches(lines, line_count(lines), source, "pie!"),
+            std::vector<std::size_t>{line_count(lines) - 1})
+      << "the last record, to its last character";
+  EXPECT_TRUE(walked_matches(lines, line_count(lines), recipe, "xpie").empty())
+      << "the column after the Recipe";
+  // Slots past those written read as "", and a walk may be bounded anywhere.
+  expect_walks_find_what_the_rule_finds(lines, line_count(lines) + 5, "past the slots");
+  expect_walks_find_what_the_rule_finds(lines, 7, "the first 7");
+}
+
+TEST(FieldSearch, FindsWhatTheRuleFindsWhereLinesLeftTheirPlaces) {
+  store::RecordLines lines;
+  lines.assign(0, line_of("Typed pie before the load"));
+  load_text(lines, 1, tricky_records());
+  const std::size_t count = line_count(lines);
+  expect_walks_find_what_the_rule_finds(lines, count, "after a typed line");
+  // Changed in place (shorter), moved out of the block (holding an LF, or longer), emptied,
+  // typed after the load.
+  lines.assign(1, "Apple pi");
+  lines.assign(3, line_of("Pie moved out\n"));
+  lines.assign(6, std::string(300, 'p') + "ie");
+  lines.assign(8, "");
+  lines.assign(count, line_of("Typed pie after the load"));
+  expect_walks_find_what_the_rule_finds(lines, count + 1, "changed");
+  lines.drop_marked(count + 1, '\xfb');
+  expect_walks_find_what_the_rule_finds(lines, count, "deleted ones dropped");
+  lines.sort(count, 0, store::SortOrder::descending);
+  expect_walks_find_what_the_rule_finds(lines, count, "sorted");
+}
+
+TEST(FieldSearch, FindsWhatTheRuleFindsInTypedLines) {
+  store::RecordLines lines;
+  const std::string text = tricky_records();
+  std::size_t slot = 0;
+  for (std::size_t start = 0; start < text.size(); ++slot) {
+    std::size_t end = text.find('\n', start);
+    lines.assign(slot, text.substr(start, end - start - (text[end - 1] == '\r' ? 1 : 0)));
+    start = end + 1;
+  }
+  // A typed line has its length before it, 75 being a "K".
+  expect_walks_find_what_the_rule_finds(lines, slot, "typed");
+}
+
+// Modify changes each match before it asks for the next: the walk goes on from there.
+TEST(FieldSearch, GoesOnAfterTheMatchJustChanged) {
+  store::RecordLines lines;
+  load_text(lines, 0, tricky_records());
+  const std::size_t count = line_count(lines);
+  const std::vector<std::size_t> expected = expected_matches(lines, count, recipe, "pie");
+  store::FieldSearch search(recipe.first_column, recipe.length, "pie");
+  std::vector<std::size_t> found;
+  for (std::size_t slot = search.next_match(lines, 0, count); slot < count;
+       slot = search.next_match(lines, slot + 1, count)) {
+    found.push_back(slot);
+    // Every other one moved out of the block, the others cut short in place.
+    lines.assign(slot, found.size() % 2 == 0 ? std::string(lines.line(slot)) + "\n" : "pi");
+  }
+  EXPECT_EQ(found, expected);
 }
 
 }  // namespace

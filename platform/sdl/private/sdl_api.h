@@ -68,7 +68,9 @@ namespace platform::sdl {
   X(SDL_WaitEventTimeout)
 
 struct SdlApi {
-#define KELMAR_SDL_POINTER(name) decltype(&::name) name = nullptr;
+// The argument is the name declared, which parentheses cannot enclose.
+#define KELMAR_SDL_POINTER(name) \
+  decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses)
   KELMAR_SDL_FUNCTIONS(KELMAR_SDL_POINTER)
 #undef KELMAR_SDL_POINTER
 };
