@@ -11,8 +11,9 @@ Each bench prints lines
 figure next to its anchor, medians of paired runs, the ratio the median of the pairs' ratios with
 the lowest and the highest of them, the anchor run with LC_ALL=C) and `figure-value | WHAT |
 VALUE` (a figure of its own). The load average of the machine is read at the start and at the
-end of each bench and shown beside its figures; those taken with a load of 1 or more are marked
-as taken under load. The whole output of each bench is kept in build/release/bench/figures-NAME.txt.
+end of each bench and shown beside its figures; before each bench the script waits (three minutes
+at most) for the load to fall below 1, and a bench that starts at a load of 1 or more is marked as
+taken under load. The load at the end counts the bench's own threads. The whole output of each bench is kept in build/release/bench/figures-NAME.txt.
 Run it from a release build (cmake --preset release && cmake --build --preset release), on a
 machine that does nothing else; the window's figures use SDL_VIDEODRIVER=dummy unless it is set.
 """
@@ -23,6 +24,7 @@ import os
 import pathlib
 import subprocess
 import sys
+import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 BEGIN = "<!-- figures: written by scripts/bench_figures.py from the benches' output -->"
@@ -47,11 +49,22 @@ def run_bench(build, name, runs):
 
 # A load average from which a figure counts as taken while the machine did other work.
 BUSY_LOAD = 1.0
+LONGEST_WAIT_FOR_QUIET_S = 180
+
+
+def load_after_waiting_for_quiet():
+    """The load average once it is below BUSY_LOAD, or after the longest wait."""
+    waited = 0
+    while os.getloadavg()[0] >= BUSY_LOAD and waited < LONGEST_WAIT_FOR_QUIET_S:
+        time.sleep(5)
+        waited += 5
+    return os.getloadavg()[0]
 
 
 def load_text(loads):
-    text = f"{min(loads):.1f} to {max(loads):.1f}"
-    return text + " (under load)" if max(loads) >= BUSY_LOAD else text
+    start, end = loads
+    text = f"{start:.1f} to {end:.1f}"
+    return text + " (under load)" if start >= BUSY_LOAD else text
 
 
 def rows_of(output, loads):
@@ -84,8 +97,8 @@ def rows_of(output, loads):
 def table(rows, runs, highest_load):
     taken = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     busy = (
-        f" Some were taken while the machine did other work (a load average up to "
-        f"{highest_load:.1f}): those move from run to run and are marked so."
+        f" Some benches started while the machine did other work (a load average up to "
+        f"{highest_load:.1f}): their figures move from run to run and are marked so."
         if highest_load >= BUSY_LOAD
         else ""
     )
@@ -96,7 +109,9 @@ def table(rows, runs, highest_load):
         f"{runs} paired runs, ours and the anchor's one right after the other, the order taking "
         f"turns; the ratio is the median of the pairs' ratios, shown with the lowest and the "
         f"highest of them, and the load is the machine's load average (1 minute) at the start "
-        f"and at the end of the bench.{busy}",
+        f"of the bench (after waiting up to {LONGEST_WAIT_FOR_QUIET_S // 60} minutes for it to "
+        f"fall below {BUSY_LOAD:.0f}) and at its end, which counts the bench's own threads."
+        f"{busy}",
         "",
         "| what | Kelmar | anchor (tools run with LC_ALL=C) | anchor | ratio | the pairs' ratios "
         "| goal (ratio at most) | met | load |",
@@ -118,10 +133,10 @@ def main():
     rows = []
     highest_load = 0.0
     for name in arguments.benches:
-        before = os.getloadavg()[0]
+        before = load_after_waiting_for_quiet()
         output = run_bench(arguments.build, name, arguments.runs)
         loads = [before, os.getloadavg()[0]]
-        highest_load = max(highest_load, *loads)
+        highest_load = max(highest_load, before)
         rows += rows_of(output, loads)
     written = table(rows, arguments.runs, highest_load)
     if arguments.no_readme:
