@@ -203,7 +203,7 @@ std::string help_text(const CLI::App& parser, const std::vector<SubcommandSummar
 }
 
 SubcommandSummary summary_of(const CLI::App& subcommand) {
-  std::string name = subcommand.get_name();
+  const std::string& name = subcommand.get_name();
   return {name.substr(name.rfind(' ') + 1), operands_of(subcommand), subcommand.get_description()};
 }
 
