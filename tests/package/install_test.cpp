@@ -87,6 +87,7 @@ TEST_F(Installed, LaysOutTheProgramItsUtilitiesAndItsDesktopFiles) {
                                     "share/metainfo/org.kelmar.kelmar.metainfo.xml",
                                     "share/man/man1/kelmar.1.gz",
                                     "share/bash-completion/completions/kelmar",
+                                    "share/fish/vendor_completions.d/kelmar.fish",
                                     "share/lintian/overrides/kelmar"};
   for (const char* utility :
        {"avail", "chname", "erase", "dupe", "newfold", "dropfold", "listing"}) {

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Fish's completion of kelmar as a user meets it: the completion file $1 loaded into fish, the
+# program $2 on PATH, and words completed in a folder of index files, other files and a folder.
+# Every subcommand and option the help lists is offered, and the values of each option whose
+# help begins with the list of its words. Exit 77 (skipped) without fish.
+set -uo pipefail
+completion="$(realpath "$1")"
+program_folder="$(dirname "$(realpath "$2")")"
+if ! command -v fish >/dev/null; then
+  echo "skipped: fish is not installed"
+  exit 77
+fi
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" || exit 1
+mkdir folder
+touch recipes.idx OLD.IDX list.csv notes.txt
+export PATH="$program_folder:$PATH"
+
+failures=0
+# The words offered for the line, without their descriptions, sorted, on one line.
+answers() {
+  fish --no-config --private -c 'source $argv[1]; complete -C $argv[2]' "$completion" "$1" \
+    </dev/null 2>/dev/null | cut -f1 | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'
+}
+expect() {
+  local got
+  got="$(answers "$1")"
+  if [ "$got" != "$2" ]; then
+    echo "$1<TAB>: expected '$2', got '$got'"
+    failures=$((failures + 1))
+  fi
+}
+# Whether the answers hold every word of $2.
+expect_among() {
+  local got word
+  got=" $(answers "$1") "
+  for word in $2; do
+    if [[ $got != *" $word "* ]]; then
+      echo "$1<TAB>: '$word' not among '$got'"
+      failures=$((failures + 1))
+    fi
+  done
+}
+
+expect "kelmar ex" "export"
+expect "kelmar export --format " "csv html json jsonl"
+expect "kelmar export --format=j" "--format=json --format=jsonl"
+expect "kelmar find --format " "csv json jsonl text"
+expect "kelmar find --field=" "--field=all --field=category --field=recipe --field=source"
+expect "kelmar list --sort " "category recipe source"
+expect "kelmar --pr" "--printer="
+expect "kelmar --memory " ""
+expect "kelmar --script " "OLD.IDX folder/ list.csv notes.txt recipes.idx"
+expect "kelmar --headless " "OLD.IDX folder/ recipes.idx"
+expect "kelmar export " "OLD.IDX folder/ recipes.idx"
+expect "kelmar export --format csv recipes.idx " "OLD.IDX folder/ list.csv notes.txt recipes.idx"
+expect "kelmar import " "folder/ list.csv"
+expect "kelmar import list.csv " "OLD.IDX folder/ recipes.idx"
+expect "kelmar find " ""
+expect "kelmar find --field recipe pie " "OLD.IDX folder/ recipes.idx"
+
+# A subcommand is offered with the help's line for it.
+described="$(fish --no-config --private -c 'source $argv[1]; complete -C "kelmar ex"' \
+  "$completion" </dev/null 2>/dev/null)"
+expected_line="$(kelmar --help | sed -n 's/^  export  *\(.*\)/\1/p')"
+if [ "$described" != "export	$expected_line" ]; then
+  echo "kelmar ex<TAB>: expected the help's line for export, got '$described'"
+  failures=$((failures + 1))
+fi
+
+# In step with the help: each subcommand it lists, each option of the program and of every
+# subcommand, and the words of each option that lists them.
+help="$(kelmar --help)"
+subcommands="$(sed -n 's/^  or:  kelmar \([a-z]*\) .*/\1/p' <<<"$help")"
+[ "$(wc -w <<<"$subcommands")" -ge 6 ] || { echo "no subcommands in kelmar --help"; exit 1; }
+expect_among "kelmar " "$subcommands folder/ recipes.idx"
+options_of() {
+  sed -n 's/^  \(-., \|    \)\(--[a-z][a-z-]*=\{0,1\}\).*/\2/p' <<<"$1"
+}
+for subcommand in "" $subcommands; do
+  words_before="kelmar${subcommand:+ $subcommand}"
+  command_help="$(kelmar ${subcommand:+"$subcommand"} --help)"
+  expect_among "$words_before --" "$(options_of "$command_help")"
+  while read -r option words; do
+    [ -n "$option" ] || continue
+    expect "$words_before $option " "$(tr ' ' '\n' <<<"$words" | sort | tr '\n' ' ' | sed 's/ $//')"
+  done < <(sed -n 's/^      \(--[a-z-]*\)=[A-Z]*  *\([a-z][a-z]*\(, [a-z][a-z]*\)* or [a-z][a-z]*\)[;:,( ].*/\1 \2/p' \
+    <<<"$command_help" | sed 's/,//g; s/ or / /')
+done
+
+[ $failures -eq 0 ] || { echo "$failures answers wrong"; exit 1; }
+echo "all answers right"
