@@ -91,6 +91,20 @@ bool shows_a_window(const char* driver) {
   }
 }
 
+bool set_and_not_empty(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// Whether a Wayland compositor could be reached at all: its socket is named by an absolute
+// WAYLAND_DISPLAY, handed over in WAYLAND_SOCKET, or lies in XDG_RUNTIME_DIR. Where none can,
+// SDL's Wayland driver only gets the Wayland library to complain about XDG_RUNTIME_DIR.
+bool wayland_reachable() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  return (display != nullptr && display[0] == '/') || set_and_not_empty("WAYLAND_SOCKET") ||
+         set_and_not_empty("XDG_RUNTIME_DIR");
+}
+
 // SDL waits in whole milliseconds; rounding up keeps a short wait from turning into a spin.
 Sint32 wait_ms(std::int64_t wait_us) {
   std::int64_t ms = (wait_us + 999) / 1000;
@@ -216,10 +230,14 @@ bool SdlBackend::open(const WindowSetup& setup, std::string& error) {
   sdl_api().SDL_SetHint(SDL_HINT_APP_NAME, "Kelmar");
   // Only what the window needs: the joystick and sensor subsystems turn waiting into polling.
   // Sound starts separately, so that a machine without it still gets its window.
+  // The drivers SDL would try but Wayland's, which can reach nothing here; SDL_VIDEODRIVER,
+  // when set, wins over this.
+  const bool without_wayland = !set_and_not_empty("SDL_VIDEODRIVER") && !wayland_reachable();
+  if (without_wayland) sdl_api().SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
   {
     DesktopEntryName name;
     if (sdl_api().SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      error = sdl_api().SDL_GetError();
+      error = without_wayland ? "no display" : sdl_api().SDL_GetError();
       return false;
     }
   }

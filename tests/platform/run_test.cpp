@@ -112,6 +112,7 @@ TEST(Run, TheWindowLibraryIsMappedOnlyWhenAWindowOpens) {
 
 // Started with no display at all, the program says so and ends rather than run on unseen
 // in a driver that shows nothing; a driver that shows nothing is taken when it is asked for.
+// Nothing else is said: no complaint of the Wayland library about XDG_RUNTIME_DIR.
 TEST(Run, WithNoDisplayAWindowThatShowsNothingIsRefusedUnlessAskedFor) {
   ScratchDirectory scratch;
   struct Case {
@@ -130,7 +131,10 @@ TEST(Run, WithNoDisplayAWindowThatShowsNothingIsRefusedUnlessAskedFor) {
       ::alarm(20);  // a run that goes on unseen ends the child
       int descriptor = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(descriptor, STDERR_FILENO);
-      for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) ::unsetenv(name);
+      for (const char* name :
+           {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"}) {
+        ::unsetenv(name);
+      }
       if (c.video_driver != nullptr) ::setenv("SDL_VIDEODRIVER", c.video_driver, 1);
       ::setenv("SDL_AUDIODRIVER", "dummy", 1);
       char name[] = "kelmar";
@@ -139,12 +143,7 @@ TEST(Run, WithNoDisplayAWindowThatShowsNothingIsRefusedUnlessAskedFor) {
     });
     const char* shown = c.video_driver != nullptr ? c.video_driver : "(unset)";
     EXPECT_EQ(status, c.exit_status) << shown;
-    // SDL's own probes may say something of their own first.
-    std::string said = testing_support::read_file(errors);
-    EXPECT_TRUE(said.ends_with(c.errors)) << shown << ": " << said;
-    if (*c.errors == '\0') {
-      EXPECT_EQ(said.find("kelmar:"), std::string::npos) << said;
-    }
+    EXPECT_EQ(testing_support::read_file(errors), c.errors) << shown;
   }
 }
 
