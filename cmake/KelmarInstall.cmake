@@ -25,8 +25,9 @@ else()
   set(KELMAR_BASH_COMPLETIONS ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 endif()
 install(FILES desktop/bash-completion/kelmar DESTINATION ${KELMAR_BASH_COMPLETIONS})
-# Fish's, where fish looks for the completions that packages bring.
+# Fish's and zsh's, where each looks for the completions that packages bring.
 install(FILES desktop/fish/kelmar.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+install(FILES desktop/zsh/_kelmar DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 install(FILES desktop/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
   RENAME kelmar)
 

@@ -12,7 +12,7 @@ run_packages=(g++ cmake ninja-build pkgconf libsdl2-dev console-setup-linux libp
   libcups2-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev poppler-utils strace jq python3
   dpkg-dev file lintian devscripts desktop-file-utils appstream man-db shared-mime-info
-  libglib2.0-bin bash-completion fish xvfb xauth libx11-dev libxtst-dev cups
+  libglib2.0-bin bash-completion fish zsh xvfb xauth libx11-dev libxtst-dev cups
   chromium ripgrep)
 fuzz_packages=(clang libclang-rt-14-dev)
 lint_packages=(clang-tidy clang-format)

@@ -88,6 +88,7 @@ TEST_F(Installed, LaysOutTheProgramItsUtilitiesAndItsDesktopFiles) {
                                     "share/man/man1/kelmar.1.gz",
                                     "share/bash-completion/completions/kelmar",
                                     "share/fish/vendor_completions.d/kelmar.fish",
+                                    "share/zsh/vendor-completions/_kelmar",
                                     "share/lintian/overrides/kelmar"};
   for (const char* utility :
        {"avail", "chname", "erase", "dupe", "newfold", "dropfold", "listing"}) {

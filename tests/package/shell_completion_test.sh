@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Fish's completion of kelmar as a user meets it: the completion file $1 loaded into fish, the
-# program $2 on PATH, and words completed in a folder of index files, other files and a folder.
-# Every subcommand and option the help lists is offered, and the values of each option whose
-# help begins with the list of its words. Exit 77 (skipped) without fish.
+# Fish's or zsh's completion of kelmar as a user meets it: the completion file $2 loaded into
+# the shell $1 (fish or zsh), the program $3 on PATH, and words completed in a folder of index
+# files, other files and a folder. Every subcommand and option the help lists is offered, and
+# the values of each option whose help begins with the list of its words. Exit 77 (skipped)
+# without the shell.
 set -uo pipefail
-completion="$(realpath "$1")"
-program_folder="$(dirname "$(realpath "$2")")"
-if ! command -v fish >/dev/null; then
-  echo "skipped: fish is not installed"
+shell="$1"
+completion="$(realpath "$2")"
+program_folder="$(dirname "$(realpath "$3")")"
+zsh_words="$(realpath "$(dirname "$0")")/zsh_completion_words.zsh"
+if ! command -v "$shell" >/dev/null; then
+  echo "skipped: $shell is not installed"
   exit 77
 fi
 scratch="$(mktemp -d)"
@@ -17,11 +20,22 @@ mkdir folder
 touch recipes.idx OLD.IDX list.csv notes.txt
 export PATH="$program_folder:$PATH"
 
+# The words the shell offers at the end of the line $1, with their descriptions, one a line.
+offered() {
+  case $shell in
+    fish)
+      fish --no-config --private -c 'source $argv[1]; complete -C $argv[2]' "$completion" "$1" \
+        </dev/null 2>/dev/null
+      ;;
+    zsh) "$zsh_words" "$(dirname "$completion")" "$1" "$scratch/.zcompdump" 2>/dev/null ;;
+  esac
+}
+
 failures=0
-# The words offered for the line, without their descriptions, sorted, on one line.
+# The words offered for the line, without their descriptions and a folder's slash, sorted, on
+# one line.
 answers() {
-  fish --no-config --private -c 'source $argv[1]; complete -C $argv[2]' "$completion" "$1" \
-    </dev/null 2>/dev/null | cut -f1 | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'
+  offered "$1" | cut -f1 | sed 's|/$||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'
 }
 expect() {
   local got
@@ -51,22 +65,22 @@ expect "kelmar find --field=" "--field=all --field=category --field=recipe --fie
 expect "kelmar list --sort " "category recipe source"
 expect "kelmar --pr" "--printer="
 expect "kelmar --memory " ""
-expect "kelmar --script " "OLD.IDX folder/ list.csv notes.txt recipes.idx"
-expect "kelmar --headless " "OLD.IDX folder/ recipes.idx"
-expect "kelmar export " "OLD.IDX folder/ recipes.idx"
-expect "kelmar export --format csv recipes.idx " "OLD.IDX folder/ list.csv notes.txt recipes.idx"
-expect "kelmar import " "folder/ list.csv"
-expect "kelmar import list.csv " "OLD.IDX folder/ recipes.idx"
+expect "kelmar --script " "OLD.IDX folder list.csv notes.txt recipes.idx"
+expect "kelmar --headless " "OLD.IDX folder recipes.idx"
+expect "kelmar export " "OLD.IDX folder recipes.idx"
+expect "kelmar export --format csv recipes.idx " "OLD.IDX folder list.csv notes.txt recipes.idx"
+expect "kelmar import " "folder list.csv"
+expect "kelmar import list.csv " "OLD.IDX folder recipes.idx"
 expect "kelmar find " ""
-expect "kelmar find --field recipe pie " "OLD.IDX folder/ recipes.idx"
+expect "kelmar find --field recipe pie " "OLD.IDX folder recipes.idx"
 
-# A subcommand is offered with the help's line for it.
-described="$(fish --no-config --private -c 'source $argv[1]; complete -C "kelmar ex"' \
-  "$completion" </dev/null 2>/dev/null)"
-expected_line="$(kelmar --help | sed -n 's/^  export  *\(.*\)/\1/p')"
-if [ "$described" != "export	$expected_line" ]; then
-  echo "kelmar ex<TAB>: expected the help's line for export, got '$described'"
-  failures=$((failures + 1))
+# A subcommand is offered with the help's line for it (fish shows it beside the word).
+if [ "$shell" = fish ]; then
+  expected_line="$(kelmar --help | sed -n 's/^  export  *\(.*\)/\1/p')"
+  if [ "$(offered "kelmar ex")" != "export	$expected_line" ]; then
+    echo "kelmar ex<TAB>: expected the help's line for export, got '$(offered "kelmar ex")'"
+    failures=$((failures + 1))
+  fi
 fi
 
 # In step with the help: each subcommand it lists, each option of the program and of every
@@ -74,7 +88,7 @@ fi
 help="$(kelmar --help)"
 subcommands="$(sed -n 's/^  or:  kelmar \([a-z]*\) .*/\1/p' <<<"$help")"
 [ "$(wc -w <<<"$subcommands")" -ge 6 ] || { echo "no subcommands in kelmar --help"; exit 1; }
-expect_among "kelmar " "$subcommands folder/ recipes.idx"
+expect_among "kelmar " "$subcommands folder recipes.idx"
 options_of() {
   sed -n 's/^  \(-., \|    \)\(--[a-z][a-z-]*=\{0,1\}\).*/\2/p' <<<"$1"
 }
