@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Fish's or zsh's completion of kelmar as a user meets it: the completion file $2 loaded into
-# the shell $1 (fish or zsh), the program $3 on PATH, and words completed in a folder of index
-# files, other files and a folder. Every subcommand and option the help lists is offered, and
-# the values of each option whose help begins with the list of its words. Exit 77 (skipped)
-# without the shell.
+# A shell's completion of kelmar as a user meets it: the completion file $2 loaded into the
+# shell $1 (bash with bash-completion, fish or zsh), the program $3 on PATH, and words completed
+# in a folder of index files, other files and a folder. Every subcommand and option the help
+# lists is offered, and the values of each option whose help begins with the list of its words.
+# Exit 77 (skipped) without the shell.
 set -uo pipefail
 shell="$1"
 completion="$(realpath "$2")"
 program_folder="$(dirname "$(realpath "$3")")"
 zsh_words="$(realpath "$(dirname "$0")")/zsh_completion_words.zsh"
-if ! command -v "$shell" >/dev/null; then
+bash_library=/usr/share/bash-completion/bash_completion
+if [ "$shell" = bash ] && [ ! -f "$bash_library" ]; then
+  echo "skipped: bash-completion is not installed"
+  exit 77
+elif ! command -v "$shell" >/dev/null; then
   echo "skipped: $shell is not installed"
   exit 77
 fi
@@ -19,10 +23,33 @@ cd "$scratch" || exit 1
 mkdir folder
 touch recipes.idx OLD.IDX list.csv notes.txt
 export PATH="$program_folder:$PATH"
+if [ "$shell" = bash ]; then
+  # shellcheck disable=SC1090
+  source "$bash_library"
+  # shellcheck disable=SC1090
+  source "$completion"
+fi
+
+# Bash's answers to a TAB at the end of the line, one a line, as they stand on the line: the
+# value of "--option=" takes the place of what follows the "=".
+bash_offered() {
+  COMP_LINE="$1"
+  COMP_POINT=${#COMP_LINE}
+  read -r -a COMP_WORDS <<<"$COMP_LINE"
+  [[ $COMP_LINE == *" " ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  local current=${COMP_WORDS[COMP_CWORD]} previous="" before=""
+  ((COMP_CWORD > 0)) && previous=${COMP_WORDS[COMP_CWORD - 1]}
+  [[ $current == --*=* ]] && before=${current%%=*}=
+  _kelmar kelmar "$current" "$previous" 2>/dev/null
+  ((${#COMPREPLY[@]} > 0)) && printf '%s\n' "${COMPREPLY[@]/#/$before}"
+}
 
 # The words the shell offers at the end of the line $1, with their descriptions, one a line.
 offered() {
   case $shell in
+    bash) bash_offered "$1" ;;
     fish)
       fish --no-config --private -c 'source $argv[1]; complete -C $argv[2]' "$completion" "$1" \
         </dev/null 2>/dev/null
