@@ -51,6 +51,7 @@ offered() {
   case $shell in
     bash) bash_offered "$1" ;;
     fish)
+      # shellcheck disable=SC2016  # fish expands $argv itself
       fish --no-config --private -c 'source $argv[1]; complete -C $argv[2]' "$completion" "$1" \
         </dev/null 2>/dev/null
       ;;
