@@ -8,6 +8,7 @@
 
 #include "charset/utf8.h"
 #include "platform/files/file_service.h"
+#include "platform/key_value_lines.h"
 #include "platform/options.h"
 
 namespace platform {
@@ -15,14 +16,6 @@ namespace {
 
 // Far more than the few lines a settings file holds: anything longer is not one.
 constexpr std::size_t largest_settings_bytes = std::size_t{64} * 1024;
-
-std::string_view trimmed(std::string_view text) {
-  const char* blanks = " \t\r";
-  std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  std::size_t last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
 
 bool is_text(std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size();) {
@@ -55,7 +48,8 @@ int read_up_to(int descriptor, std::size_t limit, std::string& bytes) {
 
 SettingsFileBytes examined_bytes(int descriptor) {
   struct stat status {};
-  if (::fstat(descriptor, &status) != 0) return {false, {}, "cannot be read: " + files::error_text(errno)};
+  if (::fstat(descriptor, &status) != 0)
+    return {false, {}, "cannot be read: " + files::error_text(errno)};
   if (S_ISDIR(status.st_mode)) return {false, {}, "is a folder, not a settings file"};
   if (!S_ISREG(status.st_mode)) return {false, {}, "not a regular file"};
   SettingsFileBytes found;
@@ -89,23 +83,16 @@ SettingsFileBytes settings_file_bytes(const std::string& path) {
 SavedSettings read_settings_text(std::string_view text, std::string_view name,
                                  std::vector<std::string>& problems) {
   SavedSettings settings;
-  int number = 0;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = trimmed(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    ++number;
-    if (line.empty() || line.front() == '#') continue;
+  for (const KeyValueLine& line : key_value_lines(text)) {
     auto problem = [&](const std::string& what) {
-      problems.push_back(std::string(name) + ":" + std::to_string(number) + ": " + what);
+      problems.push_back(std::string(name) + ":" + std::to_string(line.number) + ": " + what);
     };
-    std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) {
+    if (!line.has_equals) {
       problem("not a \"key = value\" line");
       continue;
     }
-    std::string_view key = trimmed(line.substr(0, equals));
-    std::string_view value = trimmed(line.substr(equals + 1));
+    const std::string_view key = line.key;
+    const std::string_view value = line.value;
     if (key == "printer") {
       std::string target = printer_target_of(value);
       if (target.empty()) {

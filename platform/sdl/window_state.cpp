@@ -4,11 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <system_error>
+
+#include "platform/key_value_lines.h"
+#include "platform/whole_number.h"
 
 namespace platform::sdl {
 namespace {
@@ -17,19 +21,11 @@ namespace {
 // hold of it.
 constexpr int least_shown_px = 64;
 
-std::string_view trimmed(std::string_view text) {
-  const char* blanks = " \t\r";
-  std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  std::size_t last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
-
 std::optional<int> whole_number(std::string_view text) {
-  int value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  std::optional<std::int64_t> number =
+      read_whole_number(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+  if (!number) return std::nullopt;
+  return static_cast<int>(*number);
 }
 
 int overlap(int start_a, int length_a, int start_b, int length_b) {
@@ -53,15 +49,10 @@ std::optional<RememberedWindow> parse_window_state(std::string_view text) {
   RememberedWindow window;
   std::optional<int> x, y, width, height;
   std::optional<WindowMode> mode;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = trimmed(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (line.empty() || line.front() == '#') continue;
-    std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) return std::nullopt;
-    std::string_view key = trimmed(line.substr(0, equals));
-    std::string_view value = trimmed(line.substr(equals + 1));
+  for (const KeyValueLine& line : key_value_lines(text)) {
+    if (!line.has_equals) return std::nullopt;
+    const std::string_view key = line.key;
+    const std::string_view value = line.value;
     if (key == "x") {
       x = whole_number(value);
     } else if (key == "y") {
@@ -101,8 +92,7 @@ bool write_window_state(const std::string& path, const RememberedWindow& window)
   int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (descriptor < 0) return false;
   std::string text = window_state_text(window);
-  bool written = ::write(descriptor, text.data(), text.size()) ==
-                 static_cast<ssize_t>(text.size());
+  bool written = ::write(descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   written = ::close(descriptor) == 0 && written;
   if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
     ::unlink(temporary.c_str());
