@@ -118,12 +118,6 @@ bool line_end_follows(Channel& channel, int& error) {
 constexpr std::size_t least_part_bytes = std::size_t{4} * 1024 * 1024;
 constexpr std::size_t most_read_threads = 8;
 
-std::size_t cores_to_run_on() {
-  cpu_set_t cores;
-  if (::sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
-  return static_cast<std::size_t>(std::max(1, CPU_COUNT(&cores)));
-}
-
 // A part of the file read into its place in the block, and what splitting it found.
 struct ReadPart {
   std::size_t begin = 0;
@@ -358,6 +352,12 @@ LineLoad load_in_parallel(Channel& channel, std::int64_t max_lines, char* block,
 }
 
 }  // namespace
+
+std::size_t cores_to_run_on() {
+  cpu_set_t cores;
+  if (::sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+  return static_cast<std::size_t>(std::max(1, CPU_COUNT(&cores)));
+}
 
 LineLoad load_into_block(Channel& channel, std::int64_t max_lines, BlockSink& sink) {
   LineLoad load;

@@ -28,6 +28,10 @@ inline runtime::FileStatus status_of(int error_number) {
 // (not_a_regular_file); `info` tells what it is. Defined in channels.cpp.
 int open_regular_input(const std::string& path, int& handle, FileInfo& info);
 
+// The cores this process may run on, at least 1: how many parts a file is read in at most.
+// Defined in block_loader.cpp.
+std::size_t cores_to_run_on();
+
 // The directory part of a path, with its trailing "/"; "" for a bare name.
 inline std::string directory_of(const std::string& path) {
   std::size_t slash = path.rfind('/');

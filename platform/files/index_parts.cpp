@@ -5,8 +5,6 @@
 // finish its own last line. The buffer is used again for every read, so that it stays in the
 // processor's cache and no fresh memory is asked for.
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -31,12 +29,6 @@ constexpr std::size_t read_bytes = std::size_t{512} * 1024;
 constexpr std::size_t least_part_bytes = std::size_t{2} * 1024 * 1024;
 constexpr std::size_t most_parts = 8;
 constexpr std::size_t page_bytes = 4096;
-
-std::size_t cores_to_run_on() {
-  cpu_set_t cores;
-  if (::sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
-  return static_cast<std::size_t>(std::max(1, CPU_COUNT(&cores)));
-}
 
 // Memory on a page boundary: the kernel copies a file's bytes into it faster.
 class ReadBuffer {
@@ -149,7 +141,7 @@ std::string read_index_in_parts(std::string_view path, PartReader& reader) {
   }
   const auto size = static_cast<std::size_t>(std::max<std::int64_t>(info.size_bytes, 0));
   const std::size_t count =
-      std::clamp(std::min(cores_to_run_on(), size / least_part_bytes), std::size_t{1}, most_parts);
+      std::clamp(std::min(files::cores_to_run_on(), size / least_part_bytes), std::size_t{1}, most_parts);
   std::vector<Part> parts(count);
   for (std::size_t number = 0; number < count; ++number) {
     parts[number].begin = static_cast<std::int64_t>(size * number / count);
