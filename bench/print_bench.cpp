@@ -81,17 +81,22 @@ int pages_of(const std::string& pdf) {
   return pages;
 }
 
+// Milliseconds for the index list printed whole, from the printer's opening to its end.
+double timed_index_list_printout() {
+  return bench::timed_ms([] {
+    output::open_printer();
+    output::print_header();
+    output::print_index_list();
+    output::end_printout();
+  });
+}
+
 void compare_index_list(int runs) {
   bench::fill_store(1);
   auto machine = machine_printing_to(printout_path());
   auto print = [] {
     fs::remove(printout_path());
-    return bench::timed_ms([] {
-      output::open_printer();
-      output::print_header();
-      output::print_index_list();
-      output::end_printout();
-    });
+    return timed_index_list_printout();
   };
   print();
   if (output::printout_failed()) std::exit(1);
@@ -116,15 +121,7 @@ void compare_pdf(int runs) {
   std::string pdf = (directory() / "index.pdf").string();
   auto machine = machine_printing_to("pdf:" + pdf);
   long kilobytes_before = peak_kilobytes();
-  auto print = [&] {
-    return bench::timed_ms([] {
-      output::open_printer();
-      output::print_header();
-      output::print_index_list();
-      output::end_printout();
-    });
-  };
-  print();
+  timed_index_list_printout();
   if (output::printout_failed()) std::exit(1);
   int our_pages = pages_of(pdf);
   long kilobytes_printing = peak_kilobytes() - kilobytes_before;
@@ -161,7 +158,7 @@ void compare_pdf(int runs) {
   bench::print_figure(
       "a PDF page of the index list of 1M records (the time a page takes; ours 17,242 pages)",
       bench::paired_medians(
-          runs, [&] { return print() / our_pages; },
+          runs, [&] { return timed_index_list_printout() / our_pages; },
           [&] { return bench::timed_tool(filter, bench::ToolOutput::to_file) / their_pages; }),
       bench::anchor_command({"cupsfilter", "-m", "application/pdf", "-i", "text/plain", "-o",
                              "cpi=12", "-o", "lpi=6", "FILE"}) +
