@@ -147,7 +147,10 @@ int main() {
   }
   for (const Searcher& searcher : searchers) {
     compare(
-        "kelmar find, no match", [&] { bench::run_tool({KELMAR_BINARY, "find", "pie", index}); },
+        "kelmar find, no match",
+        [&] {
+          bench::run_tool({KELMAR_BINARY, "find", "pie", index});
+        },
         searcher.no_match,
         [&] {
           bench::run_tool({searcher.program, "-ci", "pie", index}, bench::ToolLocale::c_locale);

@@ -169,9 +169,9 @@ int main() {
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
     const std::vector<std::string> kelmar = {KELMAR_FIRST_PICTURE, directory.string()};
     const std::vector<std::string> hello = {KELMAR_HELLO_CLEARED_WINDOW};
-    compare("start-up in a window on an X server (Xvfb), to the first picture shown", kelmar,
-            hello, "bench/kelmar_hello_cleared_window (a 640 x 480 window, one cleared picture)",
-            "1.1", std::max(runs, 17));
+    compare("start-up in a window on an X server (Xvfb), to the first picture shown", kelmar, hello,
+            "bench/kelmar_hello_cleared_window (a 640 x 480 window, one cleared picture)", "1.1",
+            std::max(runs, 17));
     std::optional<Footprint> ours = footprint(kelmar, directory / "kelmar.trace");
     std::optional<Footprint> theirs = footprint(hello, directory / "hello.trace");
     if (ours && theirs) {

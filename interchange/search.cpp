@@ -19,7 +19,8 @@ namespace {
 // The capital that Find's rule lowers to each byte; the byte itself where there is none.
 std::array<char, 256> make_capitals() {
   std::array<char, 256> capitals{};
-  for (int byte = 0; byte < 256; ++byte) capitals[static_cast<std::size_t>(byte)] = static_cast<char>(byte);
+  for (int byte = 0; byte < 256; ++byte)
+    capitals[static_cast<std::size_t>(byte)] = static_cast<char>(byte);
   for (int byte = 0; byte < 256; ++byte) {
     std::string lowered = store::lower_case(std::string(1, static_cast<char>(byte)));
     auto small = static_cast<unsigned char>(lowered[0]);
@@ -75,7 +76,8 @@ RecordSearch::RecordSearch(SearchField field, Folding folding,
     : field_(field), folding_(folding) {
   for (const std::string& piece : pieces) {
     if (piece.empty()) continue;
-    pieces_.push_back(folding == Folding::letters ? folded_letters(piece) : store::lower_case(piece));
+    pieces_.push_back(folding == Folding::letters ? folded_letters(piece)
+                                                  : store::lower_case(piece));
   }
   if (folding_ != Folding::find_rule || pieces_.empty()) return;
   const std::string& longest = *std::max_element(
@@ -139,8 +141,7 @@ std::size_t RecordSearch::next_candidate(std::string_view text, std::size_t from
   return std::string_view::npos;
 }
 
-void RecordSearch::add_matches(std::string_view lines,
-                               std::vector<std::string_view>& found) const {
+void RecordSearch::add_matches(std::string_view lines, std::vector<std::string_view>& found) const {
   auto take = [&](std::string_view record) {
     if (matches(record)) found.push_back(record);
   };

@@ -55,7 +55,8 @@ Tallies tallies_of(const store::RecordLines& lines) {
 
 std::string pages_text(const SourceTally& tally) {
   if (!tally.lowest_page) return "no page";
-  if (*tally.lowest_page == *tally.highest_page) return "page " + std::to_string(*tally.lowest_page);
+  if (*tally.lowest_page == *tally.highest_page)
+    return "page " + std::to_string(*tally.lowest_page);
   return "pages " + std::to_string(*tally.lowest_page) + "-" + std::to_string(*tally.highest_page);
 }
 

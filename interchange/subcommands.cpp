@@ -412,9 +412,9 @@ struct Subcommand {
 };
 
 constexpr Subcommand subcommands[] = {
-    {"export", define_export, run_export}, {"import", define_import, run_import},
-    {"find", define_find, run_find},       {"list", define_list, run_list},
-    {"merge", define_merge, run_merge},    {"dupes", define_dupes, run_dupes},
+    {"export", define_export, run_export},    {"import", define_import, run_import},
+    {"find", define_find, run_find},          {"list", define_list, run_list},
+    {"merge", define_merge, run_merge},       {"dupes", define_dupes, run_dupes},
     {"sources", define_sources, run_sources},
 };
 

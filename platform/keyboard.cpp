@@ -111,7 +111,8 @@ std::uint16_t cursor_key_word(const CursorKey& key, KeyModifiers modifiers, KeyB
   bool grey = block == KeyBlock::main && key.grey_alt != 0;
   if (modifiers.alt) return grey ? key.grey_alt : 0;
   if (modifiers.ctrl) return key.ctrl;
-  if (grey && modifiers.shift && key.scan_code == insert_scan_code) return runtime::key::shift_insert;
+  if (grey && modifiers.shift && key.scan_code == insert_scan_code)
+    return runtime::key::shift_insert;
   // Shift turns the keypad the other way from Num Lock; the grey keys ignore both.
   bool digits = !grey && modifiers.num_lock != modifiers.shift;
   return word(key.scan_code, digits ? key.digit : 0);

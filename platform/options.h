@@ -68,8 +68,8 @@ enum class CommandLineAction {
 struct CommandLine {
   CommandLineAction action = CommandLineAction::run;
   Options options;
-  std::string start_path;    // DIR or FILE as given; empty for the current directory
-  bool collection = false;   // --collection: the user's collection folder
+  std::string start_path;             // DIR or FILE as given; empty for the current directory
+  bool collection = false;            // --collection: the user's collection folder
   std::optional<PictureScale> scale;  // --scale; without it the settings file's counts
   std::string text;
 };

@@ -140,8 +140,8 @@ std::string read_index_in_parts(std::string_view path, PartReader& reader) {
     return files::status_of(error).error_text;
   }
   const auto size = static_cast<std::size_t>(std::max<std::int64_t>(info.size_bytes, 0));
-  const std::size_t count =
-      std::clamp(std::min(files::cores_to_run_on(), size / least_part_bytes), std::size_t{1}, most_parts);
+  const std::size_t count = std::clamp(std::min(files::cores_to_run_on(), size / least_part_bytes),
+                                       std::size_t{1}, most_parts);
   std::vector<Part> parts(count);
   for (std::size_t number = 0; number < count; ++number) {
     parts[number].begin = static_cast<std::int64_t>(size * number / count);

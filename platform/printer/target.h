@@ -13,10 +13,10 @@
 namespace platform::printer {
 
 enum class TargetKind {
-  file,         // a file or device, appended to
-  command,      // "|COMMAND ARGS": the stream on the program's standard input
-  pdf_file,     // "pdf:FILE": the printed pages as a PDF, FILE replaced once it is complete
-  pdf_command,  // "pdf|COMMAND ARGS": that PDF on the program's standard input
+  file,             // a file or device, appended to
+  command,          // "|COMMAND ARGS": the stream on the program's standard input
+  pdf_file,         // "pdf:FILE": the printed pages as a PDF, FILE replaced once it is complete
+  pdf_command,      // "pdf|COMMAND ARGS": that PDF on the program's standard input
   print_queue,      // "cups:QUEUE": that PDF as a job of the system's print service
   raw_print_queue,  // "cups-raw:QUEUE": the stream as it is, as a job on a raw queue
 };

@@ -184,8 +184,8 @@ SDL_Texture* Presenter::scaled_texture() {
                    picture_height_px_ != scaled_picture_height_px_;
   if (new_place || !scaled_texture_) {
     scaled_texture_.reset(sdl_api().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                                      SDL_TEXTUREACCESS_STREAMING,
-                                                      place_.width_px, place_.height_px));
+                                                      SDL_TEXTUREACCESS_STREAMING, place_.width_px,
+                                                      place_.height_px));
     if (!scaled_texture_) return nullptr;
     sdl_api().SDL_SetTextureBlendMode(scaled_texture_.get(), SDL_BLENDMODE_NONE);
     scaled_place_ = place_;
@@ -200,17 +200,15 @@ SDL_Texture* Presenter::scaled_texture() {
     const std::vector<int>& row_of = down_.first;
     int first = static_cast<int>(
         std::lower_bound(row_of.begin(), row_of.end(), scaled_stale_.first - 1) - row_of.begin());
-    int last = static_cast<int>(
-                   std::upper_bound(row_of.begin(), row_of.end(), scaled_stale_.last) -
-                   row_of.begin()) -
+    int last = static_cast<int>(std::upper_bound(row_of.begin(), row_of.end(), scaled_stale_.last) -
+                                row_of.begin()) -
                1;
     if (first <= last) {
       scale_rows(converted_argb_, shown_width_px, across_, down_, first, last, scaled_argb_);
       SDL_Rect rows{0, first, place_.width_px, last - first + 1};
-      sdl_api().SDL_UpdateTexture(
-          scaled_texture_.get(), &rows,
-          &scaled_argb_[static_cast<std::size_t>(first) * place_.width_px],
-          place_.width_px * static_cast<int>(sizeof(std::uint32_t)));
+      sdl_api().SDL_UpdateTexture(scaled_texture_.get(), &rows,
+                                  &scaled_argb_[static_cast<std::size_t>(first) * place_.width_px],
+                                  place_.width_px * static_cast<int>(sizeof(std::uint32_t)));
     }
     scaled_stale_ = {};
   }

@@ -207,7 +207,7 @@ class SdlBackend final : public Backend {
   runtime::PointerShape pointer_shape_ = runtime::PointerShape::arrow;
   bool system_cursor_shown_ = true;
   int changes_until_clock_look_ = 1;
-  SDL_Rect windowed_{};  // the window's place before it went full screen
+  SDL_Rect windowed_{};     // the window's place before it went full screen
   std::string state_file_;  // where the window is remembered; empty: nowhere
   // Of a drop of several files, only the first is taken.
   bool drop_taken_ = false;
@@ -252,8 +252,8 @@ bool SdlBackend::open(const WindowSetup& setup, std::string& error) {
   state_file_ = setup.state_file;
   std::optional<RememberedWindow> remembered;
   if (!state_file_.empty()) remembered = read_window_state(state_file_);
-  Rect place = opening_place(remembered, display_bounds(), default_window_size(),
-                             SDL_WINDOWPOS_CENTERED);
+  Rect place =
+      opening_place(remembered, display_bounds(), default_window_size(), SDL_WINDOWPOS_CENTERED);
   window_.reset(sdl_api().SDL_CreateWindow(window_title, place.x_px, place.y_px, place.width_px,
                                            place.height_px,
                                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));

@@ -124,8 +124,7 @@ PicturePoint picture_point(const Rect& place, int picture_height_px, OutputPoint
   if (place.width_px <= 0 || place.height_px <= 0) return picture;
   // The picture pixel under the middle of the output pixel: where a scale by no whole factor
   // puts the pixels' edges between output pixels, the middle tells which one the user sees.
-  int shown_x =
-      floor_div((2 * (point.x_px - place.x_px) + 1) * shown_width_px, 2 * place.width_px);
+  int shown_x = floor_div((2 * (point.x_px - place.x_px) + 1) * shown_width_px, 2 * place.width_px);
   int shown_y =
       floor_div((2 * (point.y_px - place.y_px) + 1) * shown_height_px, 2 * place.height_px);
   picture.inside =

@@ -1,9 +1,9 @@
 #pragma once
 // The parts of the program built as modules of their own, beside the utilities it brings
-// (libexec/kelmar/, or the build's utilities/), each loaded the first time its feature is used, so that a run maps only the
-// libraries of what it uses: cairo and the fonts at the first PDF, the print service's library
-// at the first printout to it, libvterm at the first terminal. A module is looked for only
-// where the program brought it, never in a folder that a setting names.
+// (libexec/kelmar/, or the build's utilities/), each loaded the first time its feature is used, so
+// that a run maps only the libraries of what it uses: cairo and the fonts at the first PDF, the
+// print service's library at the first printout to it, libvterm at the first terminal. A module is
+// looked for only where the program brought it, never in a folder that a setting names.
 
 #include <string>
 

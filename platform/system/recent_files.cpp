@@ -32,7 +32,7 @@ bool find(void* library, const char* name, Function& function) {
 }
 
 const Glib* glib() {
-  static const Glib* loaded = [] () -> const Glib* {
+  static const Glib* loaded = []() -> const Glib* {
     // Never closed: GLib keeps threads and data of its own once it is in use.
     void* library = ::dlopen(glib_library, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return nullptr;

@@ -212,12 +212,15 @@ TEST_F(ViewTest, CtrlInsertCopiesTheCardsRecordAsOneLineOfUtf8) {
   directory.write("kelmar.idx",
                   testing_support::index_bytes(
                       {testing_support::record_line("Apple pie", "Dessert", "Our Book", "12"),
-                       testing_support::record_line(" Cr\x8Ame br\x96l\x82" "e", "Dessert",
-                                                    "Tante Marie", "  7")}));
-  RunResult run = run_kelmar(
-      after_about("key Alt+V\nkey f\nkey Backspace\ntype 2\nkey Enter\nkey Ctrl+Ins\n"
-                  "shot card\nkey c\n"));
-  EXPECT_EQ(run.clipboard, " Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e\tDessert\tTante Marie\t7");
+                       testing_support::record_line(" Cr\x8Ame br\x96l\x82"
+                                                    "e",
+                                                    "Dessert", "Tante Marie", "  7")}));
+  RunResult run =
+      run_kelmar(after_about("key Alt+V\nkey f\nkey Backspace\ntype 2\nkey Enter\nkey Ctrl+Ins\n"
+                             "shot card\nkey c\n"));
+  EXPECT_EQ(run.clipboard,
+            " Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+            "e\tDessert\tTante Marie\t7");
   EXPECT_EQ(card_on(run.shots.at("card")).number, "#2");
   EXPECT_EQ(run.bells(), 0);
 }

@@ -58,8 +58,10 @@ class WindowOnX : public ::testing::Test {
     EXPECT_TRUE(client_->wait_until([&] {
       WindowGeometry size = client_->geometry(window);
       std::vector<std::uint32_t> shown = client_->pixels(window, size);
-      return std::any_of(shown.begin(), shown.end(), [](std::uint32_t pixel) { return pixel != 0; });
-    })) << "nothing drawn: " << run_->errors();
+      return std::any_of(shown.begin(), shown.end(),
+                         [](std::uint32_t pixel) { return pixel != 0; });
+    })) << "nothing drawn: "
+        << run_->errors();
     return window;
   }
 
@@ -75,7 +77,7 @@ class WindowOnX : public ::testing::Test {
 
   // PrtSc, again and again, until a picture shows the text; the picture.
   std::optional<platform::Framebuffer> picture_showing(Window window, const std::string& text,
-                                                        const fs::path& folder) {
+                                                       const fs::path& folder) {
     std::optional<platform::Framebuffer> shown;
     int taken = 0;
     client_->wait_until([&] {
@@ -83,9 +85,12 @@ class WindowOnX : public ::testing::Test {
       char name[32];
       std::snprintf(name, sizeof name, "kelmar-%03d.png", ++taken);
       std::optional<platform::Framebuffer> picture;
-      client_->wait_until([&] { return (picture = testing_support::read_screenshot(
-                                            (folder / name).string())).has_value(); },
-                          testing_support::milliseconds{5000});
+      client_->wait_until(
+          [&] {
+            return (picture = testing_support::read_screenshot((folder / name).string()))
+                .has_value();
+          },
+          testing_support::milliseconds{5000});
       if (picture && screen_shows(*picture, text)) shown = picture;
       return shown.has_value();
     });
@@ -112,11 +117,11 @@ TEST_F(WindowOnX, AFileDroppedOnTheWindowIsReadAsReadReadsIt) {
   ASSERT_NE(window, 0u);
   close_the_about_box(window);
   // A folder, then two files, as a file manager drags a selection: the first file is read.
-  ASSERT_TRUE(client_->drop(window, {file_uri(books), file_uri(books / "soups.idx"),
-                                     file_uri(books / "other.idx")}));
-  EXPECT_TRUE(client_->wait_until(
-      [&] { return client_->title(window) == "Kelmar v3.3 - soups.idx (3)"; }))
-      << client_->title(window);
+  ASSERT_TRUE(client_->drop(
+      window, {file_uri(books), file_uri(books / "soups.idx"), file_uri(books / "other.idx")}));
+  EXPECT_TRUE(client_->wait_until([&] {
+    return client_->title(window) == "Kelmar v3.3 - soups.idx (3)";
+  })) << client_->title(window);
 
   // With records in memory, Read's own refusal.
   ASSERT_TRUE(client_->drop(window, {file_uri(books / "other.idx")}));
@@ -128,12 +133,16 @@ TEST_F(WindowOnX, ShiftInsertTypesTheClipboardIntoTheField) {
   scratch_.write("collection/kelmar.idx", testing_support::demo_file("kelmar.idx"));
   Window window = start();
   ASSERT_NE(window, 0u);
-  client_->own_clipboard("Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e\nthe second line");
+  client_->own_clipboard(
+      "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+      "e\nthe second line");
   close_the_about_box(window);
   client_->press(window, {XK_Alt_L, XK_i});
   client_->press(window, {XK_Shift_L, XK_Insert});
-  std::optional<platform::Framebuffer> form =
-      picture_showing(window, "Cr\x8Ame br\x96l\x82" "e", collection());
+  std::optional<platform::Framebuffer> form = picture_showing(window,
+                                                              "Cr\x8Ame br\x96l\x82"
+                                                              "e",
+                                                              collection());
   ASSERT_TRUE(form.has_value()) << run_->errors();
   EXPECT_TRUE(screen_shows(*form, "DATA ENTRY"));
   EXPECT_FALSE(screen_shows(*form, "second line"));

@@ -1,8 +1,7 @@
-#include <X11/Xlib.h>
-
 #include "tests/desktop/x_session.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
@@ -116,8 +115,7 @@ VirtualDisplay::~VirtualDisplay() {
 }
 
 WindowRun::WindowRun(const VirtualDisplay& display, const std::filesystem::path& folder,
-                     const std::filesystem::path& home,
-                     const std::vector<std::string>& arguments) {
+                     const std::filesystem::path& home, const std::vector<std::string>& arguments) {
   std::filesystem::create_directories(home);
   errors_ = home.parent_path() / (home.filename().string() + ".errors");
   std::vector<std::string> environment = {
@@ -132,7 +130,8 @@ WindowRun::WindowRun(const VirtualDisplay& display, const std::filesystem::path&
   };
   // The sanitizers' settings, for a program built with them as the test is.
   for (const char* name : {"PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+    if (const char* value = std::getenv(name))
+      environment.push_back(std::string(name) + "=" + value);
   }
   std::vector<std::string> words = {KELMAR_BINARY};
   words.insert(words.end(), arguments.begin(), arguments.end());
@@ -299,8 +298,8 @@ Window XClient::window_of(pid_t pid, milliseconds deadline) {
                                    &value) == Success &&
               value != nullptr) {
             XWindowAttributes attributes{};
-            if (items == 1 && *reinterpret_cast<unsigned long*>(value) ==
-                                  static_cast<unsigned long>(pid) &&
+            if (items == 1 &&
+                *reinterpret_cast<unsigned long*>(value) == static_cast<unsigned long>(pid) &&
                 ::XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
                 attributes.map_state == IsViewable) {
               found = children[i];
@@ -349,8 +348,8 @@ std::vector<unsigned long> XClient::icon(Window window) {
   unsigned long after = 0;
   unsigned char* value = nullptr;
   std::vector<unsigned long> icon;
-  if (::XGetWindowProperty(display_, window, atom("_NET_WM_ICON"), 0, 1L << 20, False,
-                           XA_CARDINAL, &type, &format, &items, &after, &value) == Success &&
+  if (::XGetWindowProperty(display_, window, atom("_NET_WM_ICON"), 0, 1L << 20, False, XA_CARDINAL,
+                           &type, &format, &items, &after, &value) == Success &&
       value != nullptr) {
     const auto* longs = reinterpret_cast<const unsigned long*>(value);
     icon.assign(longs, longs + items);
@@ -387,7 +386,8 @@ std::vector<std::uint32_t> XClient::pixels(Window window, const WindowGeometry& 
 
 void XClient::move_and_size(Window window, const WindowGeometry& geometry) {
   ::XMoveResizeWindow(display_, window, geometry.x, geometry.y,
-                      static_cast<unsigned>(geometry.width), static_cast<unsigned>(geometry.height));
+                      static_cast<unsigned>(geometry.width),
+                      static_cast<unsigned>(geometry.height));
   ::XFlush(display_);
 }
 
@@ -411,7 +411,8 @@ void XClient::own_clipboard(const std::string& utf8) {
 std::optional<std::string> XClient::clipboard_text(milliseconds deadline) {
   const Atom property = atom("KELMAR_TEST_CLIPBOARD");
   take_events();
-  std::erase_if(messages_, [&](const XMessage& message) { return message.type == atom("CLIPBOARD"); });
+  std::erase_if(messages_,
+                [&](const XMessage& message) { return message.type == atom("CLIPBOARD"); });
   ::XDeleteProperty(display_, own_, property);
   ::XConvertSelection(display_, atom("CLIPBOARD"), atom("UTF8_STRING"), property, own_,
                       CurrentTime);

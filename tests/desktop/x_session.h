@@ -103,10 +103,10 @@ class XClient {
   // The shown top-level window of a process (by its _NET_WM_PID), once it is there; 0 when
   // none shows before the deadline.
   Window window_of(pid_t pid, milliseconds deadline = x_patience);
-  std::string title(Window window);                     // _NET_WM_NAME
+  std::string title(Window window);                      // _NET_WM_NAME
   std::vector<std::string> window_class(Window window);  // WM_CLASS: instance, class
-  std::vector<unsigned long> icon(Window window);       // _NET_WM_ICON
-  WindowGeometry geometry(Window window);               // in root coordinates
+  std::vector<unsigned long> icon(Window window);        // _NET_WM_ICON
+  WindowGeometry geometry(Window window);                // in root coordinates
   // The window's pixels as 0xRRGGBB, row-major.
   std::vector<std::uint32_t> pixels(Window window, const WindowGeometry& size);
 

@@ -34,7 +34,8 @@ std::string recipes_of(const std::string& csv) {
   std::string line;
   std::getline(in, line);
   std::string joined;
-  while (std::getline(in, line)) joined += (joined.empty() ? "" : "|") + line.substr(0, line.find(','));
+  while (std::getline(in, line))
+    joined += (joined.empty() ? "" : "|") + line.substr(0, line.find(','));
   return joined;
 }
 
@@ -254,11 +255,11 @@ TEST_F(CommandLine, SourcesCountEachSourcesRecipesAndPagesInSortsOrder) {
   gone[0] = static_cast<char>(251);
   std::string left_aligned = record("Soup", "Soup", "Book A", 0);
   left_aligned.replace(72, 3, "3  ");
-  put(place_ / "r.idx", index_of({record("Pie", "Dessert", "Book A", 40), left_aligned, gone,
-                                  record("Tart", "Dessert", "Book A", 12),
-                                  record("Stew", "Main", "", 9),
-                                  record("Cake", "Baking", "Caf\x82 Notes", 0),
-                                  record("Bread", "Baking", "Almanac", 200)}));
+  put(place_ / "r.idx",
+      index_of({record("Pie", "Dessert", "Book A", 40), left_aligned, gone,
+                record("Tart", "Dessert", "Book A", 12), record("Stew", "Main", "", 9),
+                record("Cake", "Baking", "Caf\x82 Notes", 0),
+                record("Bread", "Baking", "Almanac", 200)}));
   Ran csv = kelmar({"sources", "r.idx"});
   EXPECT_EQ(csv.status, 0) << csv.error;
   EXPECT_EQ(csv.out,

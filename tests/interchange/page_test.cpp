@@ -68,11 +68,18 @@ class Browser {
     if (::pipe2(commands, O_CLOEXEC) != 0 || ::pipe2(answers, O_CLOEXEC) != 0) {
       throw std::runtime_error("no pipe");
     }
-    std::vector<std::string> arguments = {
-        program, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-        "--disable-background-networking", "--disable-component-update", "--disable-sync",
-        "--disable-dev-shm-usage", "--user-data-dir=" + profile.string(),
-        "--remote-debugging-pipe", "about:blank"};
+    std::vector<std::string> arguments = {program,
+                                          "--headless",
+                                          "--disable-gpu",
+                                          "--disable-quic",
+                                          "--no-first-run",
+                                          "--disable-background-networking",
+                                          "--disable-component-update",
+                                          "--disable-sync",
+                                          "--disable-dev-shm-usage",
+                                          "--user-data-dir=" + profile.string(),
+                                          "--remote-debugging-pipe",
+                                          "about:blank"};
     // Chromium's sandbox refuses to start as root; a user's browser keeps it.
     if (::geteuid() == 0) arguments.insert(arguments.begin() + 1, "--no-sandbox");
     const std::string log = (profile.parent_path() / "chromium.log").string();
@@ -98,8 +105,8 @@ class Browser {
     to_browser_ = commands[1];
     from_browser_ = answers[0];
     std::string target = call("Target.createTarget", {{"url", "about:blank"}}, "")["targetId"];
-    session_ = call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, "")
-                   ["sessionId"];
+    session_ =
+        call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, "")["sessionId"];
     call("Page.enable");
     call("Runtime.enable");
   }
@@ -147,9 +154,9 @@ class Browser {
 
   // The value of a script run in the page (a promise awaited).
   json evaluate(const std::string& expression) {
-    json result = call("Runtime.evaluate", {{"expression", expression},
-                                            {"returnByValue", true},
-                                            {"awaitPromise", true}});
+    json result =
+        call("Runtime.evaluate",
+             {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}});
     if (result.contains("exceptionDetails")) {
       throw std::runtime_error(expression + ": " + result["exceptionDetails"].dump());
     }
@@ -227,11 +234,12 @@ class Page : public CommandLine {
     fs::create_directories(place_ / "profile");
     browser_ = std::make_unique<Browser>(program, place_ / "profile");
     // What the page would do with an alert, and what its policy refuses, is kept for the test.
-    browser_->call("Page.addScriptToEvaluateOnNewDocument",
-                   {{"source",
-                     "window.alerted = []; window.alert = (text) => window.alerted.push(String(text));"
-                     "window.refused = []; document.addEventListener('securitypolicyviolation', "
-                     "(event) => window.refused.push(event.violatedDirective));"}});
+    browser_->call(
+        "Page.addScriptToEvaluateOnNewDocument",
+        {{"source",
+          "window.alerted = []; window.alert = (text) => window.alerted.push(String(text));"
+          "window.refused = []; document.addEventListener('securitypolicyviolation', "
+          "(event) => window.refused.push(event.violatedDirective));"}});
   }
   void TearDown() override {
     browser_.reset();
@@ -314,19 +322,19 @@ TEST_F(Page, ShowsEveryRecordSortedByRecipeWithLettersAndTheViewBySource) {
   EXPECT_EQ(rows_shown(), all) << "the deleted record is left out";
   EXPECT_EQ(browser_->evaluate("document.querySelector('th').textContent"), "Recipe");
   EXPECT_EQ(browser_->evaluate("document.getElementById('shown').textContent"), "8 recipes");
-  EXPECT_EQ(browser_->evaluate("document.title"), "r.idx: recipes, " + std::string("") +
-                                                      browser_->evaluate(
-                                                          "document.title.slice(-10)")
-                                                          .get<std::string>());
+  EXPECT_EQ(browser_->evaluate("document.title"),
+            "r.idx: recipes, " + std::string("") +
+                browser_->evaluate("document.title.slice(-10)").get<std::string>());
   // A letter that begins a recipe is a link to its first row; the others are not links.
   EXPECT_EQ(browser_->evaluate("[...document.querySelectorAll('nav a')].map((a) => "
                                "a.textContent + '>' + (document.querySelector(a.hash)?.cells?.[0]"
                                "?.textContent ?? a.hash)).join(',')"),
             "A>Apple and pear pie,C>Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9\x65,P>Pie of apples,S>Stra"
             "\xc3\x9f\x65 cake,By source>#by-source");
-  EXPECT_EQ(browser_->evaluate("[...document.querySelectorAll('.sources h3')].map((h) => "
-                               "h.textContent).join('|')"),
-            script_source + " (1)|Book A (1)|Caf\xc3\xa9 Book (2)|Farm Kitchen (2)|Orchard Book (2)");
+  EXPECT_EQ(
+      browser_->evaluate("[...document.querySelectorAll('.sources h3')].map((h) => "
+                         "h.textContent).join('|')"),
+      script_source + " (1)|Book A (1)|Caf\xc3\xa9 Book (2)|Farm Kitchen (2)|Orchard Book (2)");
   EXPECT_EQ(browser_->evaluate("[...[...document.querySelectorAll('.sources section')].at(-1)"
                                ".querySelectorAll('li')].map((li) => [...li.children].map((part) "
                                "=> part.textContent).join('/')).join('|')"),
@@ -353,8 +361,7 @@ TEST_F(Page, TheSearchBoxNarrowsTheRowsByEveryWordWithLettersFolded) {
   };
   type("apple pie");
   EXPECT_EQ(recipes_shown(), "Apple and pear pie,Pie of apples");
-  EXPECT_EQ(browser_->evaluate("document.getElementById('shown').textContent"),
-            "2 of 8 recipes");
+  EXPECT_EQ(browser_->evaluate("document.getElementById('shown').textContent"), "2 of 8 recipes");
   // The view by source follows just after the key.
   EXPECT_EQ(browser_->evaluate("new Promise((done) => setTimeout(done, 200)).then(() => "
                                "[...document.querySelectorAll('.sources h3, .sources li')]"
@@ -365,7 +372,8 @@ TEST_F(Page, TheSearchBoxNarrowsTheRowsByEveryWordWithLettersFolded) {
   EXPECT_EQ(browser_->evaluate("new Promise((done) => setTimeout(done, 200)).then(() => "
                                "[...document.querySelectorAll('.sources h3')].filter((h) => "
                                "!h.hidden).map((h) => h.textContent).join('|'))"),
-            "Farm Kitchen (1)|Orchard Book (2)") << "each source with the records shown";
+            "Farm Kitchen (1)|Orchard Book (2)")
+      << "each source with the records shown";
   clear_search();
   type("\"pear pie\"");
   EXPECT_EQ(recipes_shown(), "Apple and pear pie");
@@ -394,8 +402,8 @@ TEST_F(Page, HostileNamesShowAsTheirCharactersAndRunNothing) {
   put_fixture(place_ / "r.idx");
   ASSERT_EQ(kelmar({"export", "r.idx", "r.html"}).status, 0);
   open_page("r.html");
-  EXPECT_EQ(browser_->evaluate("document.querySelectorAll('img, b, script:not([type])').length"),
-            1) << "the page's own script alone";
+  EXPECT_EQ(browser_->evaluate("document.querySelectorAll('img, b, script:not([type])').length"), 1)
+      << "the page's own script alone";
   EXPECT_EQ(browser_->evaluate("window.alerted.length"), 0);
   EXPECT_EQ(browser_->evaluate("window.refused.join(',')"), "") << "nothing the policy refused";
   type("onerror");
@@ -414,9 +422,10 @@ TEST_F(Page, HostileNamesShowAsTheirCharactersAndRunNothing) {
   }
   EXPECT_NE(html.find("default-src 'none'; script-src 'sha256-"), std::string::npos);
   // An added script, however it came, is refused by the policy.
-  browser_->evaluate("const s = document.createElement('script'); s.textContent = "
-                     "'window.alerted.push(3)'; document.body.append(s); "
-                     "new Promise((done) => setTimeout(done, 100))");
+  browser_->evaluate(
+      "const s = document.createElement('script'); s.textContent = "
+      "'window.alerted.push(3)'; document.body.append(s); "
+      "new Promise((done) => setTimeout(done, 100))");
   EXPECT_EQ(browser_->evaluate("window.alerted.length"), 0);
   EXPECT_EQ(browser_->evaluate("window.refused.join(',')"), "script-src-elem");
 }
@@ -438,8 +447,9 @@ TEST_F(Page, ReadsAtAPhonesWidthAndWithoutScripts) {
                                ".getBoundingClientRect(); return box.left >= 0 && box.right <= "
                                "360 && box.height >= 32; })()"),
             true);
-  EXPECT_GE(browser_->evaluate("parseFloat(getComputedStyle(document.querySelector('td'))"
-                               ".fontSize)")
+  EXPECT_GE(browser_
+                ->evaluate("parseFloat(getComputedStyle(document.querySelector('td'))"
+                           ".fontSize)")
                 .get<double>(),
             14.0);
 
@@ -503,10 +513,9 @@ TEST_F(Page, PrintsOneLineARecordWithTheHeaderOnEveryPage) {
 // A collection of 100,000 records: recipe names of a few words from a small vocabulary, so
 // that a search narrows them step by step as a user's does.
 std::string large_index() {
-  const std::vector<std::string> words = {"apple", "pear",  "chicken", "leek",   "soup",
-                                          "pie",   "tart",  "cake",    "stew",   "lemon",
-                                          "roast", "bread", "curry",   "salad",  "cream",
-                                          "plum",  "fish",  "bean",    "walnut", "rice"};
+  const std::vector<std::string> words = {
+      "apple", "pear",  "chicken", "leek",  "soup",  "pie",  "tart", "cake", "stew",   "lemon",
+      "roast", "bread", "curry",   "salad", "cream", "plum", "fish", "bean", "walnut", "rice"};
   std::string bytes;
   unsigned state = 12345;
   auto pick = [&](std::size_t below) {
@@ -540,8 +549,7 @@ TEST_F(Page, EachKeyOfASearchOfOneHundredThousandRecordsIsAnsweredWithinFiftyMil
   // moment's load on the machine is not taken for the page's slowness.
   const std::string keys = "chicken pie\b\b\b\b\b\b\b\b\b\b\b";
   type(keys);
-  EXPECT_EQ(browser_->evaluate("document.getElementById('shown').textContent"),
-            "100,000 recipes");
+  EXPECT_EQ(browser_->evaluate("document.getElementById('shown').textContent"), "100,000 recipes");
   type(keys);
   std::vector<double> times = browser_->evaluate("window.keyTimes");
   ASSERT_EQ(times.size(), 2 * keys.size());

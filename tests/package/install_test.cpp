@@ -216,9 +216,9 @@ TEST_F(Installed, TheIndexTypeIsKnownByItsNameOnceTheMimeDatabaseIsUpdated) {
     const char* name;
     bool ours;
   };
-  for (const Case& c : {Case{"kelmar.idx", true}, Case{"KELMAR.IDX", true},
-                        Case{"Kelmar.Idx", true}, Case{"movie.idx", false},
-                        Case{"kelmar.idx.bak", false}}) {
+  for (const Case& c :
+       {Case{"kelmar.idx", true}, Case{"KELMAR.IDX", true}, Case{"Kelmar.Idx", true},
+        Case{"movie.idx", false}, Case{"kelmar.idx.bak", false}}) {
     std::ofstream(files / c.name) << std::string(75, 'x') << "\r\n";
     fs::path type = *root_ / "type.txt";
     shell_status("env -u XDG_DATA_HOME HOME=" + files.string() + " " + data_dirs +

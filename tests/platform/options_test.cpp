@@ -5,8 +5,8 @@
 #include "platform/options.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -283,14 +283,15 @@ TEST_F(StartOfARun, AFileThatCannotBeReadIsRefusedInOneLine) {
     const char* name;
     const char* reason;
   };
-  for (const Case& c : {Case{"pipe.idx", "not a regular file"},
-                        Case{"/dev/null", "not a regular file"},
-                        Case{"locked.idx", "Permission denied"}}) {
+  for (const Case& c :
+       {Case{"pipe.idx", "not a regular file"}, Case{"/dev/null", "not a regular file"},
+        Case{"locked.idx", "Permission denied"}}) {
     if (c.name == std::string("locked.idx") && ::geteuid() == 0) continue;  // root reads it
     Started refused = start(scratch.path(), {c.name}, {{"HOME", home.string()}});
     EXPECT_EQ(refused.exit_status, 2) << c.name;
     EXPECT_EQ(refused.report, "") << c.name;
-    EXPECT_EQ(refused.errors, std::string("kelmar: cannot open ") + c.name + ": " + c.reason + "\n");
+    EXPECT_EQ(refused.errors,
+              std::string("kelmar: cannot open ") + c.name + ": " + c.reason + "\n");
   }
 }
 

@@ -62,9 +62,9 @@ TEST(PicturesDirectory, IsXdgPicturesDirOfUserDirsUnlessItIsHome) {
        "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n",
        "/home/u/Pictures"},
       {"absolute, in another language", "XDG_PICTURES_DIR=\"/data/Bilder\"\n", "/data/Bilder"},
-      {"escapes and blanks", "  XDG_PICTURES_DIR=\"$HOME/My \\\"Pics\\\"/\"", "/home/u/My \"Pics\""},
-      {"the last line counts",
-       "XDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/B\"\n",
+      {"escapes and blanks", "  XDG_PICTURES_DIR=\"$HOME/My \\\"Pics\\\"/\"",
+       "/home/u/My \"Pics\""},
+      {"the last line counts", "XDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/B\"\n",
        "/home/u/B"},
       {"turned off: the home folder itself", "XDG_PICTURES_DIR=\"$HOME/\"\n", std::nullopt},
       {"none named", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", std::nullopt},
@@ -163,9 +163,9 @@ TEST(SettingsFile, AnythingButASmallTextFileIsOneProblemOrNone) {
   // Right at the limit a file still counts.
   directory.write("full", std::string(64 * 1024 - 17, '#') + "\nprinter = a.prn\n");
   std::vector<std::string> problems;
-  EXPECT_EQ(platform::read_settings_file((directory.path() / "full").string(), problems)
-                .printer_target,
-            "a.prn");
+  EXPECT_EQ(
+      platform::read_settings_file((directory.path() / "full").string(), problems).printer_target,
+      "a.prn");
   EXPECT_TRUE(problems.empty());
 }
 
@@ -188,7 +188,8 @@ TEST(SettingsFile, AFileTheUserMayNotReadIsNamedWithTheReason) {
   std::filesystem::path path = directory.path() / "settings";
   std::filesystem::permissions(path, std::filesystem::perms::none);
   int status = testing_support::in_child([&] {
-    if (!testing_support::as_a_user_who_cannot_write(path)) return testing_support::child_cannot_test;
+    if (!testing_support::as_a_user_who_cannot_write(path))
+      return testing_support::child_cannot_test;
     return settings_problem(path) == path.string() + ": cannot be read: Permission denied" ? 0 : 1;
   });
   if (status == testing_support::child_cannot_test) GTEST_SKIP() << "the file stays readable";

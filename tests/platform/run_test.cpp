@@ -1,5 +1,7 @@
 // A run owns what it opens: however it ends, the next run in the same process starts clean.
 
+#include "platform/run.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,7 +14,6 @@
 #include "app/runtime.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/system/memory_service.h"
-#include "platform/run.h"
 #include "store/record_store.h"
 #include "tests/support/child_process.h"
 #include "tests/support/harness.h"
@@ -160,8 +161,8 @@ TEST(Run, EachFeaturesLibrariesAreMappedOnlyWhenItStarts) {
   constexpr const char* terminal_library = "libvterm.so.0";
   constexpr const char* print_service_library = "libcups.so.2";
   ScratchDirectory scratch;
-  scratch.write("kelmar.idx", testing_support::record_line("Apple pie", "Dessert", "Grandma", "7") +
-                                  "\r\n");
+  scratch.write("kelmar.idx",
+                testing_support::record_line("Apple pie", "Dessert", "Grandma", "7") + "\r\n");
   run_kelmar("");
   for (const char* library : {pdf_library, terminal_library, print_service_library}) {
     EXPECT_FALSE(mapped(library)) << library;

@@ -464,8 +464,10 @@ TEST_F(IndexFiles, IndexesReadAndWrittenAreAddedToTheRecentFiles) {
   testing_support::EnvironmentVariable data_home("XDG_DATA_HOME", data.string());
   directory.write("kelmar.idx", index_of(three_records));
   directory.write("short.idx", "short\r\n");
-  run_kelmar(after_about("key Alt+W\ntype other\nkey Enter\nkey Alt+C\nkey y\n"
-                         "drop " + path("short.idx") + "\nkey Enter\n"));
+  run_kelmar(
+      after_about("key Alt+W\ntype other\nkey Enter\nkey Alt+C\nkey y\n"
+                  "drop " +
+                  path("short.idx") + "\nkey Enter\n"));
   const std::string list = testing_support::read_file(data / "recently-used.xbel");
   for (const char* name : {"kelmar.idx", "other.idx"}) {
     const std::string entry = "href=\"file://" + path(name) + "\"";

@@ -216,9 +216,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShownCase{ScreenMode::graphics_640x480, sharp, 1920, 1080, {240, 0, 1440, 1080}}));
 
 // Columns (or rows) of black and white, one picture pixel each, filled into an odd window:
-// each picture pixel has at least half of some window pixel (none is dropped); a window pixel that lies inside one picture pixel, half a window
-// pixel from its edges, shows it unblended (none is blurred beyond its edges); and the pointer
-// on a window pixel reads the picture pixel that the user sees most of there.
+// each picture pixel has at least half of some window pixel (none is dropped); a window pixel that
+// lies inside one picture pixel, half a window pixel from its edges, shows it unblended (none is
+// blurred beyond its edges); and the pointer on a window pixel reads the picture pixel that the
+// user sees most of there.
 struct OddSize {
   int width_px;
   int height_px;
@@ -296,9 +297,8 @@ TEST_P(SharpScale, KeepsEveryPixelSharpAndThePointerOnIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OddSizes, SharpScale,
-                         testing::Values(OddSize{641, 481}, OddSize{1001, 751},
-                                         OddSize{1279, 959}, OddSize{1366, 768},
-                                         OddSize{1500, 1131}));
+                         testing::Values(OddSize{641, 481}, OddSize{1001, 751}, OddSize{1279, 959},
+                                         OddSize{1366, 768}, OddSize{1500, 1131}));
 
 TEST_F(SdlBackendTest, PresentsOnlyWhenThePictureChangedAndAtMostAtThePace) {
   draw_quarters(ScreenMode::graphics_640x480);
@@ -480,8 +480,8 @@ TEST_F(SdlBackendTest, PrintScreenWritesFreshPicturesIntoThePicturesFolder) {
   EXPECT_GT(fs::file_size(start / "kelmar-003.png"), 100u);
   EXPECT_EQ(fs::file_size(start / "kelmar-001.png"), 5u);
 
-  std::ofstream(config / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"" << (root / "Bilder").string()
-                                           << "\"\n";
+  std::ofstream(config / "user-dirs.dirs")
+      << "XDG_PICTURES_DIR=\"" << (root / "Bilder").string() << "\"\n";
   push_key(SDL_SCANCODE_PRINTSCREEN);
   look_for_keys();
   EXPECT_GT(fs::file_size(root / "Bilder/Kelmar/kelmar-001.png"), 100u);
@@ -542,9 +542,8 @@ class RememberedWindow : public SdlBackendTest,
 // The dummy driver's one display is 1024 x 768 at (0, 0).
 TEST_P(RememberedWindow, OpensAsTheLastRunLeftItWhereThatStillFits) {
   const RememberedCase& remembered = GetParam();
-  const std::filesystem::path file =
-      std::filesystem::path(testing::TempDir()) /
-      ("kelmar-sdl-state-" + std::to_string(::getpid())) / "window";
+  const std::filesystem::path file = std::filesystem::path(testing::TempDir()) /
+                                     ("kelmar-sdl-state-" + std::to_string(::getpid())) / "window";
   std::filesystem::remove_all(file.parent_path());
   if (!remembered.state.empty()) {
     std::filesystem::create_directories(file.parent_path());
